@@ -1,0 +1,31 @@
+// Detection of the VIA 82C596 / 82C686 hardware monitor in PCI configuration space.
+#pragma once
+
+#include <cstdint>
+
+#include "sensors/pci_access.h"
+
+inline constexpr uint16_t VIA_VENDOR = 0x1106;
+inline constexpr uint16_t VIA_596_MONITOR = 0x3050;  // PCI function 3
+inline constexpr uint16_t VIA_686_MONITOR = 0x3057;  // PCI function 4
+inline constexpr uint8_t VIA_BASE_REGISTER = 0x70;
+inline constexpr uint8_t VIA_ENABLE_REGISTER = 0x74;
+inline constexpr uint32_t VIA_BASE_MASK = 0xFF80;
+inline constexpr uint32_t VIA_DEFAULT_BASE = 0x6000;
+inline constexpr uint32_t VIA_ENABLE_BIT = 0x0001;
+
+// The function under test, finally the accepted one.
+extern uint8_t viaBus;
+extern uint8_t viaDevFunc;
+
+// True when a working monitor was found; viaIoBase, viaBus and viaDevFunc
+// then describe it and the VIA cache holds a first reading.
+bool DetectViaMonitor();
+
+// 0 when an instance was accepted, otherwise the status of the find that
+// ended the scan. The scan also ends after index 255.
+PciStatus ScanViaFunction(uint16_t vendor, uint16_t device);
+
+// Base of the monitor function at viaBus/viaDevFunc, assigning
+// VIA_DEFAULT_BASE when none is assigned. base is unchanged on failure.
+bool GetViaMonitorBase(uint16_t& base);
