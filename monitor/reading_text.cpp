@@ -1,0 +1,124 @@
+#include "monitor/reading_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "sensors/chip_select.h"
+#include "settings/settings.h"
+
+// The exact product of a double and 100 needs 60 significant bits; a wider
+// long double holds it without rounding, so the text does not depend on the
+// thread's rounding mode.
+static_assert(std::numeric_limits<long double>::digits >= 60, "long double must hold v * 100 exactly");
+
+AlarmBaseline alarmBaseline;
+
+void BeginBaseline() {
+    alarmBaseline.learning = true;
+    alarmBaseline.lastFan = 1;
+    alarmBaseline.stableCount = 0;
+    ReadSelectedSensors(alarmBaseline.reference);
+}
+
+void FollowSnapshot(const SensorReadings& snapshot) {
+    if (alarmBaseline.learning) alarmBaseline.reference = snapshot;
+}
+
+namespace {
+
+std::string Decimal(uint32_t value) { return std::to_string(value); }
+
+// Relative deviation test in signed 32-bit arithmetic: |(value - base) * 100| / base > percent.
+// A base of 0 cannot come from a readout; should one appear, any other value
+// counts as beyond every limit and the same value as no deviation.
+bool DeviatesMoreThan(uint16_t value, uint16_t base, int32_t percent) {
+    int32_t d = int32_t(value) - int32_t(base);
+    if (base == 0) return d != 0;
+    return std::abs(d * 100) / int32_t(base) > percent;
+}
+
+// The settle test that ends learning once the fan speeds have settled.
+void SettleTest(uint16_t speed) {
+    AlarmBaseline& b = alarmBaseline;
+    if (speed >= FAN_SETTLE_RPM_MAX || DeviatesMoreThan(speed, b.lastFan, FAN_SETTLE_PERCENT)) {
+        b.stableCount = 0;
+    } else if (++b.stableCount == FAN_SETTLE_READINGS) {
+        b.learning = false;
+    }
+    b.lastFan = speed;
+}
+
+}  // namespace
+
+std::string FormatVoltage(double v) {
+    if (v == VOLTS_NOT_AVAILABLE) return "n/a";
+    long double hundredths = std::fabs(static_cast<long double>(v) * 100.0L);  // exact
+    long double whole = std::floor(hundredths);
+    long double fraction = hundredths - whole;  // exact
+    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L)) whole += 1.0L;
+
+    std::string digits;
+    if (whole < 1e18L) {
+        digits = std::to_string(static_cast<unsigned long long>(whole));
+    } else {
+        // Far beyond any sensor; an integral value prints exactly.
+        char buffer[5000];
+        std::snprintf(buffer, sizeof buffer, "%.0Lf", whole);
+        digits = buffer;
+    }
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    std::string text;
+    if (v > 0.0) text += '+';
+    if (v < 0.0) text += '-';
+    text.append(digits, 0, digits.size() - 2);
+    text += '.';
+    text.append(digits, digits.size() - 2, 2);
+    text += " V";
+    return text;
+}
+
+std::string FormatFan(uint16_t speed) {
+    if (speed == FAN_NOT_AVAILABLE) return "n/a";
+    if (alarmBaseline.learning) SettleTest(speed);
+    uint16_t divisor = ReadSetting(settings.fanDivisor);
+    if (divisor == 0) divisor = 1;  // never stored, but a division by zero would end the program
+    return Decimal(uint16_t(speed / divisor)) + " rpm";
+}
+
+uint16_t CelsiusToFahrenheit(uint16_t degrees) {
+    uint16_t product = uint16_t(degrees * 9u);
+    return uint16_t(product / 5u + 32u);
+}
+
+std::string FormatTemperature(uint16_t degrees) {
+    if (degrees > TEMP_SHOWN_MAX) return "n/a";
+    bool celsius = OptionSet(OPT_CELSIUS);
+    std::string text = Decimal(celsius ? degrees : CelsiusToFahrenheit(degrees));
+    text += ' ';
+    text += DEGREE_SIGN;
+    text += celsius ? 'C' : 'F';
+    return text;
+}
+
+bool VoltageAlarm(int channel, double volts) {
+    if (channel < 1 || channel > 6) return false;
+    double reference = alarmBaseline.reference.volts[channel - 1];
+    // A reference of exactly 0 (an input that read 0 when the baseline was
+    // taken) gives no relative deviation to judge: such a channel is never in
+    // alarm, rather than in an alarm that no later reading could clear.
+    if (reference == 0.0) return false;
+    return std::fabs(volts / reference - 1.0) * 1000.0 > double(ReadSetting(settings.voltageLimit));
+}
+
+bool FanAlarm(int channel, uint16_t speed) {
+    if (channel < 1 || channel > 3) return false;
+    return DeviatesMoreThan(speed, alarmBaseline.reference.fans[channel - 1], ReadSetting(settings.rpmLimit));
+}
+
+bool TemperatureAlarm(uint16_t degrees) {
+    return ReadSetting(settings.temperatureLimit) < degrees && degrees < TEMP_SHOWN_MAX;
+}
+
+ColourRgb AlarmColour(bool alarm) { return alarm ? ALARM_COLOUR_ON : ALARM_COLOUR_OFF; }
