@@ -1,0 +1,12 @@
+// DosExit: ends the calling thread or the whole process.
+#pragma once
+
+#include "platform/os/os_types.h"
+
+inline constexpr ULONG EXIT_THREAD = 0;
+inline constexpr ULONG EXIT_PROCESS = 1;
+
+// EXIT_PROCESS: flushes the standard streams and ends the process at once with
+// the low byte of code as its status; every thread ends wherever it stands and
+// no static destructor runs. EXIT_THREAD: ends the calling thread only.
+[[noreturn]] void DosExit(ULONG action, ULONG code);
