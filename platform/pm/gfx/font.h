@@ -55,8 +55,8 @@ class Font {
 
 // The font for "<points>.<face>" at scale (1.0 = 96 dpi). A name without a
 // size or with an unreadable one means 10 points. Never fails: when no font
-// file opens at all, the returned font measures and draws nothing and a
-// message goes to standard error once.
+// file opens at all, the returned font draws nothing, measures with nominal
+// metrics, and a message goes to standard error once.
 Font& GetFont(std::string_view nameSize, float scale = 1.0f);
 
 // The font file fontconfig picks for a face name (after the mapping above).
