@@ -1,43 +1,61 @@
 #include "monitor/counting_semaphore.h"
 
-#include <mutex>
-
 namespace {
-// One lock for every semaphore of the process: counter updates and the
-// decision to release are made under it.
-std::mutex& ProcessLock() {
-    static std::mutex lock;
-    return lock;
-}
+
+// The one lock of every counting semaphore in the process.
+RamSemaphore processLock;
+
+void Lock() { DosSemRequest(&processLock, SEM_INDEFINITE_WAIT); }
+void Unlock() { DosSemClear(&processLock); }
+
 }  // namespace
 
 void CountingSemaphore::Wait() {
-    std::unique_lock<std::mutex> hold(ProcessLock());
+    Lock();
     counter = static_cast<int16_t>(counter - 1);
-    if (counter >= 0) return;
-    released.wait(hold, [this] { return releases > 0; });
+    if (counter >= 0) {
+        Unlock();
+        return;
+    }
+    for (;;) {
+        // Close the gate unless a release is already waiting to be taken.
+        if (releases == 0) DosSemSet(&gate);
+        Unlock();
+        // Passes once the gate is cleared, and closes it again behind us.
+        DosSemRequest(&gate, SEM_INDEFINITE_WAIT);
+        Lock();
+        if (releases > 0) break;
+    }
     --releases;
+    // More releases pending: open the gate for the next waiter.
+    if (releases > 0) DosSemClear(&gate);
+    Unlock();
 }
 
 void CountingSemaphore::ReleaseOneLocked() {
     ++releases;
-    released.notify_one();
+    DosSemClear(&gate);
 }
 
 void CountingSemaphore::Signal() {
-    std::lock_guard<std::mutex> hold(ProcessLock());
+    Lock();
     if (counter < 0) ReleaseOneLocked();
     counter = static_cast<int16_t>(counter + 1);
+    Unlock();
 }
 
 void CountingSemaphore::Notify() {
-    std::lock_guard<std::mutex> hold(ProcessLock());
-    if (counter >= 0) return;
-    ReleaseOneLocked();
-    counter = static_cast<int16_t>(counter + 1);
+    Lock();
+    if (counter < 0) {
+        ReleaseOneLocked();
+        counter = static_cast<int16_t>(counter + 1);
+    }
+    Unlock();
 }
 
 int16_t CountingSemaphore::Counter() const {
-    std::lock_guard<std::mutex> hold(ProcessLock());
-    return counter;
+    Lock();
+    const int16_t value = counter;
+    Unlock();
+    return value;
 }

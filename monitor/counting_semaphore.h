@@ -1,13 +1,17 @@
 // A counting semaphore whose counter says how many threads wait (when
-// negative) or how many releases are banked (when positive).
+// negative) or how many releases are banked (when positive). Built on the
+// kernel's RAM semaphores: one process-wide semaphore serves as the lock
+// around every counter update, and each counting semaphore has a gate on which
+// its waiters block.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
+
+#include "platform/os/dos_sem.h"
 
 class CountingSemaphore {
 public:
-    CountingSemaphore() = default;
+    constexpr CountingSemaphore() = default;
     CountingSemaphore(const CountingSemaphore&) = delete;
     CountingSemaphore& operator=(const CountingSemaphore&) = delete;
 
@@ -23,11 +27,12 @@ public:
     int16_t Counter() const;
 
 private:
-    // Called with the process-wide lock held.
+    // Hands one release to the waiters; called under the process-wide lock.
     void ReleaseOneLocked();
 
     int16_t counter = 0;
-    // Releases handed out to waiters that have not yet woken up.
+    // Releases handed to waiters that have not yet taken them.
     uint16_t releases = 0;
-    std::condition_variable released;
+    // Set while no release is pending; DosSemClear lets one waiter through.
+    mutable RamSemaphore gate;
 };

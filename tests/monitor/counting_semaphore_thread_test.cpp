@@ -83,4 +83,28 @@ TEST(CountingSemaphore, SignalToAWaiterIsNotBankedAsWell) {
     EXPECT_EQ(s.Counter(), 0);
 }
 
+// Releases racing with waiters from several threads: none may be lost, or a
+// waiter would hang, and none invented, or the counter would end above 0.
+TEST(CountingSemaphore, EverySignalReachesExactlyOneWaitUnderContention) {
+    constexpr int kWaiters = 4, kSignallers = 2, kRounds = 2000;
+    static_assert(kWaiters * kRounds % kSignallers == 0);
+    CountingSemaphore s;
+    std::atomic<int> passed{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kWaiters; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < kRounds; ++k) {
+                s.Wait();
+                passed.fetch_add(1);
+            }
+        });
+    for (int i = 0; i < kSignallers; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < kWaiters * kRounds / kSignallers; ++k) s.Signal();
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(passed.load(), kWaiters * kRounds);
+    EXPECT_EQ(s.Counter(), 0);
+}
+
 }  // namespace
