@@ -1,0 +1,350 @@
+"""Whole-program test harness: a private X server (Xvfb, optionally with
+openbox), the project's programs run against it, pointer and keyboard input
+through xdotool (XTEST, as a person's input arrives), window lookup and
+geometry, and screenshots. Everything started here is stopped by process id.
+
+Environment: TORVIS_BUILD_DIR (the build tree), TORVIS_SOURCE_DIR (the
+project root), TORVIS_E2E_WM ("none" or "openbox"), TORVIS_E2E_KEEP (keep the
+session folder with logs and screenshots for a failed run).
+"""
+
+import os
+import re
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BUILD_DIR = os.environ.get("TORVIS_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+SOURCE_DIR = os.environ.get("TORVIS_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+WM = os.environ.get("TORVIS_E2E_WM", "none")
+SCREEN = (1024, 768)
+
+
+def wait_for(predicate, timeout=10.0, interval=0.05, what="a condition"):
+    """Calls predicate until it returns something true and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise TimeoutError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class Image:
+    """An RGB screenshot; (0, 0) is the screen's top-left pixel."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def count(self, rect, predicate):
+        """How many pixels inside rect (x, y, w, h) satisfy predicate(rgb)."""
+        x0, y0, w, h = rect
+        n = 0
+        for y in range(max(0, y0), min(self.height, y0 + h)):
+            for x in range(max(0, x0), min(self.width, x0 + w)):
+                if predicate(self.pixel(x, y)):
+                    n += 1
+        return n
+
+    def region(self, rect):
+        """The raw bytes of rect, for comparing two screenshots."""
+        x0, y0, w, h = rect
+        rows = []
+        for y in range(max(0, y0), min(self.height, y0 + h)):
+            start = 3 * (y * self.width + max(0, x0))
+            end = 3 * (y * self.width + min(self.width, x0 + w))
+            rows.append(self.data[start:end])
+        return b"".join(rows)
+
+
+def parse_ppm(blob):
+    """Reads a binary PPM (P6, maxval 255) as ImageMagick writes it."""
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while blob[pos:pos + 1].isspace():
+            pos += 1
+        if blob[pos:pos + 1] == b"#":
+            pos = blob.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not blob[end:end + 1].isspace():
+            end += 1
+        fields.append(blob[pos:end])
+        pos = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise ValueError("not an 8-bit binary PPM")
+    width, height = int(fields[1]), int(fields[2])
+    data = blob[pos + 1:pos + 1 + 3 * width * height]
+    if len(data) != 3 * width * height:
+        raise ValueError("short PPM")
+    return Image(width, height, data)
+
+
+def is_red(rgb):
+    r, g, b = rgb
+    return r >= 160 and g <= 90 and b <= 90
+
+
+class Program:
+    """A process started in a session; its output goes to files in the session folder."""
+
+    def __init__(self, popen, name, out_path, err_path):
+        self.popen, self.name, self.out_path, self.err_path = popen, name, out_path, err_path
+
+    @property
+    def pid(self):
+        return self.popen.pid
+
+    def wait(self, timeout=10.0):
+        return self.popen.wait(timeout=timeout)
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def stderr(self):
+        with open(self.err_path, errors="replace") as f:
+            return f.read()
+
+    def stdout(self):
+        with open(self.out_path, errors="replace") as f:
+            return f.read()
+
+
+class XSession:
+    """A private X display with an optional window manager."""
+
+    def __init__(self, wm=WM):
+        self.wm = wm
+        self.dir = tempfile.mkdtemp(prefix="torvis-e2e-")
+        self.programs = []
+        self.display = None
+        self._shots = 0
+
+    # ---- life cycle ----
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        log = open(os.path.join(self.dir, "Xvfb.log"), "w")
+        # -displayfd lets the server take the first free display number itself.
+        with log:
+            xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=log, stderr=log, start_new_session=True)
+        os.close(write_end)
+        self.programs.append(Program(xvfb, "Xvfb", log.name, log.name))
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([read_end], [], [], max(0.0, left))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                os.close(read_end)
+                self.stop()
+                raise RuntimeError("Xvfb did not start: " + open(log.name).read())
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        if self.wm == "openbox":
+            home = os.path.join(self.dir, "home")
+            os.makedirs(home)
+            self.run(["openbox", "--sm-disable"], name="openbox",
+                     env={"XDG_CONFIG_HOME": home, "XDG_CACHE_HOME": home, "HOME": home})
+            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root", check=False),
+                     timeout=20, what="openbox to manage the screen")
+        elif self.wm != "none":
+            raise ValueError("unknown window manager " + self.wm)
+        return self
+
+    def stop(self):
+        for program in reversed(self.programs):
+            if program.running():
+                try:
+                    os.killpg(program.pid, 15)
+                except ProcessLookupError:
+                    pass
+                try:
+                    program.wait(5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(program.pid, 9)
+                    program.wait(5)
+        self.programs = []
+
+    def cleanup(self, keep=False):
+        self.stop()
+        if keep or os.environ.get("TORVIS_E2E_KEEP"):
+            print("session files kept in", self.dir)
+        else:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    # ---- programs ----
+
+    def environment(self, extra=None):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra or {})
+        return env
+
+    def run(self, argv, env=None, cwd=None, name=None):
+        """Starts argv in its own process group on this display."""
+        name = name or os.path.basename(argv[0])
+        index = len(self.programs)
+        out_path = os.path.join(self.dir, "%02d-%s.out" % (index, name))
+        err_path = os.path.join(self.dir, "%02d-%s.err" % (index, name))
+        with open(out_path, "w") as out, open(err_path, "w") as err:
+            popen = subprocess.Popen(argv, env=self.environment(env), cwd=cwd or self.dir,
+                                     stdout=out, stderr=err, stdin=subprocess.DEVNULL,
+                                     start_new_session=True)
+        program = Program(popen, name, out_path, err_path)
+        self.programs.append(program)
+        return program
+
+    def x(self, *argv, check=True, timeout=10):
+        """Runs an X client (xdotool, xprop, ...) on this display; its output."""
+        result = subprocess.run(list(argv), env=self.environment(), capture_output=True,
+                                text=True, timeout=timeout)
+        if check and result.returncode != 0:
+            raise RuntimeError("%s failed (%d): %s" % (" ".join(argv), result.returncode, result.stderr))
+        return result.stdout
+
+    # ---- windows ----
+
+    def windows(self, title, visible=True, pid=None):
+        """Ids of the windows whose title is exactly title."""
+        argv = ["xdotool", "search"]
+        if visible:
+            argv.append("--onlyvisible")
+        if pid is not None:
+            argv += ["--pid", str(pid)]
+        argv += ["--name", "^%s$" % re.escape(title)]
+        return [int(w) for w in self.x(*argv, check=False).split()]
+
+    def wait_window(self, title, timeout=15, visible=True, pid=None):
+        found = wait_for(lambda: self.windows(title, visible, pid), timeout=timeout,
+                         what="a window titled %r" % title)
+        return found[0]
+
+    def wait_no_window(self, title, timeout=10):
+        wait_for(lambda: not self.windows(title), timeout=timeout, what="%r to go away" % title)
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window's content, screen top-left origin."""
+        def read():
+            out = self.x("xdotool", "getwindowgeometry", "--shell", str(window), check=False)
+            values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+            if all(k in values for k in ("X", "Y", "WIDTH", "HEIGHT")):
+                return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            return None
+        return wait_for(read, timeout=5, what="the geometry of window %d" % window)
+
+    def wait_geometry(self, window, predicate, timeout=5, what="a window geometry"):
+        return wait_for(lambda: (lambda g: g if predicate(g) else None)(self.geometry(window)),
+                        timeout=timeout, what=what)
+
+    def map_state(self, window):
+        out = self.x("xwininfo", "-id", str(window), check=False)
+        match = re.search(r"Map State:\s*(\w+)", out)
+        return match.group(1) if match else None
+
+    def property(self, window, name):
+        return self.x("xprop", "-id", str(window), name, check=False)
+
+    def stacking(self):
+        """Top-level windows bottom to top, as the server stacks them."""
+        out = self.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING", check=False)
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
+    # ---- input ----
+
+    def move(self, x, y):
+        self.x("xdotool", "mousemove", str(x), str(y))
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        time.sleep(0.05)
+        self.x("xdotool", "click", str(button))
+
+    def double_click(self, x, y, button=1):
+        self.move(x, y)
+        time.sleep(0.05)
+        self.x("xdotool", "click", "--repeat", "2", "--delay", "60", str(button))
+
+    def drag(self, start, end, steps=8, button=1):
+        x0, y0 = start
+        x1, y1 = end
+        self.move(x0, y0)
+        time.sleep(0.05)
+        self.x("xdotool", "mousedown", str(button))
+        for i in range(1, steps + 1):
+            time.sleep(0.02)
+            self.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+        time.sleep(0.05)
+        self.x("xdotool", "mouseup", str(button))
+
+    def key(self, *keys):
+        """Presses keys (X keysym names: Tab, shift+Tab, space, Return, Escape, a)."""
+        self.x("xdotool", "key", "--delay", "40", *keys)
+
+    def activate(self, window):
+        """Asks the window manager to activate the window (the task list's choice)."""
+        self.x("xdotool", "windowactivate", str(window), check=False)
+
+    # ---- screen ----
+
+    def screenshot(self, name=None):
+        """The whole screen now; also kept as PNG in the session folder when named."""
+        blob = subprocess.run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
+                              capture_output=True, timeout=20, check=True).stdout
+        image = parse_ppm(blob)
+        if name:
+            self.save_png(name)
+        return image
+
+    def save_png(self, name):
+        self._shots += 1
+        path = os.path.join(self.dir, "%02d-%s.png" % (self._shots, name))
+        subprocess.run(["import", "-display", self.display, "-window", "root", path],
+                       capture_output=True, timeout=20, check=True)
+        return path
+
+    def wait_screen(self, predicate, timeout=10, what="the screen to change"):
+        """Takes screenshots until predicate(image) holds; returns that image."""
+        return wait_for(lambda: (lambda im: im if predicate(im) else None)(self.screenshot()),
+                        timeout=timeout, interval=0.1, what=what)
+
+
+def build_path(*parts):
+    return os.path.join(BUILD_DIR, *parts)
+
+
+class SessionTestCase(unittest.TestCase):
+    """One X session per test; it stops everything at the end and keeps the
+    session folder (logs, screenshots) when the test failed."""
+
+    def setUp(self):
+        self.session = XSession().start()
+
+    def tearDown(self):
+        outcome = getattr(self, "_outcome", None)
+        failed = outcome is not None and not getattr(outcome, "success", True)
+        if failed:
+            try:
+                self.session.save_png("failure")
+            except Exception:
+                pass
+            for program in self.session.programs:
+                err = program.stderr().strip()
+                if err and program.name not in ("Xvfb", "openbox"):
+                    print("--- %s stderr:\n%s" % (program.name, err[-4000:]))
+        self.session.cleanup(keep=failed)
