@@ -1,0 +1,173 @@
+#include "monitor/main_dialog.h"
+
+#include "monitor/monitor_cycle.h"
+#include "monitor/reading_text.h"
+#include "monitor/view_layout.h"
+#include "resources/resource_ids.h"
+#include "settings/settings.h"
+#include "settings/setup_dialog.h"
+#include "shell/control_helpers.h"
+#include "shell/program_values.h"
+
+HWND popupMenuWindow = NULLHANDLE;
+
+namespace {
+
+constexpr ULONG POPUP_FLAGS = PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD;
+
+// A hand-edited profile may hold a zero or tiny interval; the timer never
+// runs faster than this, whatever the setting says.
+constexpr ULONG SHORTEST_REFRESH_MS = 100;
+
+void StartRefreshTimer(HWND dialog) {
+    const ULONG interval = ReadSetting(settings.refreshInterval);
+    WinStartTimer(anchorBlock, dialog, REFRESH_TIMER_ID, interval < SHORTEST_REFRESH_MS ? SHORTEST_REFRESH_MS : interval);
+}
+
+void ToggleOption(uint16_t bit) {
+    WriteSetting(settings.optionFlags, uint16_t(ReadSetting(settings.optionFlags) ^ bit));
+}
+
+void ToggleTitleBar() {
+    ToggleOption(OPT_TITLEBAR);
+    frameDecorations.SetAttached(OptionSet(OPT_TITLEBAR));
+}
+
+// Channels the baseline shows as not available get a disabled box. Of the
+// voltages only M12V is tested.
+void DisableMissingChannels(HWND dialog) {
+    const SensorReadings& reference = alarmBaseline.reference;
+    for (int i = 1; i <= 3; ++i) {
+        if (reference.fans[i - 1] == FAN_NOT_AVAILABLE) EnableControl(dialog, FanControl(i), 0);
+        if (reference.temps[i - 1] > TEMP_SHOWN_MAX) EnableControl(dialog, TemperatureControl(i), 0);
+    }
+    if (reference.volts[5] == VOLTS_NOT_AVAILABLE) EnableControl(dialog, CHK_M12V, 0);
+}
+
+void RestoreCheckStates(HWND dialog) {
+    for (CheckedBox& box : settings.checkedBoxes) {
+        if (IsControlEnabled(dialog, box.id))
+            SetCheck(dialog, box.id, box.checked);
+        else
+            box.checked = 0;
+    }
+}
+
+void InitDialog(HWND dialog) {
+    // The monitor thread must know the window before the first cycle runs.
+    mainDialogWindow.store(dialog, std::memory_order_relaxed);
+    BeginBaseline();
+    PlaceFrameInitially(dialog);
+    ApplyStoredView(dialog);
+    frameDecorations.SetAttached(OptionSet(OPT_TITLEBAR));
+    DisableMissingChannels(dialog);
+    RestoreCheckStates(dialog);
+    ReleaseCycle();
+    StartRefreshTimer(dialog);
+}
+
+void OnTimer(USHORT timerId) {
+    if (timerId != REFRESH_TIMER_ID) return;
+    RequestCycle();
+    if (!frameMinimized.load(std::memory_order_relaxed) && OptionSet(OPT_ALWAYS_ON_TOP))
+        WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+}
+
+void OnSetup(HWND dialog) {
+    if (!RunSetupDialog(dialog, settings)) return;
+    WinStopTimer(anchorBlock, dialog, REFRESH_TIMER_ID);
+    StartRefreshTimer(dialog);
+}
+
+// Returns false for commands the dialog's default processing gets.
+bool OnCommand(HWND dialog, USHORT command) {
+    switch (command) {
+        case CMD_SETUP: OnSetup(dialog); return true;
+        case CMD_VIEW_ALL: SelectView(dialog, View::All); return true;
+        case CMD_VIEW_VOLTAGES: SelectView(dialog, View::Voltages); return true;
+        case CMD_VIEW_TEMPERATURES: SelectView(dialog, View::Temperatures); return true;
+        case CMD_VIEW_FANS: SelectView(dialog, View::Fans); return true;
+        case CMD_VIEW_FANS_TEMP: SelectView(dialog, View::FansTemp); return true;
+        // Nothing else: the next tick raises the frame.
+        case CMD_ALWAYS_ON_TOP: ToggleOption(OPT_ALWAYS_ON_TOP); return true;
+        case CMD_TITLEBAR: ToggleTitleBar(); return true;
+        // The frame shows itself again when it is next activated.
+        case CMD_HIDDEN: WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, 0, 0, SWP_HIDE); return true;
+        case CMD_ABOUT: WinDlgBox(HWND_DESKTOP, dialog, WinDefDlgProc, 0, DLG_ABOUT, nullptr); return true;
+        case CMD_EXIT:
+            WinDismissDlg(dialog, 0);
+            WinSendMsg(frameWindow, WM_CLOSE, 0, 0);
+            return true;
+        // Enter and Esc do not end the window.
+        case DID_OK:
+        case DID_CANCEL: return true;
+        default: return false;
+    }
+}
+
+void OnDoubleClick(HWND dialog, MPARAM point) {
+    for (USHORT group : {GRP_VOLTAGES, GRP_FANS, GRP_TEMPERATURES}) {
+        if (ControlContainsPoint(dialog, group, point)) {
+            ToggleGroupView(dialog, group);
+            return;
+        }
+    }
+    if (!frameMinimized.load(std::memory_order_relaxed)) ToggleTitleBar();
+}
+
+void ShowPopupMenu(HWND dialog, MPARAM point) {
+    if (popupMenuWindow != NULLHANDLE) WinDestroyWindow(popupMenuWindow);
+    popupMenuWindow = WinLoadMenu(dialog, 0, MENU_POPUP);
+    SetMenuItemChecked(popupMenuWindow, CMD_TITLEBAR, OptionSet(OPT_TITLEBAR));
+    SetMenuItemChecked(popupMenuWindow, CMD_ALWAYS_ON_TOP, OptionSet(OPT_ALWAYS_ON_TOP));
+    WinPopupMenu(dialog, dialog, popupMenuWindow, SHORT(SHORT1FROMMP(point)), SHORT(SHORT2FROMMP(point)), 0,
+                 POPUP_FLAGS);
+}
+
+}  // namespace
+
+MRESULT EXPENTRY MainDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+        case WM_INITDLG:
+            InitDialog(dialog);
+            return FALSE;
+        case WM_TIMER:
+            OnTimer(SHORT1FROMMP(mp1));
+            return 0;
+        case WM_COMMAND:
+            if (OnCommand(dialog, SHORT1FROMMP(mp1))) return 0;
+            break;
+        case WM_SYSCOMMAND:
+            WinSendMsg(frameWindow, WM_SYSCOMMAND, mp1, mp2);
+            return 0;
+        case WM_BUTTON1DOWN:
+            // Dragging anywhere outside the check boxes moves the whole frame.
+            WinSendMsg(frameWindow, WM_TRACKFRAME, TF_MOVE, 0);
+            return 0;
+        case WM_BUTTON1DBLCLK:
+            OnDoubleClick(dialog, mp1);
+            return 0;
+        case WM_BUTTON2DOWN:
+            if (frameMinimized.load(std::memory_order_relaxed)) break;
+            ShowPopupMenu(dialog, mp1);
+            return 0;
+        default:
+            break;
+    }
+    return WinDefDlgProc(dialog, msg, mp1, mp2);
+}
+
+void RunMainDialog(HWND frame, HWND client, bool startHidden) {
+    frameDecorations.Bind(frame);
+    frameWindow = frame;
+    initialPlacementFlags = uint16_t(SWP_SIZE | SWP_MOVE | SWP_ACTIVATE | (startHidden ? SWP_HIDE : SWP_SHOW));
+    const HWND dialog = WinLoadDlg(client, frame, MainDialogProc, resourceModule, DLG_MAIN, nullptr);
+    mainDialogWindow.store(dialog, std::memory_order_relaxed);
+    WinProcessDlg(dialog);
+    // A disabled box is unchecked and stores 0.
+    for (CheckedBox& box : settings.checkedBoxes) box.checked = IsChecked(dialog, box.id) ? 1 : 0;
+    // A cycle still running must not find the window any more.
+    mainDialogWindow.store(NULLHANDLE, std::memory_order_relaxed);
+    WinDestroyWindow(dialog);
+    popupMenuWindow = NULLHANDLE;
+}

@@ -1,0 +1,148 @@
+#include "monitor/view_layout.h"
+
+#include "resources/resource_ids.h"
+#include "settings/settings.h"
+
+FrameDecorations frameDecorations;
+HWND frameWindow = NULLHANDLE;
+uint16_t initialPlacementFlags = 0;
+SWP initialDialogPos;
+
+namespace {
+
+SWP PositionOf(HWND window) {
+    SWP swp;
+    WinQueryWindowPos(window, &swp);
+    return swp;
+}
+
+LONG TitleBarHeightOf(HWND titleBar) { return PositionOf(titleBar).cy; }
+
+// Frame resizes keep the lower-left corner and the place in the z-order.
+void ResizeFrame(LONG cx, LONG cy) { WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, cx, cy, SWP_SIZE); }
+void MoveDialog(HWND dialog, LONG x, LONG y) { WinSetWindowPos(dialog, HWND_TOP, x, y, 0, 0, SWP_MOVE); }
+
+SWP GroupPosition(HWND dialog, USHORT groupId) { return PositionOf(WinWindowFromID(dialog, groupId)); }
+
+uint16_t GroupViewBit(USHORT groupId) {
+    switch (groupId) {
+        case GRP_VOLTAGES: return OPT_VIEW_VOLTAGES;
+        case GRP_FANS: return OPT_VIEW_FANS;
+        case GRP_TEMPERATURES: return OPT_VIEW_TEMPERATURES;
+        default: return 0;
+    }
+}
+
+void SetOptionFlags(uint16_t flags) { WriteSetting(settings.optionFlags, flags); }
+
+}  // namespace
+
+void FrameDecorations::Bind(HWND frameWindowHandle) {
+    frame = frameWindowHandle;
+    titleBar = WinWindowFromID(frame, FID_TITLEBAR);
+    minMax = WinWindowFromID(frame, FID_MINMAX);
+    systemMenu = WinWindowFromID(frame, FID_SYSMENU);
+}
+
+void FrameDecorations::SetAttached(bool show) {
+    if (show == attached || titleBar == NULLHANDLE) return;
+    attached = show;
+    const SWP framePos = PositionOf(frame);
+    if (show) {
+        WinSetParent(titleBar, frame, TRUE);
+        WinSetParent(minMax, frame, TRUE);
+        WinSetParent(systemMenu, frame, TRUE);
+        const LONG h = TitleBarHeightOf(titleBar);
+        WinSetWindowPos(frame, HWND_TOP, 0, 0, framePos.cx, framePos.cy + h, SWP_SIZE | SWP_SHOW);
+    } else {
+        const LONG h = TitleBarHeightOf(titleBar);
+        WinSetParent(titleBar, HWND_OBJECT, FALSE);
+        WinSetParent(minMax, HWND_OBJECT, FALSE);
+        WinSetParent(systemMenu, HWND_OBJECT, FALSE);
+        WinSetWindowPos(frame, HWND_TOP, 0, 0, framePos.cx, framePos.cy - h, SWP_SIZE);
+    }
+}
+
+uint16_t ViewFlagsAfterSelect(uint16_t flags, View view) {
+    uint16_t bits = 0;
+    switch (view) {
+        case View::All: bits = 0; break;
+        case View::Voltages: bits = OPT_VIEW_VOLTAGES; break;
+        case View::Fans: bits = OPT_VIEW_FANS; break;
+        case View::Temperatures: bits = OPT_VIEW_TEMPERATURES; break;
+        case View::FansTemp: bits = OPT_VIEW_FANS_TEMP; break;
+    }
+    return uint16_t((flags & ~OPT_VIEW_MASK) | bits);
+}
+
+uint16_t ViewFlagsAfterToggle(uint16_t flags, USHORT groupId) {
+    return uint16_t((flags ^ GroupViewBit(groupId)) & ~OPT_VIEW_FANS_TEMP);
+}
+
+void PlaceFrameInitially(HWND dialog) {
+    MoveDialog(dialog, 0, 0);
+    initialDialogPos = PositionOf(dialog);
+    const LONG bx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+    const LONG by = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
+    // The title bar is still attached here, so its full height counts.
+    const LONG tb = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    WinSetWindowPos(frameWindow, HWND_TOP, settings.windowX, settings.windowY,
+                    2 * bx + initialDialogPos.cx, 2 * by + initialDialogPos.cy + tb,
+                    initialPlacementFlags);
+    if (initialPlacementFlags & SWP_HIDE) WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, 0, 0, SWP_HIDE);
+}
+
+void ApplyViewLayout(HWND dialog, USHORT groupId) {
+    const LONG bx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+    const LONG by = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
+    const LONG tb = frameDecorations.attached ? WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) : 0;
+    const uint16_t flags = ReadSetting(settings.optionFlags);
+    if ((flags & OPT_VIEW_MASK) == 0) {
+        MoveDialog(dialog, initialDialogPos.x, initialDialogPos.y);
+        const SWP d = PositionOf(dialog);
+        ResizeFrame(2 * bx + d.cx, 2 * by + d.cy + tb);
+    } else if (flags & OPT_VIEW_FANS_TEMP) {
+        SWP f = GroupPosition(dialog, GRP_FANS);
+        MoveDialog(dialog, bx - f.x, -f.y);
+        const SWP v = GroupPosition(dialog, GRP_VOLTAGES);
+        f = GroupPosition(dialog, GRP_FANS);
+        // The voltages box spans both lower boxes.
+        ResizeFrame(4 * bx + v.cx, 2 * by + f.cy + tb);
+    } else {
+        SWP g = GroupPosition(dialog, groupId);
+        // Puts the group box's lower-left corner at (bx, 0) in the client.
+        MoveDialog(dialog, bx - g.x, -g.y);
+        g = GroupPosition(dialog, groupId);
+        ResizeFrame(4 * bx + g.cx, 2 * by + g.cy + tb);
+    }
+}
+
+void SelectView(HWND dialog, View view) {
+    SetOptionFlags(ViewFlagsAfterSelect(ReadSetting(settings.optionFlags), view));
+    USHORT group = 0;
+    switch (view) {
+        case View::Voltages: group = GRP_VOLTAGES; break;
+        case View::Fans: group = GRP_FANS; break;
+        case View::Temperatures: group = GRP_TEMPERATURES; break;
+        case View::All:
+        case View::FansTemp: group = 0; break;
+    }
+    ApplyViewLayout(dialog, group);
+}
+
+void ToggleGroupView(HWND dialog, USHORT groupId) {
+    SetOptionFlags(ViewFlagsAfterToggle(ReadSetting(settings.optionFlags), groupId));
+    ApplyViewLayout(dialog, groupId);
+}
+
+void ApplyStoredView(HWND dialog) {
+    const uint16_t flags = ReadSetting(settings.optionFlags);
+    if (flags & OPT_VIEW_VOLTAGES)
+        ApplyViewLayout(dialog, GRP_VOLTAGES);
+    else if (flags & OPT_VIEW_FANS)
+        ApplyViewLayout(dialog, GRP_FANS);
+    else if (flags & OPT_VIEW_TEMPERATURES)
+        ApplyViewLayout(dialog, GRP_TEMPERATURES);
+    else if (flags & OPT_VIEW_FANS_TEMP)
+        ApplyViewLayout(dialog, GRP_FANS);  // any group: "Fans & Temp" takes precedence
+}
