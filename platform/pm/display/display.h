@@ -1,0 +1,128 @@
+// The interface between the window system's core and a display.
+//
+// Every top-level window of the window system (frames and dialogs whose
+// parent is the desktop, message boxes, popup menus) is one surface of the
+// display, named by the window's handle. The core draws every pixel itself,
+// decoration included, into one buffer per surface and hands the changed part
+// to Present. Geometry is always in the window system's screen coordinates:
+// pixels from the LOWER-LEFT corner of the screen, y upwards; a display whose
+// platform counts from the top converts at its own edge and nowhere else.
+//
+// Threads: the core calls every operation except Wake on the display thread
+// only (the first thread that creates a message queue; it owns the program's
+// windows). Wake may be called from any thread at any time.
+//
+// Input flows back into the core through the functions in namespace
+// pm::input below; they may be called from any thread (the headless display
+// calls them from tests, the SDL display from inside Wait).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/os/os_types.h"
+#include "platform/pm/gfx/bitmap.h"
+#include "platform/pm/gfx/geometry.h"
+
+namespace pm {
+
+using SurfaceId = ULONG;  // the top-level window's handle
+
+enum class SurfaceKind {
+  kFrame,       // a standard frame: listed in the task list when taskList is set
+  kDialog,      // a dialog box on the desktop
+  kMessageBox,  // a message box
+  kPopupMenu,   // a popup menu or submenu: takes the pointer and keyboard while shown
+};
+
+struct SurfaceInfo {
+  SurfaceKind kind = SurfaceKind::kFrame;
+  gfx::Rect rect;             // screen coordinates, lower-left origin
+  std::string title;          // code page 437
+  bool visible = false;
+  bool taskList = false;      // shown in the desktop's window list
+  SurfaceId owner = 0;        // the surface this one belongs to (dialogs, menus), or 0
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  virtual const char* Name() const = 0;
+
+  // Surfaces. Create and Destroy come in pairs; SetGeometry may change the
+  // size, after which the next Present carries a buffer of the new size.
+  virtual void CreateSurface(SurfaceId id, const SurfaceInfo& info) = 0;
+  virtual void DestroySurface(SurfaceId id) = 0;
+  virtual void SetGeometry(SurfaceId id, const gfx::Rect& rect) = 0;
+  // Shown or hidden. A hidden frame stays reachable from the window list.
+  virtual void Show(SurfaceId id, bool visible) = 0;
+  virtual void SetMinimized(SurfaceId id, bool minimized) = 0;
+  // Puts the surface above all others (HWND_TOP); does not take the focus.
+  virtual void Raise(SurfaceId id) = 0;
+  // Gives the surface the keyboard focus (activation asked by the program).
+  virtual void Activate(SurfaceId id) = 0;
+  virtual void SetTitle(SurfaceId id, std::string_view cp437) = 0;
+  // The window icon (ARGB); an empty bitmap removes it.
+  virtual void SetIcon(SurfaceId id, const gfx::Bitmap& icon) = 0;
+
+  // The surface's buffer after a repaint; dirty is the changed part in the
+  // surface's own lower-left coordinates. The buffer stays valid until the
+  // next Present, SetGeometry or DestroySurface of this surface.
+  virtual void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) = 0;
+
+  // Pointer capture: while set, pointer input keeps coming even outside the
+  // surface (a drag, a tracking control, an open popup menu). 0 releases.
+  virtual void CapturePointer(SurfaceId id) = 0;
+
+  // Blocks the display thread until input arrives, Wake is called, or
+  // timeoutMs passes (negative: no time-out); delivers pending input to the
+  // core through pm::input before returning. A Wake that comes before the
+  // call makes it return at once.
+  virtual void Wait(int timeoutMs) = 0;
+  // Makes a current or the next Wait return. Any thread, never blocks.
+  virtual void Wake() = 0;
+
+  // Screen size in pixels and the scale factor of pixel sizes (1.0 at 96 dpi).
+  virtual int ScreenWidth() const = 0;
+  virtual int ScreenHeight() const = 0;
+  virtual float Scale() const = 0;
+  // The double-click time of the platform, milliseconds.
+  virtual int DoubleClickTime() const { return 500; }
+};
+
+// The display the core uses; nullptr before WinInitialize.
+Display* CurrentDisplay();
+
+// Made by the SDL display (platform/pm/display/sdl_display.cpp): nullptr when
+// SDL cannot open a real screen, with the reason in *error. The core calls it
+// when TORVIS_DISPLAY is "sdl" or unset, if the header
+// platform/pm/display/sdl_display.h exists.
+std::unique_ptr<Display> CreateSdlDisplay(std::string* error);
+
+// Input into the core. Positions are screen coordinates (lower-left origin).
+namespace input {
+
+// Pointer buttons: 1 left, 2 right, 3 middle.
+void PointerMove(int x, int y);
+// clicks counts rapid presses as the platform judges them: a down with
+// clicks == 2 becomes a double click. With clicks == 0 the core judges
+// double clicks itself by time and distance.
+void PointerButton(int button, bool down, int x, int y, int clicks = 0);
+
+// A key: vk one of the VK_ values (0 for a plain character), ch the code
+// page 437 character (0 for none), kc KC_SHIFT / KC_CTRL / KC_ALT / KC_KEYUP.
+void Key(USHORT vk, USHORT ch, USHORT kc);
+
+// The platform activated or deactivated a surface (focus change by the
+// desktop, or the user chose it in the window list).
+void SurfaceActivated(SurfaceId id, bool active);
+// The desktop moved, minimised, restored or asked to close a surface.
+void SurfaceMoved(SurfaceId id, int x, int y);
+void SurfaceMinimized(SurfaceId id, bool minimized);
+void SurfaceCloseRequested(SurfaceId id);
+
+}  // namespace input
+
+}  // namespace pm
