@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -71,21 +72,34 @@ bool EnsureTtf() {
 }
 
 std::string FindFontFileLocked(std::string_view face) {
-  static FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return {};
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(PatternFor(face)));
-  if (!pat) return {};
-  FcConfigSubstitute(config, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result;
-  FcPattern* match = FcFontMatch(config, pat, &result);
+  // Each pattern is matched once; fontconfig is shut down at exit, which
+  // also frees what it keeps internally.
+  static std::map<std::string, std::string> files;
+  static bool ready = [] {
+    if (!FcInit()) return false;
+    std::atexit([] {
+      std::lock_guard<std::mutex> guard(Lock());
+      FcFini();
+    });
+    return true;
+  }();
+  const char* pattern = PatternFor(face);
+  if (auto it = files.find(pattern); it != files.end()) return it->second;
+  if (!ready) return {};
   std::string file;
-  FcChar8* path = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-    file = reinterpret_cast<const char*>(path);
+  if (FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern))) {
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+      file = reinterpret_cast<const char*>(path);
+    }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pat);
   }
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pat);
+  files.emplace(pattern, file);
   return file;
 }
 
