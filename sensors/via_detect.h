@@ -13,6 +13,8 @@ inline constexpr uint8_t VIA_ENABLE_REGISTER = 0x74;
 inline constexpr uint32_t VIA_BASE_MASK = 0xFF80;
 inline constexpr uint32_t VIA_DEFAULT_BASE = 0x6000;
 inline constexpr uint32_t VIA_ENABLE_BIT = 0x0001;
+// Status of a scan that ran past the last index without an answer.
+inline constexpr PciStatus PCI_SCAN_EXHAUSTED = 0xFF;
 
 // The function under test, finally the accepted one.
 extern uint8_t viaBus;

@@ -1,12 +1,9 @@
 // The global information segment's millisecond clock: a running 32-bit
-// count of milliseconds since the system (here: the process) started.
+// count of milliseconds since the system (here: the process) started; it
+// wraps after about 49.7 days.
 #pragma once
 
 #include "platform/os/os_types.h"
-
-struct GINFOSEG {
-    ULONG msecs;  // milliseconds since start; wraps after about 49.7 days
-};
 
 // Obtains the segment; run once at start-up. Reading the clock before it
 // is harmless and gives the same clock.

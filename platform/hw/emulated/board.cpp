@@ -1,0 +1,331 @@
+#include "platform/hw/emulated/board.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+const char* const BOARD_CHANNEL_LABELS[BOARD_CHANNELS] = {"VCore", "3_3V", "5V", "M5V", "12V", "M12V",
+                                                          "Fan1", "Fan2", "Fan3", "Temp1", "Temp2", "Temp3"};
+
+namespace {
+
+constexpr uint16_t FAN_MAX_RPM = 65534;  // what a readout shows for any faster count
+
+uint32_t FaultBit(BoardFault f) { return 1u << static_cast<int>(f); }
+
+int ChannelIndex(BoardChannel c) { return static_cast<int>(c); }
+bool IsVolts(BoardChannel c) { return ChannelIndex(c) < 6; }
+bool IsFan(BoardChannel c) { return ChannelIndex(c) >= 6 && ChannelIndex(c) < 9; }
+
+std::string Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// The raw value in [lo, hi] whose forward conversion lies nearest to target.
+// Fails when target lies outside the conversion's range by more than half a
+// step at that end.
+template <typename Forward>
+bool NearestRaw(int lo, int hi, double target, Forward forward, int& raw, std::string& error,
+                const char* label) {
+    int best = lo;
+    double bestDistance = std::fabs(forward(lo) - target);
+    for (int r = lo + 1; r <= hi; ++r) {
+        double d = std::fabs(forward(r) - target);
+        if (d < bestDistance) {
+            best = r;
+            bestDistance = d;
+        }
+    }
+    double a = forward(lo), b = forward(hi);
+    double low = std::fmin(a, b), high = std::fmax(a, b);
+    if (target < low || target > high) {
+        int neighbour = best == lo ? lo + 1 : best - 1;
+        double halfStep = std::fabs(forward(best) - forward(neighbour)) / 2;
+        if (bestDistance > halfStep + 1e-9) {
+            error = std::string(label) + " " + Number(target) + " is outside what the chip can show (" +
+                    Number(low) + " to " + Number(high) + ")";
+            return false;
+        }
+    }
+    raw = best;
+    return true;
+}
+
+double WinbondFan(int count, int divisor) {
+    return std::fmin(static_cast<double>(winbond_model::FAN_CLOCK / static_cast<uint32_t>(count * divisor)),
+                     FAN_MAX_RPM);
+}
+
+double ViaFan(int count, int divExp) {
+    uint32_t q = via_model::FAN_CLOCK / (static_cast<uint32_t>(count) << divExp);
+    return std::fmin(static_cast<double>(q) + 1, FAN_MAX_RPM);
+}
+
+double ViaTemp(int raw) {
+    using via_model::TEMP_RESPONSE;
+    int i = raw >> 2, f = raw & 3;
+    if (f == 0) return TEMP_RESPONSE[i] / 10.0;
+    if (i == 255) return TEMP_RESPONSE[255] / 10.0;
+    return (TEMP_RESPONSE[i] * 25 * (4 - f) + TEMP_RESPONSE[i + 1] * 25 * f) / 1000.0;
+}
+
+}  // namespace
+
+EmulatedBoard::EmulatedBoard(BoardKind kind, Clock clock) : kind_(kind), clock_(std::move(clock)) {
+    if (!clock_) {
+        auto start = std::chrono::steady_clock::now();
+        clock_ = [start] {
+            return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now() - start)
+                                             .count());
+        };
+    }
+    if (kind == BoardKind::Winbond || kind == BoardKind::WinbondVia686) winbond_ = std::make_unique<WinbondChip>();
+    if (kind == BoardKind::Via596) via_ = std::make_unique<ViaMonitor>(via_model::DEVICE_596, 3);
+    if (kind == BoardKind::Via686 || kind == BoardKind::WinbondVia686)
+        via_ = std::make_unique<ViaMonitor>(via_model::DEVICE_686, 4);
+}
+
+std::shared_ptr<EmulatedBoard> EmulatedBoard::Demo(Clock clock) {
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond, std::move(clock));
+    WinbondChip& chip = *board->winbond_;
+    chip.jitterOn = true;
+    for (uint8_t reg : winbond_model::VOLT_REGISTERS) chip.SetRegister(0, reg, chip.Register(0, reg), true);
+    for (uint8_t reg : winbond_model::FAN_REGISTERS) chip.SetRegister(0, reg, chip.Register(0, reg), true);
+    chip.SetRegister(0, winbond_model::TEMP1_REGISTER, chip.Register(0, winbond_model::TEMP1_REGISTER), true);
+    for (int bank = 1; bank <= 2; ++bank) {
+        uint8_t reg = winbond_model::BANKED_TEMP_REGISTER;
+        chip.SetRegister(bank, reg, chip.Register(bank, reg), true);
+    }
+    // A third fan on the demo board too, so every channel shows a number.
+    chip.SetRegister(0, winbond_model::FAN_REGISTERS[2], 193, true);  // about 3500 rpm
+    board->demo_ = true;
+    return board;
+}
+
+uint8_t EmulatedBoard::ViaDevFunc() const {
+    return via_ ? PciDevFunc(via_model::SOUTH_BRIDGE_DEVICE, via_->Function()) : 0;
+}
+
+void EmulatedBoard::SetTimeline(std::vector<BoardStep> steps) {
+    std::lock_guard lock(mutex_);
+    timeline_ = std::move(steps);
+    nextStep_ = 0;
+}
+
+bool EmulatedBoard::HasFault(BoardFault fault) const {
+    std::lock_guard lock(mutex_);
+    return faults_ & FaultBit(fault);
+}
+
+bool EmulatedBoard::Apply(const BoardAction& action, std::string& error) {
+    std::lock_guard lock(mutex_);
+    return ApplyLocked(action, error);
+}
+
+void EmulatedBoard::Advance() {
+    uint64_t now = clock_();
+    while (nextStep_ < timeline_.size() && timeline_[nextStep_].atMs <= now) {
+        std::string ignored;  // the scenario reader tried every step before
+        for (const auto& entry : timeline_[nextStep_].actions) ApplyLocked(entry.second, ignored);
+        ++nextStep_;
+    }
+    if (demo_) {
+        // Every three minutes the second fan stops for twelve seconds.
+        bool stalled = now % 180000 >= 150000 && now % 180000 < 162000;
+        if (stalled != demoFanStalled_) {
+            demoFanStalled_ = stalled;
+            winbond_->SetRegister(0, winbond_model::FAN_REGISTERS[1], stalled ? 0xFF : 135, true);
+        }
+    }
+}
+
+bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
+    switch (a.kind) {
+    case BoardAction::Jitter:
+        if (winbond_) winbond_->jitterOn = a.on;
+        if (via_) via_->jitterOn = a.on;
+        return true;
+    case BoardAction::Physical:
+    case BoardAction::Stalled:
+        return ApplyPhysical(a, error);
+    case BoardAction::WinbondRaw:
+        if (!winbond_) {
+            error = "the board has no Winbond-class chip";
+            return false;
+        }
+        if (!WinbondChip::ValidRegister(a.bank, static_cast<uint8_t>(a.reg)) || a.reg > 0x7F) {
+            error = a.bank == 0 ? "a Winbond-class register is 0x00 to 0x7F"
+                                : "banks 1 and 2 hold only registers 0x50 to 0x5F";
+            return false;
+        }
+        if (a.value > 0xFF) {
+            error = "a register value is 0 to 255";
+            return false;
+        }
+        winbond_->SetRegister(a.bank, static_cast<uint8_t>(a.reg), static_cast<uint8_t>(a.value), false);
+        return true;
+    case BoardAction::ViaRaw:
+        if (!via_) {
+            error = "the board has no VIA monitor";
+            return false;
+        }
+        if (a.reg >= via_model::WINDOW_SIZE || a.value > 0xFF) {
+            error = "a VIA monitor register is an offset of 0x00 to 0x7F holding 0 to 255";
+            return false;
+        }
+        via_->SetRegister(static_cast<uint8_t>(a.reg), static_cast<uint8_t>(a.value), false);
+        return true;
+    case BoardAction::PciRaw:
+        if (!via_) {
+            error = "the board has no VIA monitor function";
+            return false;
+        }
+        if (a.reg > 0xFE || a.value > 0xFFFF) {
+            error = "a configuration word is at 0x00 to 0xFE and holds 0 to 0xFFFF";
+            return false;
+        }
+        via_->SetConfigWord(static_cast<uint8_t>(a.reg), static_cast<uint16_t>(a.value));
+        return true;
+    case BoardAction::SetFault:
+        faults_ |= FaultBit(a.fault);
+        return true;
+    case BoardAction::ClearFaults:
+        faults_ = 0;
+        return true;
+    }
+    return false;
+}
+
+bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
+    const int c = ChannelIndex(a.channel);
+    const char* label = BOARD_CHANNEL_LABELS[c];
+    const bool viaHas = via_ && a.channel != BoardChannel::M12V && a.channel != BoardChannel::Fan3;
+    if (!winbond_ && !viaHas) {
+        error = std::string("the board's chip has no channel ") + label;
+        return false;
+    }
+    if (a.kind == BoardAction::Stalled && !IsFan(a.channel)) {
+        error = std::string("only a fan can be stalled, not ") + label;
+        return false;
+    }
+    // Work out every chip's raw value first, so that a failure changes nothing.
+    int wRaw = -1, wBank = 0, vRaw = -1;
+    uint8_t wReg = 0;
+    if (winbond_) {
+        using namespace winbond_model;
+        if (IsVolts(a.channel)) {
+            wReg = VOLT_REGISTERS[c];
+            double k = VOLT_FACTORS[c];
+            if (!NearestRaw(0, 255, a.physical, [k](int r) { return r * k; }, wRaw, error, label)) return false;
+        } else if (IsFan(a.channel)) {
+            int fan = c - 6;
+            wReg = FAN_REGISTERS[fan];
+            int div = winbond_->FanDivisor(fan);
+            if (a.kind == BoardAction::Stalled) {
+                wRaw = 0xFF;
+            } else if (!NearestRaw(1, 254, a.physical, [div](int r) { return WinbondFan(r, div); }, wRaw, error,
+                                   label)) {
+                return false;
+            }
+        } else {
+            int t = c - 9;
+            wReg = t == 0 ? TEMP1_REGISTER : BANKED_TEMP_REGISTER;
+            wBank = t;
+            if (!NearestRaw(0, 255, a.physical, [](int r) { return double(r); }, wRaw, error, label)) return false;
+        }
+    }
+    if (viaHas) {
+        using namespace via_model;
+        if (IsVolts(a.channel)) {
+            double d = VOLT_DIVISORS[c];
+            if (!NearestRaw(0, 255, a.physical, [d](int r) { return (r * 2500 + 133) / d; }, vRaw, error, label))
+                return false;
+        } else if (IsFan(a.channel)) {
+            int e = via_->FanDivExp(c - 6);
+            if (a.kind == BoardAction::Stalled) {
+                vRaw = 0;  // no pulses counted
+            } else if (!NearestRaw(1, 255, a.physical, [e](int r) { return ViaFan(r, e); }, vRaw, error, label)) {
+                return false;
+            }
+        } else if (!NearestRaw(0, 1023, a.physical, ViaTemp, vRaw, error, label)) {
+            return false;
+        }
+    }
+    if (wRaw >= 0) winbond_->SetRegister(wBank, wReg, static_cast<uint8_t>(wRaw), true);
+    if (vRaw >= 0) {
+        if (IsVolts(a.channel)) via_->SetRegister(via_model::VOLT_REGISTERS[c], static_cast<uint8_t>(vRaw), true);
+        else if (IsFan(a.channel)) via_->SetRegister(via_model::FAN_REGISTERS[c - 6], static_cast<uint8_t>(vRaw), true);
+        else via_->SetRawTemp(c - 9, static_cast<uint16_t>(vRaw), true);
+    }
+    return true;
+}
+
+uint8_t EmulatedBoard::In(uint16_t port) {
+    std::lock_guard lock(mutex_);
+    Advance();
+    if (winbond_ && (port == winbond_model::INDEX_PORT || port == winbond_model::DATA_PORT)) {
+        winbond_->busyStuck = faults_ & FaultBit(BoardFault::BusyStuck);
+        return winbond_->In(port);
+    }
+    if (via_ && via_->Decodes(port)) return via_->PortIn(port);
+    return 0xFF;  // nothing answers: the bus floats high
+}
+
+void EmulatedBoard::Out(uint16_t port, uint8_t value) {
+    std::lock_guard lock(mutex_);
+    Advance();
+    if (winbond_ && (port == winbond_model::INDEX_PORT || port == winbond_model::DATA_PORT)) {
+        winbond_->Out(port, value);
+    } else if (via_ && via_->Decodes(port)) {
+        via_->PortOut(port, value);
+    }
+}
+
+ViaMonitor* EmulatedBoard::FunctionAt(uint8_t bus, uint8_t devFunc) {
+    if (!via_ || bus != 0 || devFunc != ViaDevFunc()) return nullptr;
+    return via_.get();
+}
+
+bool EmulatedBoard::Present() {
+    std::lock_guard lock(mutex_);
+    Advance();
+    return !(faults_ & FaultBit(BoardFault::PciMissing));
+}
+
+PciStatus EmulatedBoard::Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus, uint8_t& devFunc) {
+    std::lock_guard lock(mutex_);
+    Advance();
+    if (faults_ & FaultBit(BoardFault::PciFindFails)) return PCI_ACCESS_FAILED;
+    // The board has one function that can match, so only index 0 can.
+    if (via_ && index == 0 && via_->ConfigRead(0x00, 2) == vendor && via_->ConfigRead(0x02, 2) == device) {
+        bus = 0;
+        devFunc = ViaDevFunc();
+        return PCI_OK;
+    }
+    return PCI_DEVICE_NOT_FOUND;
+}
+
+PciStatus EmulatedBoard::ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t& value) {
+    std::lock_guard lock(mutex_);
+    Advance();
+    if (faults_ & FaultBit(BoardFault::PciReadFails)) return PCI_ACCESS_FAILED;
+    if (!PciAccessFits(reg, size)) return PCI_BAD_REGISTER;
+    ViaMonitor* f = FunctionAt(bus, devFunc);
+    if (!f) return PCI_DEVICE_NOT_FOUND;
+    value = f->ConfigRead(reg, size);
+    return PCI_OK;
+}
+
+PciStatus EmulatedBoard::WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t value) {
+    std::lock_guard lock(mutex_);
+    Advance();
+    if (faults_ & FaultBit(BoardFault::PciWriteFails)) return PCI_ACCESS_FAILED;
+    if (!PciAccessFits(reg, size)) return PCI_BAD_REGISTER;
+    ViaMonitor* f = FunctionAt(bus, devFunc);
+    if (!f) return PCI_DEVICE_NOT_FOUND;
+    f->ConfigWrite(reg, size, value);
+    return PCI_OK;
+}

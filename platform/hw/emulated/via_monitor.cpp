@@ -1,0 +1,133 @@
+#include "platform/hw/emulated/via_monitor.h"
+
+using namespace via_model;
+
+namespace via_model {
+const int16_t TEMP_RESPONSE[256] = {
+    -709, -688, -667, -646, -627, -607, -589, -570, -553, -536, -519, -503, -487, -471, -456, -442,
+    -428, -414, -400, -387, -375, -362, -350, -339, -327, -316, -305, -295, -285, -275, -265, -255,
+    -246, -237, -229, -220, -212, -204, -196, -188, -180, -173, -166, -159, -152, -145, -139, -132,
+    -126, -120, -114, -108, -102, -96, -91, -85, -80, -74, -69, -64, -59, -54, -49, -44,
+    -39, -34, -29, -25, -20, -15, -11, -6, -2, 3, 7, 12, 16, 20, 25, 29,
+    33, 37, 42, 46, 50, 54, 59, 63, 67, 71, 75, 79, 84, 88, 92, 96,
+    100, 104, 109, 113, 117, 121, 125, 130, 134, 138, 142, 146, 151, 155, 159, 163,
+    168, 172, 176, 181, 185, 189, 193, 198, 202, 206, 211, 215, 219, 224, 228, 232,
+    237, 241, 245, 250, 254, 259, 263, 267, 272, 276, 281, 285, 290, 294, 299, 303,
+    307, 312, 316, 321, 325, 330, 334, 339, 344, 348, 353, 357, 362, 366, 371, 376,
+    380, 385, 390, 395, 399, 404, 409, 414, 419, 423, 428, 433, 438, 443, 449, 454,
+    459, 464, 469, 475, 480, 486, 491, 497, 502, 508, 514, 520, 526, 532, 538, 544,
+    551, 557, 564, 571, 578, 584, 592, 599, 606, 614, 621, 629, 637, 645, 654, 662,
+    671, 680, 689, 698, 708, 718, 728, 738, 749, 759, 770, 782, 793, 805, 818, 830,
+    843, 856, 870, 883, 898, 912, 927, 943, 958, 975, 991, 1008, 1026, 1044, 1062, 1081,
+    1101, 1121, 1141, 1162, 1184, 1206, 1229, 1252, 1276, 1301, 1326, 1352, 1378, 1406, 1434, 1462,
+};
+}  // namespace via_model
+
+namespace {
+constexpr uint8_t HEADER_READ_ONLY_END = 0x0C;  // ids, command/status, class
+constexpr uint8_t HEADER_TYPE = 0x0E;
+}  // namespace
+
+ViaMonitor::ViaMonitor(uint16_t deviceId, uint8_t function) : function_(function) {
+    SetConfigWord(0x00, VENDOR);
+    SetConfigWord(0x02, deviceId);
+    config_[0x08] = 0x30;  // revision
+    config_[0x0B] = 0x0C;  // serial bus controller class
+    // No range assigned and the monitor disabled, as after a cold start
+    // without firmware help: detection must assign and enable it.
+    SetConfigWord(BASE_REGISTER, BASE_IO_SPACE);
+    SetConfigWord(ENABLE_REGISTER, 0x0000);
+
+    // A healthy board: about 2.0, 2.5, 3.3, 5.0 and 12.0 at the inputs,
+    // two fans near 4700 and 3800 rpm with divisor 2, 35 to 45 degrees.
+    const uint8_t volts[5] = {168, 210, 208, 202, 200};
+    for (int i = 0; i < 5; ++i) regs_[VOLT_REGISTERS[i]] = volts[i];
+    regs_[FAN_DIVISOR] = 0x50;
+    regs_[FAN_REGISTERS[0]] = 140;
+    regs_[FAN_REGISTERS[1]] = 174;
+    SetRawTemp(0, 612, false);
+    SetRawTemp(1, 656, false);
+    SetRawTemp(2, 692, false);
+    regs_[CONFIG] = 0x01;
+}
+
+uint16_t ViaMonitor::DeviceId() const { return static_cast<uint16_t>(ConfigRead(0x02, 2)); }
+
+uint32_t ViaMonitor::ConfigRead(uint8_t reg, uint8_t size) const {
+    uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        unsigned r = reg + i;
+        v = (v << 8) | (r < 256 ? config_[r] : 0xFF);
+    }
+    return v;
+}
+
+void ViaMonitor::ConfigWrite(uint8_t reg, uint8_t size, uint32_t value) {
+    for (unsigned i = 0; i < size && reg + i < 256; ++i) {
+        unsigned r = reg + i;
+        uint8_t byte = static_cast<uint8_t>(value >> (8 * i));
+        if (r < HEADER_READ_ONLY_END || r == HEADER_TYPE) continue;
+        if (r == BASE_REGISTER) byte = static_cast<uint8_t>((byte & (BASE_WRITABLE & 0xFF)) | BASE_IO_SPACE);
+        if (r == ENABLE_REGISTER) byte &= ENABLE_BIT;
+        if (r == ENABLE_REGISTER + 1u) byte = 0;
+        config_[r] = byte;
+    }
+}
+
+void ViaMonitor::SetConfigWord(uint8_t reg, uint16_t value) {
+    config_[reg] = static_cast<uint8_t>(value);
+    if (reg < 255) config_[reg + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint16_t ViaMonitor::Base() const {
+    return static_cast<uint16_t>(ConfigRead(BASE_REGISTER, 2) & BASE_WRITABLE);
+}
+
+bool ViaMonitor::Decodes(uint16_t port) const {
+    uint16_t base = Base();
+    bool enabled = ConfigRead(ENABLE_REGISTER, 2) & ENABLE_BIT;
+    return enabled && base != 0 && port >= base && port - base < WINDOW_SIZE;
+}
+
+uint8_t ViaMonitor::PortIn(uint16_t port) {
+    uint8_t offset = static_cast<uint8_t>((port - Base()) & (WINDOW_SIZE - 1));
+    uint8_t value = regs_[offset];
+    if (jitterOn && jittered_[offset]) value = jitter_.Read(value, offsets_[offset]);
+    return value;
+}
+
+void ViaMonitor::PortOut(uint16_t port, uint8_t value) {
+    uint8_t offset = static_cast<uint8_t>((port - Base()) & (WINDOW_SIZE - 1));
+    // Register 0x40 starts (bit 0) or stops the conversions; nothing else changes.
+    if (offset == CONFIG) converting_ = value & 0x01;
+    regs_[offset] = value;
+    jittered_[offset] = false;
+}
+
+void ViaMonitor::SetRegister(uint8_t offset, uint8_t value, bool jittered) {
+    offset &= WINDOW_SIZE - 1;
+    regs_[offset] = value;
+    jittered_[offset] = jittered;
+    offsets_[offset] = 0;
+}
+
+uint16_t ViaMonitor::RawTemp(int channel) const {
+    uint16_t high = regs_[TEMP_HIGH[channel]];
+    uint8_t low = 0;
+    if (channel == 0) low = (regs_[TEMP0_LOW] >> 6) & 3;
+    if (channel == 1) low = (regs_[TEMP12_LOW] >> 4) & 3;
+    if (channel == 2) low = (regs_[TEMP12_LOW] >> 6) & 3;
+    return static_cast<uint16_t>((high << 2) | low);
+}
+
+void ViaMonitor::SetRawTemp(int channel, uint16_t raw, bool jittered) {
+    SetRegister(TEMP_HIGH[channel], static_cast<uint8_t>(raw >> 2), jittered);
+    uint8_t low = raw & 3;
+    if (channel == 0) regs_[TEMP0_LOW] = static_cast<uint8_t>((regs_[TEMP0_LOW] & 0x3F) | (low << 6));
+    if (channel == 1) regs_[TEMP12_LOW] = static_cast<uint8_t>((regs_[TEMP12_LOW] & 0xCF) | (low << 4));
+    if (channel == 2) regs_[TEMP12_LOW] = static_cast<uint8_t>((regs_[TEMP12_LOW] & 0x3F) | (low << 6));
+}
+
+uint8_t ViaMonitor::FanDivExp(int fan) const {
+    return static_cast<uint8_t>((regs_[FAN_DIVISOR] >> (fan == 0 ? 4 : 6)) & 3);
+}

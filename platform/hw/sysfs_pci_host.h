@@ -1,0 +1,29 @@
+// PCI configuration access over the kernel's sysfs tree: one directory per
+// function, named DOMAIN:BUS:DEVICE.FUNCTION, with vendor, device and config
+// files. Reading beyond the first 64 configuration bytes and every write
+// need root; without it the access fails with a non-zero status.
+#pragma once
+
+#include <string>
+
+#include "platform/hw/pci_host.h"
+
+inline constexpr const char* SYSFS_PCI_DEVICES = "/sys/bus/pci/devices";
+
+class SysfsPciHost : public PciHost {
+public:
+    explicit SysfsPciHost(std::string root = SYSFS_PCI_DEVICES);
+
+    bool Present() override;
+    PciStatus Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus,
+                   uint8_t& devFunc) override;
+    PciStatus ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
+                         uint32_t& value) override;
+    PciStatus WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
+                          uint32_t value) override;
+
+private:
+    // The directory of the function at bus/devFunc (domain 0 first), or "".
+    std::string FunctionDir(uint8_t bus, uint8_t devFunc) const;
+    std::string root_;
+};

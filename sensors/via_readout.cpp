@@ -1,0 +1,114 @@
+#include "sensors/via_readout.h"
+
+#include "platform/os/info_seg.h"
+#include "sensors/port_gate.h"
+
+ViaState viaState = {};
+
+const int16_t ViaTempTable[256] = {
+    -709, -688, -667, -646, -627, -607, -589, -570, -553, -536, -519, -503, -487, -471, -456, -442,
+    -428, -414, -400, -387, -375, -362, -350, -339, -327, -316, -305, -295, -285, -275, -265, -255,
+    -246, -237, -229, -220, -212, -204, -196, -188, -180, -173, -166, -159, -152, -145, -139, -132,
+    -126, -120, -114, -108, -102, -96, -91, -85, -80, -74, -69, -64, -59, -54, -49, -44,
+    -39, -34, -29, -25, -20, -15, -11, -6, -2, 3, 7, 12, 16, 20, 25, 29,
+    33, 37, 42, 46, 50, 54, 59, 63, 67, 71, 75, 79, 84, 88, 92, 96,
+    100, 104, 109, 113, 117, 121, 125, 130, 134, 138, 142, 146, 151, 155, 159, 163,
+    168, 172, 176, 181, 185, 189, 193, 198, 202, 206, 211, 215, 219, 224, 228, 232,
+    237, 241, 245, 250, 254, 259, 263, 267, 272, 276, 281, 285, 290, 294, 299, 303,
+    307, 312, 316, 321, 325, 330, 334, 339, 344, 348, 353, 357, 362, 366, 371, 376,
+    380, 385, 390, 395, 399, 404, 409, 414, 419, 423, 428, 433, 438, 443, 449, 454,
+    459, 464, 469, 475, 480, 486, 491, 497, 502, 508, 514, 520, 526, 532, 538, 544,
+    551, 557, 564, 571, 578, 584, 592, 599, 606, 614, 621, 629, 637, 645, 654, 662,
+    671, 680, 689, 698, 708, 718, 728, 738, 749, 759, 770, 782, 793, 805, 818, 830,
+    843, 856, 870, 883, 898, 912, 927, 943, 958, 975, 991, 1008, 1026, 1044, 1062, 1081,
+    1101, 1121, 1141, 1162, 1184, 1206, 1229, 1252, 1276, 1301, 1326, 1352, 1378, 1406, 1434, 1462,
+};
+
+namespace {
+constexpr uint16_t VOLT_COUNT = 5, FAN_COUNT = 2, TEMP_COUNT = 3;
+constexpr uint32_t FAN_CLOCK = 1320132;
+constexpr uint32_t FAN_MAX_QUOTIENT = 65533;  // + 1 gives 65534, the largest non-sentinel reading
+constexpr double TEMP_NOT_AVAILABLE = 1024.0;
+constexpr uint16_t RAW_TEMP_MAX = 1023;
+}  // namespace
+
+uint16_t ViaVoltageCount() { return VOLT_COUNT; }
+uint16_t ViaFanCount() { return FAN_COUNT; }
+uint16_t ViaTempCount() { return TEMP_COUNT; }
+
+void RefreshViaRegisters(bool force) {
+    using namespace VIAIO;
+    if (!force) {
+        uint32_t now = InfoSegMsecs();
+        if (now < viaState.lastRefreshMs) viaState.lastRefreshMs = now;
+        if (now - viaState.lastRefreshMs <= VIA_CACHE_MS) return;
+    }
+    writeValue(VIA_CONFIG, VIA_CONFIG_START_READ);
+    for (int i = 0; i < VOLT_COUNT; ++i) viaState.rawVolts[i] = readValue(VIA_VOLT_REGISTERS[i]);
+    for (int i = 0; i < FAN_COUNT; ++i) viaState.rawFanCounts[i] = readValue(VIA_FAN_REGISTERS[i]);
+    for (int i = 0; i < TEMP_COUNT; ++i)
+        viaState.rawTemps[i] = static_cast<uint16_t>(readValue(VIA_TEMP_REGISTERS[i]) << 2);
+    viaState.rawTemps[0] |= (readValue(VIA_TEMP0_LOW) >> 6) & 3;
+    viaState.rawTemps[1] |= (readValue(VIA_TEMP12_LOW) >> 4) & 3;
+    viaState.rawTemps[2] |= (readValue(VIA_TEMP12_LOW) >> 6) & 3;
+    uint8_t fanDiv = readValue(VIA_FANDIV);
+    viaState.fanDivExp[0] = (fanDiv >> 4) & 3;
+    viaState.fanDivExp[1] = (fanDiv >> 6) & 3;
+    viaState.lastRefreshMs = InfoSegMsecs();
+    writeValue(VIA_CONFIG, VIA_CONFIG_END_READ);
+}
+
+double ViaVoltageFromRaw(uint16_t channel, uint8_t raw) {
+    if (channel >= VOLT_COUNT) return VOLTS_NOT_AVAILABLE;
+    return (static_cast<double>(raw) * 2500 + 133) / VIA_VOLT_DIVISORS[channel];
+}
+
+uint16_t ViaFanRpmFromRaw(uint8_t count, uint8_t divExp) {
+    uint32_t divisor = 1u << (divExp & 3);
+    if (count == 0 || divisor == 0) return FAN_NOT_AVAILABLE;
+    uint32_t quotient = FAN_CLOCK / (count * divisor);
+    if (quotient > FAN_MAX_QUOTIENT) quotient = FAN_MAX_QUOTIENT;
+    return static_cast<uint16_t>(quotient + 1);
+}
+
+double ViaTemperatureFromRaw(uint16_t raw) {
+    if (raw == 0) return -70.9;
+    if (raw >= RAW_TEMP_MAX) return 146.2;
+    int i = raw >> 2, f = raw & 3;
+    if (f == 0) return ViaTempTable[i] / 10.0;
+    // 1021 and 1022 lie past the last entry: they read as that entry, like 1023.
+    if (i == 255) return ViaTempTable[255] / 10.0;
+    int32_t tenthsTimes100 = ViaTempTable[i] * 25 * (4 - f) + ViaTempTable[i + 1] * 25 * f;
+    return tenthsTimes100 / 1000.0;
+}
+
+double ViaVoltage(uint16_t channel, bool force) {
+    if (channel >= VOLT_COUNT) return VOLTS_NOT_AVAILABLE;
+    RefreshViaRegisters(force);
+    return ViaVoltageFromRaw(channel, viaState.rawVolts[channel]);
+}
+
+uint16_t ViaFanRpm(uint16_t channel, bool force) {
+    if (channel >= FAN_COUNT) return FAN_NOT_AVAILABLE;
+    RefreshViaRegisters(force);
+    return ViaFanRpmFromRaw(viaState.rawFanCounts[channel], viaState.fanDivExp[channel]);
+}
+
+double ViaTemperature(uint16_t channel, bool force) {
+    if (channel >= TEMP_COUNT) return TEMP_NOT_AVAILABLE;
+    RefreshViaRegisters(force);
+    return ViaTemperatureFromRaw(viaState.rawTemps[channel]);
+}
+
+void ReadViaSensors(SensorReadings& r) {
+    RefreshViaRegisters(true);
+    for (uint16_t c = 0; c < VOLT_COUNT; ++c) r.volts[c] = ViaVoltage(c, false);
+    r.volts[5] = VOLTS_NOT_AVAILABLE;
+    for (uint16_t c = 0; c < TEMP_COUNT; ++c) {
+        // Truncation toward zero after adding 0.5: -20.3 becomes -19.
+        int32_t whole = static_cast<int32_t>(ViaTemperature(c, false) + 0.5);
+        r.temps[c] = static_cast<uint16_t>(whole);
+    }
+    for (uint16_t c = 0; c < FAN_COUNT; ++c) r.fans[c] = ViaFanRpm(c, false);
+    r.fans[2] = FAN_NOT_AVAILABLE;
+}

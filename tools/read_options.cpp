@@ -1,0 +1,54 @@
+#include "tools/read_options.h"
+
+#include <cstring>
+
+const ReadOption READ_OPTIONS[] = {
+    {"--raw", nullptr, "print each slot's value exactly: volts with six decimals, fans and\n"
+                       "                temperatures as unsigned 16-bit integers",
+     [](ReadOptions& o, const char*, std::string&) { return o.raw = true; }},
+    {"--help", nullptr, "show this text",
+     [](ReadOptions& o, const char*, std::string&) { return o.help = true; }},
+};
+const int READ_OPTION_COUNT = sizeof READ_OPTIONS / sizeof READ_OPTIONS[0];
+
+bool ParseReadOptions(int argc, const char* const* argv, ReadOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const ReadOption* match = nullptr;
+        for (int k = 0; k < READ_OPTION_COUNT; ++k)
+            if (std::strcmp(argv[i], READ_OPTIONS[k].name) == 0) match = &READ_OPTIONS[k];
+        if (!match) {
+            error = std::string("unknown option \"") + argv[i] + "\" (see --help)";
+            return false;
+        }
+        const char* value = nullptr;
+        if (match->argument) {
+            if (i + 1 >= argc) {
+                error = std::string(match->name) + " needs " + match->argument;
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (!match->apply(options, value, error)) return false;
+    }
+    return true;
+}
+
+std::string ReadUsage() {
+    std::string text =
+        "Usage: torvis-read [OPTION]...\n"
+        "Finds the board's monitoring chip (Winbond-class first, then the VIA south\n"
+        "bridge's monitor), takes one snapshot of its twelve channels and prints it.\n"
+        "The hardware is chosen by TORVIS_HARDWARE (host or emulated) and\n"
+        "TORVIS_SCENARIO (the emulated board's scenario file).\n\nOptions:\n";
+    for (int k = 0; k < READ_OPTION_COUNT; ++k) {
+        std::string left = std::string("  ") + READ_OPTIONS[k].name;
+        if (READ_OPTIONS[k].argument) left += std::string(" ") + READ_OPTIONS[k].argument;
+        if (left.size() < 16) left.resize(16, ' ');
+        else left += ' ';
+        text += left + READ_OPTIONS[k].help + "\n";
+    }
+    text +=
+        "\nExit status: 0 after a readout, 1 when no monitoring chip answers,\n"
+        "2 for a bad option or an unusable scenario.\n";
+    return text;
+}

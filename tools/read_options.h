@@ -1,0 +1,28 @@
+// The command line of torvis-read, read through a table of options so that
+// an option is one row and one field.
+#pragma once
+
+#include <string>
+
+struct ReadOptions {
+    bool raw = false;   // --raw: the slots' values exactly, one channel a line
+    bool help = false;  // --help
+};
+
+struct ReadOption {
+    const char* name;      // "--raw"
+    const char* argument;  // name of the option's argument, or null for none
+    const char* help;
+    // Applies the option (value is its argument or null); false with error set
+    // when the argument is unusable.
+    bool (*apply)(ReadOptions& options, const char* value, std::string& error);
+};
+
+extern const ReadOption READ_OPTIONS[];
+extern const int READ_OPTION_COUNT;
+
+// False with error set for an unknown option, a missing or bad argument.
+bool ParseReadOptions(int argc, const char* const* argv, ReadOptions& options, std::string& error);
+
+// The --help text.
+std::string ReadUsage();

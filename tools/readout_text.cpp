@@ -1,0 +1,19 @@
+#include "tools/readout_text.h"
+
+#include <cstdio>
+
+const char* ChipName(ChipKind kind) { return kind == CHIP_WINBOND ? "winbond" : "via"; }
+
+std::string FormatRawReadout(ChipKind kind, const SensorReadings& r) {
+    std::string text = std::string("chip\t") + ChipName(kind) + "\n";
+    for (const ReadoutChannel& c : READOUT_CHANNELS) {
+        char value[64];
+        switch (c.kind) {
+        case ReadoutChannel::Volts: std::snprintf(value, sizeof value, "%.6f", r.volts[c.slot]); break;
+        case ReadoutChannel::Fan: std::snprintf(value, sizeof value, "%u", unsigned{r.fans[c.slot]}); break;
+        case ReadoutChannel::Temp: std::snprintf(value, sizeof value, "%u", unsigned{r.temps[c.slot]}); break;
+        }
+        text += std::string(c.label) + "\t" + value + "\n";
+    }
+    return text;
+}

@@ -1,0 +1,40 @@
+#include "tools/torvis_read.h"
+
+#include <string>
+
+#include "platform/hw/hardware.h"
+#include "platform/os/info_seg.h"
+#include "sensors/chip_select.h"
+#include "tools/read_options.h"
+#include "tools/readout_text.h"
+
+int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    ReadOptions options;
+    std::string error;
+    if (!ParseReadOptions(argc, argv, options, error)) {
+        err << "torvis-read: " << error << "\n";
+        return 2;
+    }
+    if (options.help) {
+        out << ReadUsage();
+        return 0;
+    }
+    if (!options.raw) {
+        err << "torvis-read: give --raw (see --help)\n";
+        return 2;
+    }
+    if (!SelectHardwareFromEnvironment(error)) {
+        err << error << "\n";
+        return 2;
+    }
+    InfoSegInit();
+    ChipKind kind = SelectChip();
+    if (kind == CHIP_NONE) {
+        err << "Cannot find a monitoring IC\n";
+        return 1;
+    }
+    SensorReadings readings{};
+    ReadSelectedSensors(readings);
+    out << FormatRawReadout(kind, readings);
+    return 0;
+}
