@@ -5,6 +5,9 @@
 // window objects have static lifetime.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/os/os_types.h"
 #include "platform/pm/pm.h"
 
@@ -52,3 +55,11 @@ MRESULT EXPENTRY WindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 inline constexpr ULONG WINDOW_FRAME_STYLE = 0x80400000;   // WS_VISIBLE | WS_ANIMATE
 inline constexpr ULONG WINDOW_CLIENT_STYLE = 0x80000000;  // WS_VISIBLE
 inline constexpr ULONG WINDOW_RESOURCE_ID = 1000;
+
+// The resource module's name for an invocation path: the name after the last
+// "\", ":" or "/", without its extension, with ".DLL" appended.
+std::string ResourceModuleName(std::string_view argument0);
+
+// WM_CLOSE's handling in every window object: posts WM_QUIT to hwnd and shows
+// the window-system error when the post fails.
+void PostQuitOrReport(HWND hwnd);
