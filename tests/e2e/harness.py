@@ -230,6 +230,16 @@ class XSession:
         argv += ["--name", "^%s$" % re.escape(title)]
         return [int(w) for w in self.x(*argv, check=False).split()]
 
+    def windows_of(self, pid, visible=True):
+        """Ids of the windows of a process (its _NET_WM_PID)."""
+        argv = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--pid", str(pid)]
+        return [int(w) for w in self.x(*argv, check=False).split()]
+
+    def client_list(self):
+        """The window manager's list of managed windows (its task list)."""
+        out = self.x("xprop", "-root", "_NET_CLIENT_LIST", check=False)
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
     def wait_window(self, title, timeout=15, visible=True, pid=None):
         found = wait_for(lambda: self.windows(title, visible, pid), timeout=timeout,
                          what="a window titled %r" % title)
@@ -259,11 +269,6 @@ class XSession:
 
     def property(self, window, name):
         return self.x("xprop", "-id", str(window), name, check=False)
-
-    def stacking(self):
-        """Top-level windows bottom to top, as the server stacks them."""
-        out = self.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING", check=False)
-        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
 
     # ---- input ----
 

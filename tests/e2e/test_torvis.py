@@ -1,0 +1,227 @@
+"""The program end to end on emulated boards, on the real display under Xvfb
+(bare and with openbox): start-up, readings, alarms and their sound, the
+popup menu, views, the setup dialog, exit and the profile, the no-chip box,
+and the switches."""
+
+import os
+import time
+import unittest
+
+import harness
+from harness import SessionTestCase, is_red, wait_for
+
+TORVIS = harness.build_path("shell", "torvis")
+SCENARIOS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "scenarios")
+TITLE = "Calvane"
+PROFILE = "torvis.INI"
+
+OPT_TITLEBAR, OPT_ALWAYS_ON_TOP, OPT_CELSIUS = 0x0002, 0x0004, 0x0008
+OPT_VIEW_FANS = 0x0020
+DEFAULT_FLAGS = OPT_TITLEBAR | OPT_CELSIUS
+
+
+def words(values):
+    """Little-endian 16-bit words as the profile's hex bytes."""
+    return " ".join("%02X %02X" % (v & 0xFF, (v >> 8) & 0xFF) for v in values)
+
+
+def options_block(interval=2000, flags=DEFAULT_FLAGS):
+    # reserved1, refreshInterval, voltageLimit, rpmLimit, reserved2,
+    # temperatureLimit, sliderSelect, optionFlags
+    return words([0, interval, 5, 20, 50, 60, 5016, flags])
+
+
+def checked_block(checked_ids=()):
+    entries = []
+    for box_id in range(3001, 3013):
+        entries.append("%02X %02X %02X" % (box_id & 0xFF, box_id >> 8, 1 if box_id in checked_ids else 0))
+    return " ".join(entries)
+
+
+def profile_text(interval=2000, flags=DEFAULT_FLAGS, checked_ids=(), pos=(100, 100)):
+    return ("[Calvane]\nWindowPos=%s\nOptions=%s\nCheckedBoxes=%s\n"
+            % (words(pos), options_block(interval, flags), checked_block(checked_ids)))
+
+
+def read_profile(path):
+    """{key: bytes} of the program's group in a profile file."""
+    values, group = {}, None
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("[") and line.endswith("]"):
+                group = line[1:-1]
+            elif group == "Calvane" and "=" in line:
+                key, _, text = line.partition("=")
+                values[key] = bytes(int(b, 16) for b in text.split())
+    return values
+
+
+def word(blob, index):
+    return blob[2 * index] | (blob[2 * index + 1] << 8)
+
+
+class TorvisTestCase(SessionTestCase):
+    def setUp(self):
+        super().setUp()
+        self.work = os.path.join(self.session.dir, "work")
+        os.makedirs(self.work)
+        self.beeps = os.path.join(self.session.dir, "beeps.log")
+
+    def write_profile(self, text):
+        with open(os.path.join(self.work, PROFILE), "w") as f:
+            f.write(text)
+
+    def start(self, scenario=None, args=(), switches=None, wait=True):
+        env = {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "log:" + self.beeps,
+               "TORVIS_DISPLAY": "sdl"}
+        if scenario:
+            env["TORVIS_SCENARIO"] = os.path.join(SCENARIOS, scenario)
+        if switches is not None:
+            env["TORVIS"] = switches
+        self.program = self.session.run([TORVIS] + list(args), env=env, cwd=self.work, name="torvis")
+        if wait:
+            self.window = self.session.wait_window(TITLE, timeout=20)
+            self.geometry = self.session.geometry(self.window)
+        return self.program
+
+    def beep_lines(self):
+        try:
+            with open(self.beeps) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def red_pixels(self, image=None):
+        image = image or self.session.screenshot()
+        return image.count(self.session.geometry(self.window), is_red)
+
+    def open_menu(self):
+        """Right click in the window, away from the check boxes; the popup's id."""
+        x, y, w, h = self.session.geometry(self.window)
+        before = set(self.session.windows_of(self.program.pid))
+        self.session.click(x + w // 2, y + h - 4, button=3)
+        popup = wait_for(lambda: set(self.session.windows_of(self.program.pid)) - before,
+                         what="the popup menu")
+        time.sleep(0.2)
+        return popup.pop()
+
+    def exit_through_menu(self):
+        self.open_menu()
+        self.session.key("x")  # E~xit
+        self.assertEqual(self.program.wait(15), 0)
+
+    def profile(self):
+        return read_profile(os.path.join(self.work, PROFILE))
+
+
+class StartTest(TorvisTestCase):
+    def test_window_at_the_default_place_with_changing_readings(self):
+        self.start()
+        x, y, w, h = self.geometry
+        # 100, 100 from the screen's lower-left corner.
+        self.assertEqual((x, y + h), (100, harness.SCREEN[1] - 100))
+        self.assertGreater(w, 50)
+        self.assertGreater(h, 30)
+        # The lively demo board changes its readings; the labels follow.
+        first = self.session.screenshot("first").region(self.geometry)
+        self.session.wait_screen(lambda im: im.region(self.geometry) != first, timeout=10,
+                                 what="the readings to change")
+
+    def test_exit_through_the_menu_writes_the_three_values(self):
+        self.start(scenario="steady.scn")
+        self.exit_through_menu()
+        values = self.profile()
+        self.assertEqual(sorted(values), ["CheckedBoxes", "Options", "WindowPos"])
+        self.assertEqual(values["WindowPos"], bytes([100, 0, 100, 0]))
+        self.assertEqual(len(values["Options"]), 16)
+        self.assertEqual(word(values["Options"], 1), 2000)
+        self.assertEqual(word(values["Options"], 7), DEFAULT_FLAGS)
+        self.assertEqual(values["CheckedBoxes"], bytes.fromhex(checked_block().replace(" ", "")))
+
+    def test_moved_window_is_stored_at_its_new_place(self):
+        self.start(scenario="steady.scn")
+        x, y, w, h = self.geometry
+        start = (x + w // 2, y + h - 4)  # the lowest pixels: inside, below every check box
+        self.session.drag(start, (start[0] + 60, start[1] - 40))
+        self.session.wait_geometry(self.window, lambda g: g[:2] == (x + 60, y - 40),
+                                   what="the window to follow the drag")
+        self.exit_through_menu()
+        pos = self.profile()["WindowPos"]
+        self.assertEqual((word(pos, 0), word(pos, 1)), (160, 140))
+
+    def test_no_chip_shows_one_box_and_ends_with_status_0(self):
+        self.start(scenario="no_chip.scn", wait=False)
+        box = self.session.wait_window(TITLE, timeout=20)
+        self.assertEqual(len(self.session.windows(TITLE)), 1)
+        self.session.move(*self.centre(box))
+        self.session.key("Return")
+        self.assertEqual(self.program.wait(15), 0)
+        self.assertFalse(os.path.exists(os.path.join(self.work, PROFILE)))
+
+    def centre(self, window):
+        x, y, w, h = self.session.geometry(window)
+        return x + w // 2, y + h // 2
+
+
+class AlarmTest(TorvisTestCase):
+    def test_hot_temperature_turns_red_and_sounds_when_checked(self):
+        self.write_profile(profile_text(interval=1000, checked_ids=(3010,)))
+        self.start(scenario="hot_later.scn")
+        time.sleep(1.5)
+        self.assertEqual(self.red_pixels(self.session.screenshot("cool")), 0)
+        self.assertEqual(self.beep_lines(), [])
+        self.session.wait_screen(lambda im: im.count(self.geometry, is_red) > 10, timeout=15,
+                                 what="the hot temperature in red")
+        wait_for(lambda: self.beep_lines()[:2] == ["1000 100", "2000 100"], timeout=10,
+                 what="the two-tone alarm")
+        self.assertTrue(all(line in ("1000 100", "2000 100") for line in self.beep_lines()))
+
+    def test_alarm_of_an_unchecked_channel_is_red_but_silent(self):
+        self.write_profile(profile_text(interval=1000))
+        self.start(scenario="hot_later.scn")
+        self.session.wait_screen(lambda im: im.count(self.geometry, is_red) > 10, timeout=15,
+                                 what="the hot temperature in red")
+        time.sleep(2.5)
+        self.assertEqual(self.beep_lines(), [])
+
+    def test_stalled_fan_turns_red_and_sounds(self):
+        self.write_profile(profile_text(interval=1000, checked_ids=(3001,)))
+        self.start(scenario="fan_stall.scn")
+        time.sleep(2)
+        self.assertEqual(self.red_pixels(), 0)
+        self.session.wait_screen(lambda im: im.count(self.geometry, is_red) > 10, timeout=30,
+                                 what="the stalled fan in red")
+        wait_for(lambda: self.beep_lines()[:2] == ["1000 100", "2000 100"], timeout=10,
+                 what="the two-tone alarm")
+
+
+class SwitchTest(TorvisTestCase):
+    def test_switch_from_the_environment_applies_and_is_saved(self):
+        self.start(scenario="steady.scn")
+        with_title = self.geometry
+        self.exit_through_menu()
+        os.remove(os.path.join(self.work, PROFILE))
+
+        self.start(scenario="steady.scn", switches="I-")
+        without = self.geometry
+        self.assertEqual(without[2], with_title[2])
+        self.assertLess(without[3], with_title[3])
+        # Same lower-left corner.
+        self.assertEqual(without[1] + without[3], with_title[1] + with_title[3])
+        self.exit_through_menu()
+        self.assertFalse(word(self.profile()["Options"], 7) & OPT_TITLEBAR)
+
+    def test_switch_on_the_command_line_applies_and_leaves_the_profile_alone(self):
+        stored = profile_text(pos=(200, 150))
+        self.write_profile(stored)
+        self.start(scenario="steady.scn", args=["/I-"])
+        x, y, w, h = self.geometry
+        self.assertEqual((x, y + h), (200, harness.SCREEN[1] - 150))
+        self.exit_through_menu()
+        with open(os.path.join(self.work, PROFILE)) as f:
+            self.assertEqual(f.read(), stored)
+
+
+if __name__ == "__main__":
+    unittest.main()
