@@ -1,0 +1,327 @@
+#include "monitor/reading_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+
+namespace {
+
+const std::string DEG(1, DEGREE_SIGN);
+
+SensorReadings Snapshot(uint16_t fan1, uint16_t fan2, uint16_t fan3) {
+    SensorReadings r{};
+    for (double& v : r.volts) v = 3.3;
+    r.fans[0] = fan1;
+    r.fans[1] = fan2;
+    r.fans[2] = fan3;
+    for (uint16_t& t : r.temps) t = 40;
+    return r;
+}
+
+// A baseline as BeginBaseline leaves it, with the given first snapshot.
+void StartLearning(const SensorReadings& first) {
+    alarmBaseline.learning = true;
+    alarmBaseline.lastFan = 1;
+    alarmBaseline.stableCount = 0;
+    alarmBaseline.reference = first;
+}
+
+class ReadingText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings = Settings{};
+        SetDefaults();
+        StartLearning(Snapshot(3000, 3000, 3000));
+        alarmBaseline.learning = false;
+    }
+};
+
+struct VoltageCase {
+    double volts;
+    const char* text;
+};
+
+TEST_F(ReadingText, VoltageTexts) {
+    const VoltageCase cases[] = {
+        {1024.0, "n/a"},      {3.3, "+3.30 V"},      {-12.1, "-12.10 V"}, {0.0, "0.00 V"},
+        {1.648, "+1.65 V"},   {-5.02, "-5.02 V"},    {0.125, "+0.12 V"},  {0.375, "+0.38 V"},
+        {-0.004, "-0.00 V"},  {-0.125, "-0.12 V"},   {0.004, "+0.00 V"},  {0.005, "+0.01 V"},
+        {12.0, "+12.00 V"},   {1023.999, "+1024.00 V"}, {-1024.0, "-1024.00 V"}, {0.5, "+0.50 V"},
+        {2.675, "+2.67 V"},   // 2.675 is stored as 2.67499999..., so it rounds down
+        {1e20, "+100000000000000000000.00 V"},
+    };
+    for (const VoltageCase& c : cases) EXPECT_EQ(FormatVoltage(c.volts), c.text) << c.volts;
+}
+
+TEST_F(ReadingText, VoltageTextsIgnoreTheRoundingMode) {
+    // The program runs with truncating rounding on every thread; the text must
+    // still round to nearest, halves to even.
+    const int modes[] = {FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD};
+    for (int mode : modes) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        EXPECT_EQ(FormatVoltage(1.648), "+1.65 V");
+        EXPECT_EQ(FormatVoltage(0.125), "+0.12 V");
+        EXPECT_EQ(FormatVoltage(0.375), "+0.38 V");
+        EXPECT_EQ(FormatVoltage(-0.004), "-0.00 V");
+        EXPECT_EQ(FormatVoltage(3.3), "+3.30 V");
+        EXPECT_EQ(FormatVoltage(-5.02), "-5.02 V");
+    }
+    std::fesetround(FE_TONEAREST);
+}
+
+TEST_F(ReadingText, FanTextsDivideTheSpeed) {
+    struct {
+        uint16_t speed, divisor;
+        const char* text;
+    } cases[] = {
+        {4500, 2, "2250 rpm"}, {4501, 2, "2250 rpm"}, {4500, 1, "4500 rpm"}, {0, 1, "0 rpm"},
+        {65534, 1, "65534 rpm"}, {1, 3, "0 rpm"},     {65535, 2, "n/a"},     {65535, 1, "n/a"},
+    };
+    for (const auto& c : cases) {
+        settings.fanDivisor = c.divisor;
+        EXPECT_EQ(FormatFan(c.speed), c.text) << c.speed << "/" << c.divisor;
+    }
+}
+
+TEST_F(ReadingText, TemperatureTextsInBothUnits) {
+    struct {
+        uint16_t degrees;
+        const char* celsius;
+        const char* fahrenheit;
+    } cases[] = {
+        {45, "45", "113"}, {0, "0", "32"}, {120, "120", "248"}, {33, "33", "91"}, {60, "60", "140"},
+    };
+    for (const auto& c : cases) {
+        settings.optionFlags = OPT_CELSIUS;
+        EXPECT_EQ(FormatTemperature(c.degrees), std::string(c.celsius) + " " + DEG + "C");
+        settings.optionFlags = 0;
+        EXPECT_EQ(FormatTemperature(c.degrees), std::string(c.fahrenheit) + " " + DEG + "F");
+    }
+    for (uint16_t shownAsMissing : {uint16_t(121), uint16_t(255), uint16_t(65531)}) {
+        settings.optionFlags = OPT_CELSIUS;
+        EXPECT_EQ(FormatTemperature(shownAsMissing), "n/a");
+        settings.optionFlags = 0;
+        EXPECT_EQ(FormatTemperature(shownAsMissing), "n/a");
+    }
+    EXPECT_EQ(FormatTemperature(45).back(), 'F');
+    EXPECT_EQ(uint8_t(FormatTemperature(45)[4]), 0xF8);
+}
+
+TEST_F(ReadingText, FahrenheitIsSixteenBitArithmetic) {
+    EXPECT_EQ(CelsiusToFahrenheit(33), 91);
+    EXPECT_EQ(CelsiusToFahrenheit(60), 140);
+    EXPECT_EQ(CelsiusToFahrenheit(0), 32);
+    EXPECT_EQ(CelsiusToFahrenheit(1), 33);  // 9 / 5 truncates
+    // 65531 * 9 = 589779, modulo 65536 is 65491; / 5 = 13098; + 32.
+    EXPECT_EQ(CelsiusToFahrenheit(65531), 13130);
+    // 65535 * 9 mod 65536 = 65527 -> 13105 + 32.
+    EXPECT_EQ(CelsiusToFahrenheit(65535), 13137);
+}
+
+TEST_F(ReadingText, TemperatureAlarmBoundaries) {
+    settings.temperatureLimit = 60;
+    struct {
+        uint16_t degrees;
+        bool alarm;
+    } cases[] = {{60, false}, {61, true}, {119, true}, {120, false}, {121, false}, {65531, false}, {0, false}};
+    for (const auto& c : cases) EXPECT_EQ(TemperatureAlarm(c.degrees), c.alarm) << c.degrees;
+    // The limit is Celsius whatever the unit shown.
+    settings.optionFlags = 0;
+    EXPECT_TRUE(TemperatureAlarm(61));
+}
+
+TEST_F(ReadingText, FanAlarmBoundaries) {
+    settings.rpmLimit = 20;
+    alarmBaseline.reference.fans[1] = 3000;  // fan 2
+    struct {
+        uint16_t speed;
+        bool alarm;
+    } cases[] = {{2400, false}, {2370, true}, {3600, false}, {3700, true}, {3000, false}, {65535, true}};
+    for (const auto& c : cases) EXPECT_EQ(FanAlarm(2, c.speed), c.alarm) << c.speed;
+    // The raw speed is judged, not the divided one.
+    settings.fanDivisor = 2;
+    EXPECT_FALSE(FanAlarm(2, 3000));
+}
+
+TEST_F(ReadingText, FanAlarmWithUnavailableFans) {
+    settings.rpmLimit = 20;
+    alarmBaseline.reference.fans[2] = FAN_NOT_AVAILABLE;
+    EXPECT_FALSE(FanAlarm(3, FAN_NOT_AVAILABLE));  // not available in both
+    EXPECT_TRUE(FanAlarm(3, 3000));                // 95 % against the sentinel
+    alarmBaseline.reference.fans[0] = 3000;
+    EXPECT_TRUE(FanAlarm(1, FAN_NOT_AVAILABLE));   // stalled after the baseline
+}
+
+TEST_F(ReadingText, FanAlarmAgainstAZeroReferenceCanClear) {
+    settings.rpmLimit = 20;
+    alarmBaseline.reference.fans[0] = 0;
+    EXPECT_TRUE(FanAlarm(1, 3000));
+    EXPECT_FALSE(FanAlarm(1, 0));
+}
+
+TEST_F(ReadingText, VoltageAlarmBoundaries) {
+    settings.voltageLimit = 5;
+    alarmBaseline.reference.volts[1] = 3.30;  // 3_3V
+    EXPECT_FALSE(VoltageAlarm(2, 3.31));  // 3.03 per mille
+    EXPECT_TRUE(VoltageAlarm(2, 3.32));   // 6.06 per mille
+    EXPECT_TRUE(VoltageAlarm(2, 3.28));
+    EXPECT_FALSE(VoltageAlarm(2, 3.30));
+
+    // Exactly on the limit is no alarm (values chosen exact in binary).
+    settings.voltageLimit = 125;
+    alarmBaseline.reference.volts[0] = 1.0;
+    EXPECT_FALSE(VoltageAlarm(1, 1.125));
+    EXPECT_FALSE(VoltageAlarm(1, 0.875));
+    EXPECT_TRUE(VoltageAlarm(1, 1.126));
+}
+
+TEST_F(ReadingText, VoltageAlarmOnNegativeAndMissingRails) {
+    settings.voltageLimit = 5;
+    alarmBaseline.reference.volts[5] = -12.0;  // M12V
+    EXPECT_FALSE(VoltageAlarm(6, -12.05));
+    EXPECT_TRUE(VoltageAlarm(6, -12.2));
+    alarmBaseline.reference.volts[4] = VOLTS_NOT_AVAILABLE;
+    EXPECT_FALSE(VoltageAlarm(5, VOLTS_NOT_AVAILABLE));
+    EXPECT_TRUE(VoltageAlarm(5, 12.0));
+}
+
+TEST_F(ReadingText, VoltageAlarmAgainstAZeroReferenceNeverLatches) {
+    settings.voltageLimit = 5;
+    alarmBaseline.reference.volts[3] = 0.0;
+    for (double v : {0.0, -5.0, 5.0, 0.001, VOLTS_NOT_AVAILABLE}) EXPECT_FALSE(VoltageAlarm(4, v)) << v;
+}
+
+TEST_F(ReadingText, ChannelsOutsideTheRangeAreNeverInAlarm) {
+    settings.voltageLimit = 0;
+    settings.rpmLimit = 0;
+    EXPECT_FALSE(VoltageAlarm(0, 100.0));
+    EXPECT_FALSE(VoltageAlarm(7, 100.0));
+    EXPECT_FALSE(FanAlarm(0, 1));
+    EXPECT_FALSE(FanAlarm(4, 1));
+}
+
+TEST_F(ReadingText, AlarmColours) {
+    EXPECT_EQ(AlarmColour(true), (ColourRgb{255, 0, 0}));
+    EXPECT_EQ(AlarmColour(false), (ColourRgb{0, 0, 0}));
+    EXPECT_EQ(AlarmColour(true).Packed(), 0xFF0000u);
+}
+
+// One monitor cycle as the monitor thread runs it: follow, then fans,
+// temperatures and voltages with their alarms. Returns whether any voltage or
+// fan channel was in alarm.
+bool Cycle(const SensorReadings& snapshot) {
+    FollowSnapshot(snapshot);
+    bool relativeAlarm = false;
+    for (int i = 1; i <= 3; ++i) {
+        FormatFan(snapshot.fans[i - 1]);
+        relativeAlarm |= FanAlarm(i, snapshot.fans[i - 1]);
+    }
+    for (int i = 1; i <= 6; ++i) {
+        FormatVoltage(snapshot.volts[i - 1]);
+        relativeAlarm |= VoltageAlarm(i, snapshot.volts[i - 1]);
+    }
+    return relativeAlarm;
+}
+
+TEST_F(ReadingText, LearningEndsWithTheFirstFanOfTheSixthCycle) {
+    SensorReadings s = Snapshot(4500, 4400, FAN_NOT_AVAILABLE);
+    StartLearning(s);
+    for (int cycle = 1; cycle <= 5; ++cycle) {
+        EXPECT_FALSE(Cycle(s));
+        EXPECT_TRUE(alarmBaseline.learning) << cycle;
+    }
+    // Cycle 1: 4500 vs 1 resets, 4400 counts 1; cycles 2..5 count 2 each: 9.
+    EXPECT_EQ(alarmBaseline.stableCount, 9);
+    FollowSnapshot(s);
+    FormatFan(s.fans[0]);
+    EXPECT_FALSE(alarmBaseline.learning);
+    EXPECT_EQ(alarmBaseline.lastFan, 4500);
+}
+
+TEST_F(ReadingText, LearningFreezesTheReferenceOfItsLastCycle) {
+    settings.rpmLimit = 20;
+    SensorReadings s = Snapshot(4500, 4400, FAN_NOT_AVAILABLE);
+    StartLearning(s);
+    for (int cycle = 1; cycle <= 6; ++cycle) Cycle(s);
+    ASSERT_FALSE(alarmBaseline.learning);
+    SensorReadings stalled = s;
+    stalled.fans[1] = FAN_NOT_AVAILABLE;
+    stalled.volts[0] = 3.6;
+    EXPECT_TRUE(Cycle(stalled));
+    EXPECT_EQ(alarmBaseline.reference.fans[1], 4400);
+    EXPECT_EQ(alarmBaseline.reference.volts[0], 3.3);
+    EXPECT_FALSE(Cycle(s));  // the alarm clears when the readings come back
+}
+
+TEST_F(ReadingText, FansFarApartNeverSettleAndNeverAlarm) {
+    settings.rpmLimit = 20;
+    settings.voltageLimit = 5;
+    SensorReadings s = Snapshot(4500, 2000, FAN_NOT_AVAILABLE);
+    StartLearning(s);
+    for (int cycle = 1; cycle <= 200; ++cycle) {
+        SensorReadings live = s;
+        live.volts[0] = cycle % 2 ? 2.0 : 4.0;  // wild voltages are followed, not judged
+        EXPECT_FALSE(Cycle(live));
+    }
+    EXPECT_TRUE(alarmBaseline.learning);
+    EXPECT_EQ(alarmBaseline.stableCount, 0);
+}
+
+TEST_F(ReadingText, NoFansNeverEndLearning) {
+    SensorReadings s = Snapshot(FAN_NOT_AVAILABLE, FAN_NOT_AVAILABLE, FAN_NOT_AVAILABLE);
+    StartLearning(s);
+    for (int cycle = 1; cycle <= 50; ++cycle) Cycle(s);
+    EXPECT_TRUE(alarmBaseline.learning);
+    EXPECT_EQ(alarmBaseline.lastFan, 1);  // the settle test never saw a reading
+}
+
+TEST_F(ReadingText, SettleTestLimits) {
+    struct {
+        std::vector<uint16_t> speeds;
+        uint16_t stableCount;
+    } cases[] = {
+        {{1000, 1000, 1400}, 2},          // exactly 40 % is settled
+        {{1000, 1000, 1409}, 2},          // 40.9 % truncates to 40: settled
+        {{1000, 1000, 1410}, 0},          // 41 % is not
+        {{1000, 1000, 600}, 2},           // 40 % down
+        {{1000, 1000, 590}, 0},
+        {{17999, 17999}, 1},              // just below the fast-fan limit
+        {{18000, 18000}, 0},              // at the limit every reading is unsettled
+        {{1, 1, 1}, 3},                   // the first 1 compares with the start value 1
+        {{0, 0}, 1},                      // 0 vs 1 resets; 0 vs 0 is no change
+    };
+    for (const auto& c : cases) {
+        StartLearning(Snapshot(0, 0, 0));
+        for (uint16_t speed : c.speeds) FormatFan(speed);
+        EXPECT_EQ(alarmBaseline.stableCount, c.stableCount) << c.speeds.back();
+        EXPECT_EQ(alarmBaseline.lastFan, c.speeds.back());
+    }
+}
+
+TEST_F(ReadingText, SettleTestIgnoresTheDivisorAndStopsAfterLearning) {
+    settings.fanDivisor = 8;
+    StartLearning(Snapshot(0, 0, 0));
+    for (int i = 0; i < 11; ++i) FormatFan(1);
+    EXPECT_FALSE(alarmBaseline.learning);
+    EXPECT_EQ(alarmBaseline.stableCount, FAN_SETTLE_READINGS);
+    FormatFan(5000);  // no longer learning: the settle state stays
+    EXPECT_EQ(alarmBaseline.lastFan, 1);
+    EXPECT_EQ(alarmBaseline.stableCount, FAN_SETTLE_READINGS);
+}
+
+TEST_F(ReadingText, FollowSnapshotOnlyWhileLearning) {
+    SensorReadings first = Snapshot(1000, 1000, 1000);
+    SensorReadings second = Snapshot(2000, 2000, 2000);
+    StartLearning(first);
+    FollowSnapshot(second);
+    EXPECT_EQ(alarmBaseline.reference.fans[0], 2000);
+    alarmBaseline.learning = false;
+    FollowSnapshot(first);
+    EXPECT_EQ(alarmBaseline.reference.fans[0], 2000);
+}
+
+}  // namespace

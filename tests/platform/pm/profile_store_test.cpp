@@ -1,0 +1,284 @@
+#include "platform/pm/profile_store.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class ProfileStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "torvis-prf-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        path = (dir / "TEST.INI").string();
+    }
+    void TearDown() override {
+        SetProfileSaveHook(nullptr);
+        fs::remove_all(dir);
+    }
+
+    void WriteFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    std::string ReadFile() const {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Opens, reads one value with a buffer of that size (prefilled with 0xEE),
+    // closes. Returns the buffer, and the result and count through the
+    // pointers.
+    Bytes Query(const char* app, const char* key, ULONG size, BOOL* ok = nullptr, ULONG* count = nullptr) {
+        HINI ini = PrfOpenProfile(0, path.c_str());
+        EXPECT_NE(ini, NULLHANDLE);
+        Bytes buffer(size, 0xEE);
+        ULONG length = size;
+        BOOL result = PrfQueryProfileData(ini, app, key, buffer.data(), &length);
+        EXPECT_TRUE(PrfCloseProfile(ini));
+        if (ok) *ok = result;
+        if (count) *count = length;
+        return buffer;
+    }
+    BOOL Write(const char* app, const char* key, const Bytes& value) {
+        HINI ini = PrfOpenProfile(0, path.c_str());
+        BOOL result = PrfWriteProfileData(ini, app, key, value.data(), ULONG(value.size()));
+        PrfCloseProfile(ini);
+        return result;
+    }
+    std::vector<std::string> DirectoryEntries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    fs::path dir;
+    std::string path;
+};
+
+TEST_F(ProfileStore, WriteCreatesTheFileInTheTextFormat) {
+    EXPECT_TRUE(Write("Calvane", "WindowPos", {0x64, 0x00, 0xFF, 0x7f}));
+    EXPECT_TRUE(Write("Calvane", "Empty", {}));
+    EXPECT_EQ(ReadFile(), "[Calvane]\nWindowPos=64 00 FF 7F\nEmpty=\n");
+    BOOL ok;
+    ULONG count;
+    EXPECT_EQ(Query("Calvane", "WindowPos", 4, &ok, &count), (Bytes{0x64, 0x00, 0xFF, 0x7F}));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(count, 4u);
+    Query("Calvane", "Empty", 4, &ok, &count);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(ProfileStore, ReadsEitherCaseBlanksAndLineEnds) {
+    WriteFile("[Calvane]\r\n  Options =  0a  Bc\tff \r\nlast=01");
+    EXPECT_EQ(Query("Calvane", "Options", 3), (Bytes{0x0A, 0xBC, 0xFF}));
+    EXPECT_EQ(Query("Calvane", "last", 1), (Bytes{0x01}));
+}
+
+TEST_F(ProfileStore, ShortAndLongValues) {
+    WriteFile("[A]\nshort=01 02\nlong=01 02 03 04 05 06\n");
+    BOOL ok;
+    ULONG count;
+    // A shorter value fills only the first bytes.
+    EXPECT_EQ(Query("A", "short", 4, &ok, &count), (Bytes{0x01, 0x02, 0xEE, 0xEE}));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(count, 2u);
+    // A longer one is cut to the buffer.
+    EXPECT_EQ(Query("A", "long", 4, &ok, &count), (Bytes{0x01, 0x02, 0x03, 0x04}));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(count, 4u);
+}
+
+TEST_F(ProfileStore, MissingValuesLeaveTheBufferAlone) {
+    WriteFile("[A]\nkey=01\n[B]\nother=02\n");
+    const struct {
+        const char* app;
+        const char* key;
+    } missing[] = {{"A", "nokey"}, {"C", "key"}, {"a", "key"}, {"A", "KEY"}, {"B", "key"}};
+    for (const auto& m : missing) {
+        BOOL ok = TRUE;
+        ULONG count = 99;
+        EXPECT_EQ(Query(m.app, m.key, 2, &ok, &count), (Bytes{0xEE, 0xEE})) << m.app << "/" << m.key;
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(count, 0u);
+    }
+    // No file at all counts as empty.
+    fs::remove(path);
+    BOOL ok = TRUE;
+    EXPECT_EQ(Query("A", "key", 1, &ok), (Bytes{0xEE}));
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(ProfileStore, UnreadableLinesAreSkippedAndKept) {
+    const std::string text =
+        "; hand-written note\n"
+        "[Calvane]\n"
+        "broken=0G 11\n"
+        "odd=1 2\n"
+        "joined=0102\n"
+        "no equals sign\n"
+        "=01\n"
+        "Options=0A 0B\n"
+        "\n"
+        "[Other]\n"
+        "x=FF\n";
+    WriteFile(text);
+    for (const char* key : {"broken", "odd", "joined", "no equals sign", ""}) {
+        BOOL ok = TRUE;
+        Query("Calvane", key, 2, &ok);
+        EXPECT_FALSE(ok) << key;
+    }
+    EXPECT_EQ(Query("Calvane", "Options", 2), (Bytes{0x0A, 0x0B}));
+
+    // A write changes its own line and keeps every other line as it stands.
+    EXPECT_TRUE(Write("Calvane", "Options", {0x01}));
+    EXPECT_TRUE(Write("Calvane", "New", {0x02}));
+    std::string expected = text;
+    expected.replace(expected.find("Options=0A 0B"), 13, "Options=01\nNew=02");
+    EXPECT_EQ(ReadFile(), expected);
+}
+
+TEST_F(ProfileStore, OtherApplicationsAndKeysSurviveAWrite) {
+    WriteFile("[First]\nk=01 02\n[Calvane]\nWindowPos=00 00 00 00\nkeep=0a\n[Last]\nk=03\n");
+    EXPECT_TRUE(Write("Calvane", "WindowPos", {1, 2, 3, 4}));
+    EXPECT_TRUE(Write("Fresh", "k", {5}));
+    EXPECT_EQ(ReadFile(),
+              "[First]\nk=01 02\n[Calvane]\nWindowPos=01 02 03 04\nkeep=0a\n[Last]\nk=03\n[Fresh]\nk=05\n");
+}
+
+TEST_F(ProfileStore, WriteMergesWhatOthersSavedSinceTheOpen) {
+    HINI ini = PrfOpenProfile(0, path.c_str());
+    EXPECT_TRUE(Write("Elsewhere", "k", {9}));  // another user of the file, after our open
+    EXPECT_TRUE(PrfWriteProfileData(ini, "Calvane", "k", "\x01", 1));
+    PrfCloseProfile(ini);
+    EXPECT_EQ(Query("Elsewhere", "k", 1), (Bytes{9}));
+    EXPECT_EQ(Query("Calvane", "k", 1), (Bytes{1}));
+}
+
+TEST_F(ProfileStore, ValuesWrittenAreReadBackInTheSameOpen) {
+    HINI ini = PrfOpenProfile(0, path.c_str());
+    Bytes value(36);
+    for (size_t i = 0; i < value.size(); ++i) value[i] = uint8_t(i * 7);
+    ASSERT_TRUE(PrfWriteProfileData(ini, "Calvane", "CheckedBoxes", value.data(), 36));
+    Bytes back(36);
+    ULONG length = 36;
+    EXPECT_TRUE(PrfQueryProfileData(ini, "Calvane", "CheckedBoxes", back.data(), &length));
+    EXPECT_EQ(back, value);
+    PrfCloseProfile(ini);
+}
+
+bool CrashBeforeRename(const std::string&) { return false; }
+
+TEST_F(ProfileStore, ACrashBeforeTheRenameKeepsTheOldProfile) {
+    const std::string old = "[Calvane]\nOptions=01 02\n[Other]\nx=03\n";
+    WriteFile(old);
+    SetProfileSaveHook(CrashBeforeRename);
+    EXPECT_FALSE(Write("Calvane", "Options", {0xAA, 0xBB}));
+    EXPECT_EQ(ReadFile(), old);
+    EXPECT_EQ(Query("Calvane", "Options", 2), (Bytes{0x01, 0x02}));
+    // The written temporary file is left beside it, as a crash would leave it.
+    EXPECT_EQ(DirectoryEntries().size(), 2u);
+
+    SetProfileSaveHook(nullptr);
+    EXPECT_TRUE(Write("Calvane", "Options", {0xAA, 0xBB}));
+    EXPECT_EQ(Query("Calvane", "Options", 2), (Bytes{0xAA, 0xBB}));
+    EXPECT_EQ(Query("Other", "x", 1), (Bytes{0x03}));
+}
+
+TEST_F(ProfileStore, ASaveLeavesNoTemporaryFileAndKeepsThePermissions) {
+    WriteFile("[A]\nk=01\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    EXPECT_TRUE(Write("A", "k", {2}));
+    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"TEST.INI"}));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileStore, AFileThatCannotBeReadIsNotReplaced) {
+    // A directory where the profile should be: reads find nothing, writes fail
+    // and leave it as it is.
+    fs::create_directory(path);
+    fs::path inside = fs::path(path) / "keep";
+    std::ofstream(inside) << "x";
+    BOOL ok = TRUE;
+    Query("A", "k", 1, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(Write("A", "k", {1}));
+    EXPECT_TRUE(fs::exists(inside));
+    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"TEST.INI"}));
+}
+
+TEST_F(ProfileStore, AWriteIntoAMissingDirectoryFails) {
+    path = (dir / "missing" / "TEST.INI").string();
+    EXPECT_FALSE(Write("A", "k", {1}));
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(ProfileStore, NamesTheFileCannotHoldAreRefused) {
+    const struct {
+        const char* app;
+        const char* key;
+    } refused[] = {{"A", ""}, {"A", "a=b"}, {"A", " k"}, {"A", "k\t"}, {"A", "k\n"}, {"A\nB", "k"}, {"A\r", "k"}};
+    for (const auto& r : refused) EXPECT_FALSE(Write(r.app, r.key, {1})) << r.app << "/" << r.key;
+    EXPECT_FALSE(fs::exists(path));
+    // Odd but storable names round-trip.
+    EXPECT_TRUE(Write("[x] y", "k k", {1}));
+    EXPECT_EQ(Query("[x] y", "k k", 1), (Bytes{1}));
+}
+
+TEST_F(ProfileStore, UnknownHandlesAndNullArguments) {
+    Bytes buffer(2, 0xEE);
+    ULONG length = 2;
+    EXPECT_EQ(PrfOpenProfile(0, nullptr), NULLHANDLE);
+    EXPECT_EQ(PrfOpenProfile(0, ""), NULLHANDLE);
+    EXPECT_FALSE(PrfQueryProfileData(12345, "A", "k", buffer.data(), &length));
+    EXPECT_FALSE(PrfWriteProfileData(12345, "A", "k", buffer.data(), 2));
+    EXPECT_FALSE(PrfCloseProfile(12345));
+    HINI ini = PrfOpenProfile(0, path.c_str());
+    EXPECT_FALSE(PrfQueryProfileData(ini, nullptr, "k", buffer.data(), &length));
+    EXPECT_FALSE(PrfQueryProfileData(ini, "A", "k", buffer.data(), nullptr));
+    EXPECT_FALSE(PrfWriteProfileData(ini, "A", nullptr, buffer.data(), 2));
+    EXPECT_FALSE(PrfWriteProfileData(ini, "A", "k", nullptr, 2));
+    EXPECT_TRUE(PrfCloseProfile(ini));
+    EXPECT_FALSE(PrfCloseProfile(ini));  // closed handles are stale
+    EXPECT_FALSE(PrfWriteProfileData(ini, "A", "k", buffer.data(), 2));
+    EXPECT_EQ(buffer, (Bytes{0xEE, 0xEE}));
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(ProfileText, ParsingAFormattedTextGivesItBack) {
+    const std::string texts[] = {
+        "",
+        "preamble only",
+        "[A]\nk=01\n\n[B]\r\nbad line\n k = ff 00\n",
+        "[A]\n[A]\nk=01\n",
+        "x\n[]\n=\n[ spaced ]\nk=\n",
+    };
+    for (const std::string& text : texts) {
+        ProfileText once = ParseProfileText(text);
+        ProfileText twice = ParseProfileText(FormatProfileText(once));
+        EXPECT_EQ(FormatProfileText(twice), FormatProfileText(once)) << text;
+    }
+    ProfileText p = ParseProfileText("[A]\n[A]\nk=01\n");
+    EXPECT_EQ(FindProfileValue(p, "A", "k"), nullptr);  // only the first group of a name counts
+    p = ParseProfileText("[A]\nk=01\nk=02\n");
+    ASSERT_NE(FindProfileValue(p, "A", "k"), nullptr);
+    EXPECT_EQ(*FindProfileValue(p, "A", "k"), (Bytes{1}));
+}
+
+}  // namespace

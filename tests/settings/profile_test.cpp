@@ -1,0 +1,291 @@
+#include "settings/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/os/startup_data.h"
+#include "settings/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(ProfileFileName, DerivedFromArgumentZero) {
+    const struct {
+        const char* argument0;
+        const char* name;
+    } cases[] = {
+        {"C:\\TOOLS\\TORVIS.EXE", "TORVIS.INI"},
+        {"torvis", "torvis.INI"},
+        {"/usr/local/bin/torvis", "torvis.INI"},
+        {"./build/tools/torvis.bin", "torvis.INI"},
+        {"my.monitor.exe", "my.monitor.INI"},
+        {"D:TORVIS.EXE", "TORVIS.INI"},
+        {"C:\\dir.d/sub\\x.y:prog.exe", "prog.INI"},
+        {"/opt/v1.2/torvis", "torvis.INI"},  // a dot in the directory is no extension
+        {"torvis.", "torvis.INI"},
+        {".torvis", ".INI"},
+        {"", ".INI"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProfileFileName(c.argument0), c.name) << c.argument0;
+}
+
+TEST(ProfileFileName, OnlyThe255FirstCharactersCount) {
+    std::string longPath = "/" + std::string(240, 'd') + "/torvis.exe";  // 253 characters
+    EXPECT_EQ(ProfileFileName(longPath), "torvis.INI");
+    EXPECT_EQ(ProfileFileName(longPath + "xy"), "torvis.INI");
+    EXPECT_EQ(ProfileFileName(longPath + "xyz"), "torvis.INI");   // "exexy" cut, still the extension
+    EXPECT_EQ(ProfileFileName("/" + std::string(249, 'd') + "/ab.cd"), "ab.INI");
+    EXPECT_EQ(ProfileFileName("/" + std::string(250, 'd') + "/ab.cd"), "ab.INI");  // ".cd" cut to "."
+    EXPECT_EQ(ProfileFileName("/" + std::string(252, 'd') + "/ab.cd"), "a.INI");   // "b.cd" cut off
+}
+
+// Each test runs in a fresh current directory.
+class Persistence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "torvis-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        previous = fs::current_path();
+        fs::current_path(dir);
+        settings = Settings{};
+        SetDefaults();
+        Start({});
+    }
+    void TearDown() override {
+        SetProfileSaveHook(nullptr);
+        fs::current_path(previous);
+        fs::remove_all(dir);
+    }
+
+    // Start-up data of a run as "/opt/calvane/torvis.exe" with these arguments.
+    static void Start(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
+        arguments.insert(arguments.begin(), "/opt/calvane/torvis.exe");
+        SetStartupData(std::move(arguments), std::move(environment));
+    }
+    // One run of the program as far as the settings go: defaults, load, the
+    // user's changes, save.
+    template <typename Change>
+    void RunProgram(std::vector<std::string> arguments, Change change, std::vector<std::string> environment = {}) {
+        settings = Settings{};
+        SetDefaults();
+        Start(std::move(arguments), std::move(environment));
+        LoadSettings();
+        change();
+        SaveSettings();
+    }
+
+    static std::string ReadText(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void WriteText(const fs::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    // The stored value's bytes, through the store.
+    static Bytes Stored(const char* key, ULONG room = 64) {
+        HINI ini = PrfOpenProfile(0, "torvis.INI");
+        Bytes buffer(room);
+        ULONG length = room;
+        BOOL ok = PrfQueryProfileData(ini, "Calvane", key, buffer.data(), &length);
+        PrfCloseProfile(ini);
+        if (!ok) return {};
+        buffer.resize(length);
+        return buffer;
+    }
+
+    fs::path dir, previous;
+};
+
+TEST_F(Persistence, FirstRunCreatesTheProfileWithThreeValues) {
+    ASSERT_FALSE(fs::exists("torvis.INI"));
+    RunProgram({}, [] {});
+    ASSERT_TRUE(fs::exists(dir / "torvis.INI"));
+    EXPECT_EQ(Stored("WindowPos").size(), 4u);
+    EXPECT_EQ(Stored("Options").size(), 16u);
+    EXPECT_EQ(Stored("CheckedBoxes").size(), 36u);
+    EXPECT_EQ(Stored("WindowPos"), (Bytes{100, 0, 100, 0}));
+    EXPECT_EQ(Stored("Options"), (Bytes{0, 0, 0xD0, 0x07, 5, 0, 20, 0, 50, 0, 60, 0, 0x98, 0x13, 0x0A, 0}));
+    Bytes boxes = Stored("CheckedBoxes");
+    for (int k = 0; k < 12; ++k) {
+        EXPECT_EQ(boxes[3 * k] | (boxes[3 * k + 1] << 8), 3001 + k);
+        EXPECT_EQ(boxes[3 * k + 2], 0);
+    }
+    const std::string text = ReadText(dir / "torvis.INI");
+    EXPECT_EQ(text.rfind("[Calvane]\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nOptions=00 00 D0 07 05 00 14 00 32 00 3C 00 98 13 0A 00\n"), std::string::npos) << text;
+}
+
+TEST_F(Persistence, ChangesSurviveUntilTheNextRun) {
+    RunProgram({}, [] {
+        settings.windowX = -20;
+        settings.windowY = 700;
+        settings.refreshInterval = 5000;
+        settings.optionFlags = 0xFF01 | OPT_ALWAYS_ON_TOP;
+        settings.reserved1 = 0xBEEF;
+        settings.checkedBoxes[4].checked = 1;
+        settings.checkedBoxes[11].id = 4242;
+    });
+    SetDefaults();
+    Start({});
+    LoadSettings();
+    EXPECT_EQ(settings.windowX, -20);
+    EXPECT_EQ(settings.windowY, 700);
+    EXPECT_EQ(settings.refreshInterval, 5000);
+    EXPECT_EQ(settings.optionFlags, 0xFF01 | OPT_ALWAYS_ON_TOP);
+    EXPECT_EQ(settings.reserved1, 0xBEEF);
+    EXPECT_EQ(settings.checkedBoxes[4].checked, 1);
+    EXPECT_EQ(settings.checkedBoxes[11].id, 4242);
+    EXPECT_EQ(settings.saveOnExit, 1);
+}
+
+TEST_F(Persistence, ARunWithArgumentsReadsButDoesNotWrite) {
+    RunProgram({}, [] { settings.refreshInterval = 3000; });
+    const std::string before = ReadText("torvis.INI");
+    RunProgram({"I-"}, [] {
+        EXPECT_EQ(settings.refreshInterval, 3000);  // read
+        EXPECT_EQ(settings.optionFlags & OPT_TITLEBAR, 0);
+        settings.refreshInterval = 9000;
+        settings.windowX = 5;
+    });
+    EXPECT_EQ(ReadText("torvis.INI"), before);
+    // Not even opened: with no profile, none is created.
+    fs::remove("torvis.INI");
+    RunProgram({"notes.txt"}, [] {});
+    EXPECT_FALSE(fs::exists("torvis.INI"));
+}
+
+TEST_F(Persistence, EnvironmentSwitchesAreSavedWithTheRest) {
+    // TORVIS=I flips the title bar on every start, and the flip is kept.
+    RunProgram({}, [] {}, {"TORVIS=I"});
+    EXPECT_EQ(Stored("Options")[14] & OPT_TITLEBAR, 0);
+    RunProgram({}, [] {}, {"TORVIS=I"});
+    EXPECT_EQ(Stored("Options")[14] & OPT_TITLEBAR, OPT_TITLEBAR);
+    // Run-time values are never stored.
+    RunProgram({}, [] {}, {"TORVIS=D4 H+"});
+    EXPECT_EQ(settings.fanDivisor, 4);
+    EXPECT_EQ(settings.startHidden, 1);
+    EXPECT_EQ(Stored("Options").size(), 16u);
+}
+
+TEST_F(Persistence, SwitchesOverrideTheProfile) {
+    RunProgram({}, [] { settings.optionFlags = OPT_VIEW_FANS; });
+    SetDefaults();
+    Start({"F-", "T+"}, {"TORVIS=V+"});
+    LoadSettings();
+    EXPECT_EQ(settings.optionFlags, OPT_VIEW_VOLTAGES | OPT_VIEW_TEMPERATURES);
+}
+
+TEST_F(Persistence, ShortValuesReplaceOnlyTheFirstBytes) {
+    WriteText("torvis.INI",
+              "[Calvane]\n"
+              "Options=01 00 E8 03 07 00 09 00\n"      // 8 bytes: reserved1 to rpmLimit
+              "WindowPos=0A\n"                         // 1 byte: the low byte of windowX
+              "CheckedBoxes=B9 0B 01\n");              // the first entry only
+    SetDefaults();
+    settings.windowX = 0x0102;
+    LoadSettings();
+    EXPECT_EQ(settings.reserved1, 1);
+    EXPECT_EQ(settings.refreshInterval, 1000);
+    EXPECT_EQ(settings.voltageLimit, 7);
+    EXPECT_EQ(settings.rpmLimit, 9);
+    EXPECT_EQ(settings.reserved2, 50);
+    EXPECT_EQ(settings.temperatureLimit, 60);
+    EXPECT_EQ(settings.sliderSelect, 5016);
+    EXPECT_EQ(settings.optionFlags, OPT_TITLEBAR | OPT_CELSIUS);
+    EXPECT_EQ(settings.windowX, 0x010A);
+    EXPECT_EQ(settings.windowY, 100);
+    EXPECT_EQ(settings.checkedBoxes[0].id, 3001);
+    EXPECT_EQ(settings.checkedBoxes[0].checked, 1);
+    EXPECT_EQ(settings.checkedBoxes[1].id, 3002);
+}
+
+TEST_F(Persistence, LongValuesAreCutToTheBlock) {
+    WriteText("torvis.INI", "[Calvane]\nWindowPos=10 00 20 00 30 00\n");
+    LoadSettings();
+    EXPECT_EQ(settings.windowX, 0x10);
+    EXPECT_EQ(settings.windowY, 0x20);
+    EXPECT_EQ(settings.reserved1, 0);  // nothing spills into the next block
+    EXPECT_EQ(settings.refreshInterval, 2000);
+}
+
+TEST_F(Persistence, OutOfRangeValuesAreUsedUnchanged) {
+    WriteText("torvis.INI", "[Calvane]\nOptions=00 00 00 00 FF FF 00 00 00 00 FF 00 FF FF 00 00\n");
+    LoadSettings();
+    EXPECT_EQ(settings.refreshInterval, 0);
+    EXPECT_EQ(settings.voltageLimit, 0xFFFF);
+    EXPECT_EQ(settings.temperatureLimit, 0xFF);
+    EXPECT_EQ(settings.sliderSelect, 0xFFFF);
+    EXPECT_EQ(settings.optionFlags, 0);
+    SaveSettings();
+    EXPECT_EQ(Stored("Options")[2], 0);
+    EXPECT_EQ(Stored("Options")[3], 0);
+}
+
+TEST_F(Persistence, OtherEntriesOfTheFileSurvive) {
+    WriteText("torvis.INI", "[Other]\nkey=01 02\n[Calvane]\nExtra=0F\nOptions=00\n");
+    RunProgram({}, [] {});
+    const std::string text = ReadText("torvis.INI");
+    EXPECT_EQ(text.rfind("[Other]\nkey=01 02\n[Calvane]\nExtra=0F\nOptions=00 00 D0 07", 0), 0u) << text;
+    EXPECT_EQ(Stored("Extra"), (Bytes{0x0F}));
+}
+
+TEST_F(Persistence, EachCurrentDirectoryHasItsOwnProfile) {
+    RunProgram({}, [] { settings.windowX = 11; });
+    fs::create_directory("elsewhere");
+    fs::current_path("elsewhere");
+    RunProgram({}, [] {
+        EXPECT_EQ(settings.windowX, 100);  // a first run here
+        settings.windowX = 22;
+    });
+    EXPECT_TRUE(fs::exists("torvis.INI"));
+    fs::current_path(dir);
+    SetDefaults();
+    LoadSettings();
+    EXPECT_EQ(settings.windowX, 11);
+}
+
+TEST_F(Persistence, TheProfileIsNamedAfterTheProgram) {
+    SetDefaults();
+    SetStartupData(std::vector<std::string>{"C:\\TOOLS\\MON.EXE"}, {});
+    LoadSettings();
+    SaveSettings();
+    EXPECT_TRUE(fs::exists("MON.INI"));
+    EXPECT_FALSE(fs::exists("torvis.INI"));
+}
+
+bool CrashBeforeRename(const std::string&) { return false; }
+
+TEST_F(Persistence, ACrashWhileSavingLeavesTheOldProfileReadable) {
+    RunProgram({}, [] { settings.windowX = 1; });
+    SetProfileSaveHook(CrashBeforeRename);
+    RunProgram({}, [] { settings.windowX = 2; });
+    SetProfileSaveHook(nullptr);
+    SetDefaults();
+    LoadSettings();
+    EXPECT_EQ(settings.windowX, 1);
+}
+
+TEST_F(Persistence, AnUnreadableProfileCountsAsEmpty) {
+    fs::create_directory("torvis.INI");
+    settings.windowX = 33;
+    LoadSettings();  // nothing to read, nothing reported
+    EXPECT_EQ(settings.windowX, 33);
+    SaveSettings();  // nothing written, the program goes on
+    EXPECT_TRUE(fs::is_directory("torvis.INI"));
+}
+
+}  // namespace
