@@ -1,0 +1,195 @@
+#include "sensors/via_detect.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/hw/hardware.h"
+#include "platform/hw/recording_port_bus.h"
+#include "platform/os/info_seg.h"
+#include "sensors/port_gate.h"
+#include "sensors/via_readout.h"
+#include "tests/sensors/scripted_pci_host.h"
+
+namespace {
+
+constexpr uint8_t FN596 = 0x3B;  // device 7, function 3
+constexpr uint8_t FN686 = 0x3C;  // device 7, function 4
+
+class ViaDetectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = std::make_shared<ScriptedPciHost>();
+        // Like the hardware: the base keeps bits 15-7 and reads bit 0 as 1.
+        host->onWrite = [](uint8_t reg, uint32_t v) { return reg == 0x70 ? ((v & 0xFF80) | 1) : v; };
+        ports = std::make_shared<RecordingPortBus>();
+        InstallHardware(ports, host);
+        viaIoBase = 0;
+        viaBus = viaDevFunc = 0;
+        viaState = {};
+        InfoSegSetFakeClock(5000);
+    }
+    void TearDown() override {
+        InstallHostHardware();
+        InfoSegUseRealClock();
+        viaIoBase = 0;
+        viaState = {};
+    }
+    void AddFunction(uint16_t device, uint8_t devFunc, uint32_t base, uint32_t enable, uint8_t bus = 0) {
+        host->functions.push_back({0x1106, device, bus, devFunc});
+        host->config[{bus, devFunc, 0x70}] = base;
+        host->config[{bus, devFunc, 0x74}] = enable;
+    }
+    // The monitor at base answers its first temperature register with this.
+    void Temperature(uint16_t base, uint8_t high) {
+        ports->Default(static_cast<uint16_t>(base + 0x20), high);
+        ports->Default(static_cast<uint16_t>(base + 0x4B), 0x00);
+    }
+
+    std::shared_ptr<ScriptedPciHost> host;
+    std::shared_ptr<RecordingPortBus> ports;
+};
+
+TEST_F(ViaDetectTest, AssignedAndEnabledFunctionIsAcceptedWithoutWrites) {
+    AddFunction(0x3057, FN686, 0xE001, 0x0001);
+    Temperature(0xE000, 0x80);
+    EXPECT_TRUE(DetectViaMonitor());
+    EXPECT_EQ(viaIoBase, 0xE000);
+    EXPECT_EQ(viaDevFunc, FN686);
+    EXPECT_EQ(viaState.rawTemps[0] >> 2, 0x80);
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"find 1106:3050 #0", "find 1106:3057 #0", "read 00:3C 70/2",
+                                                     "read 00:3C 74/2"}));
+}
+
+TEST_F(ViaDetectTest, UnassignedBaseGetsTheDefaultAndTheReReadDecides) {
+    AddFunction(0x3050, FN596, 0x0000, 0x0001);
+    Temperature(0x6000, 0x40);
+    uint16_t base = 0;
+    uint8_t bus = 0, devFunc = 0;
+    ASSERT_EQ(PciFindDevice(0x1106, 0x3050, 0, bus, devFunc), 0);
+    viaBus = bus;
+    viaDevFunc = devFunc;
+    EXPECT_TRUE(GetViaMonitorBase(base));
+    EXPECT_EQ(base, 0x6000) << "the re-read 0x6001 is masked";
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"find 1106:3050 #0", "read 00:3B 70/2",
+                                                     "write 00:3B 70/2 00006000", "read 00:3B 70/2"}));
+}
+
+TEST_F(ViaDetectTest, BaseFailuresLeaveTheBaseAndReportFalse) {
+    AddFunction(0x3050, FN596, 0x0000, 0x0001);
+    viaDevFunc = FN596;
+    // Which call of the assignment fails: the first read, the write, the re-read.
+    for (int failing : {0, 1, 2}) {
+        host->config[{0, FN596, 0x70}] = 0;
+        int call = 0;
+        host->fail = [&](const std::string&) -> PciStatus { return call++ == failing ? 0x88 : 0; };
+        uint16_t base = 0x1234;
+        EXPECT_FALSE(GetViaMonitorBase(base)) << "failing call " << failing;
+        EXPECT_EQ(base, 0x1234);
+        EXPECT_EQ(call, failing + 1) << "nothing more is tried after a failure";
+    }
+}
+
+TEST_F(ViaDetectTest, BaseStillZeroAfterAssignmentIsObtainedButTheInstanceIsRejected) {
+    AddFunction(0x3057, FN686, 0x0000, 0x0001);
+    host->onWrite = [](uint8_t, uint32_t) { return 0u; };  // the register does not take the base
+    uint16_t base = 0x1111;
+    viaDevFunc = FN686;
+    EXPECT_TRUE(GetViaMonitorBase(base));
+    EXPECT_EQ(base, 0);
+    host->calls.clear();
+    EXPECT_FALSE(DetectViaMonitor());
+    EXPECT_TRUE(ports->Events().empty()) << "no monitor read without a base";
+}
+
+TEST_F(ViaDetectTest, EnableBitClearIsWrittenOnceAndTheReReadDecides) {
+    AddFunction(0x3057, FN686, 0x6001, 0x0000);
+    Temperature(0x6000, 0x50);
+    EXPECT_TRUE(DetectViaMonitor());
+    int writes74 = 0;
+    for (const std::string& c : host->calls) writes74 += c.rfind("write 00:3C 74/2", 0) == 0;
+    EXPECT_EQ(writes74, 1);
+    EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "write 00:3C 74/2 00000001"), host->calls.end());
+
+    // A function that ignores the write stays disabled and is passed over.
+    SetUp();
+    AddFunction(0x3057, FN686, 0x6001, 0x0000);
+    Temperature(0x6000, 0x50);
+    host->onWrite = [](uint8_t reg, uint32_t v) { return reg == 0x74 ? 0u : v; };
+    EXPECT_FALSE(DetectViaMonitor());
+    EXPECT_TRUE(ports->Events().empty());
+}
+
+TEST_F(ViaDetectTest, FailedEnableWriteAndReReadKeepTheEarlierValue) {
+    AddFunction(0x3057, FN686, 0x6001, 0x0000);
+    Temperature(0x6000, 0x50);
+    int reads74 = 0;
+    host->fail = [&](const std::string& call) -> PciStatus {
+        if (call.rfind("write 00:3C 74", 0) == 0) return 0x88;
+        if (call.rfind("read 00:3C 74", 0) == 0 && reads74++ == 1) return 0x88;
+        return 0;
+    };
+    EXPECT_FALSE(DetectViaMonitor()) << "the enable value read first (bit 0 clear) decides";
+}
+
+TEST_F(ViaDetectTest, Both596And686PresentTakesThe596) {
+    AddFunction(0x3050, FN596, 0x6001, 0x0001);
+    AddFunction(0x3057, FN686, 0xE001, 0x0001);
+    Temperature(0x6000, 0x70);
+    Temperature(0xE000, 0x70);
+    EXPECT_TRUE(DetectViaMonitor());
+    EXPECT_EQ(viaDevFunc, FN596);
+    EXPECT_EQ(viaIoBase, 0x6000);
+    for (const std::string& c : host->calls) EXPECT_EQ(c.find("3057"), std::string::npos) << c;
+}
+
+TEST_F(ViaDetectTest, InstanceReadingZeroTemperatureIsPassedOver) {
+    AddFunction(0x3057, FN686, 0x6001, 0x0001, 0);
+    AddFunction(0x3057, FN686, 0x7001, 0x0001, 1);
+    Temperature(0x6000, 0x00);
+    Temperature(0x7000, 0x66);
+    EXPECT_TRUE(DetectViaMonitor());
+    EXPECT_EQ(viaBus, 1);
+    EXPECT_EQ(viaIoBase, 0x7000);
+    EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "find 1106:3057 #1"), host->calls.end());
+}
+
+TEST_F(ViaDetectTest, ConfigurationFailureOnOneInstanceMovesToTheNext) {
+    AddFunction(0x3057, FN686, 0x6001, 0x0001, 0);
+    AddFunction(0x3057, FN686, 0x7001, 0x0001, 1);
+    Temperature(0x6000, 0x66);
+    Temperature(0x7000, 0x66);
+    for (const char* failing : {"read 00:3C 70", "read 00:3C 74"}) {
+        host->fail = [failing](const std::string& call) -> PciStatus { return call.rfind(failing, 0) == 0 ? 0x88 : 0; };
+        viaBus = 0;
+        EXPECT_TRUE(DetectViaMonitor()) << failing;
+        EXPECT_EQ(viaBus, 1) << failing;
+        EXPECT_EQ(viaIoBase, 0x7000) << failing;
+    }
+}
+
+TEST_F(ViaDetectTest, MissingDriverOrFailingFindEndsBothScans) {
+    AddFunction(0x3057, FN686, 0x6001, 0x0001);
+    Temperature(0x6000, 0x66);
+    host->present = false;
+    EXPECT_EQ(ScanViaFunction(0x1106, 0x3057), 1);
+    EXPECT_FALSE(DetectViaMonitor());
+    EXPECT_TRUE(host->calls.empty());
+
+    host->present = true;
+    host->fail = [](const std::string& call) -> PciStatus { return call.rfind("find", 0) == 0 ? 0x86 : 0; };
+    EXPECT_FALSE(DetectViaMonitor());
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"find 1106:3050 #0", "find 1106:3057 #0"}));
+}
+
+TEST_F(ViaDetectTest, ScanEndsAfterIndex255WhenTheFindNeverRunsOut) {
+    // Every index finds a function whose monitor reads 0: nothing is ever accepted.
+    for (int i = 0; i < 300; ++i) host->functions.push_back({0x1106, 0x3050, 0, FN596});
+    host->config[{0, FN596, 0x70}] = 0x6001;
+    host->config[{0, FN596, 0x74}] = 0x0001;
+    Temperature(0x6000, 0x00);
+    EXPECT_NE(ScanViaFunction(0x1106, 0x3050), 0);
+    int finds = 0;
+    for (const std::string& c : host->calls) finds += c.rfind("find", 0) == 0;
+    EXPECT_EQ(finds, 256);
+}
+
+}  // namespace
