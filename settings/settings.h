@@ -26,7 +26,9 @@ inline constexpr uint16_t OPT_VIEW_FANS_TEMP = 0x0080;
 // All four view bits; when all are clear the view is "All".
 inline constexpr uint16_t OPT_VIEW_MASK = 0x00F0;
 
-// Alarm check box state of one channel: 3 bytes, no padding.
+// Alarm check box state of one channel: 3 bytes, no padding. The record is
+// packed, so id is read and assigned by value: never bind a reference or a
+// pointer to it (gtest's EXPECT_EQ binds references; compare uint16_t(box.id)).
 #pragma pack(push, 1)
 struct CheckedBox {
     uint16_t id;      // control id of the channel's check box in the main window

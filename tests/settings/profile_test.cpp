@@ -148,7 +148,7 @@ TEST_F(Persistence, ChangesSurviveUntilTheNextRun) {
     EXPECT_EQ(settings.optionFlags, 0xFF01 | OPT_ALWAYS_ON_TOP);
     EXPECT_EQ(settings.reserved1, 0xBEEF);
     EXPECT_EQ(settings.checkedBoxes[4].checked, 1);
-    EXPECT_EQ(settings.checkedBoxes[11].id, 4242);
+    EXPECT_EQ(uint16_t(settings.checkedBoxes[11].id), 4242);
     EXPECT_EQ(settings.saveOnExit, 1);
 }
 
@@ -208,9 +208,9 @@ TEST_F(Persistence, ShortValuesReplaceOnlyTheFirstBytes) {
     EXPECT_EQ(settings.optionFlags, OPT_TITLEBAR | OPT_CELSIUS);
     EXPECT_EQ(settings.windowX, 0x010A);
     EXPECT_EQ(settings.windowY, 100);
-    EXPECT_EQ(settings.checkedBoxes[0].id, 3001);
+    EXPECT_EQ(uint16_t(settings.checkedBoxes[0].id), 3001);
     EXPECT_EQ(settings.checkedBoxes[0].checked, 1);
-    EXPECT_EQ(settings.checkedBoxes[1].id, 3002);
+    EXPECT_EQ(uint16_t(settings.checkedBoxes[1].id), 3002);
 }
 
 TEST_F(Persistence, LongValuesAreCutToTheBlock) {

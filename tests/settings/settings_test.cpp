@@ -23,7 +23,7 @@ TEST(Settings, DefaultsOfAFirstRun) {
     EXPECT_EQ(settings.windowX, 100);
     EXPECT_EQ(settings.windowY, 100);
     for (int k = 0; k < CHECKED_BOX_COUNT; ++k) {
-        EXPECT_EQ(settings.checkedBoxes[k].id, 3001 + k);
+        EXPECT_EQ(uint16_t(settings.checkedBoxes[k].id), 3001 + k);
         EXPECT_EQ(settings.checkedBoxes[k].checked, 0);
     }
     EXPECT_EQ(settings.startHidden, 0);
