@@ -1,0 +1,57 @@
+#include "platform/pm/controls/control_base.h"
+
+namespace controls {
+
+bool IsMouseMessage(ULONG msg) { return msg >= WM_MOUSEMOVE && msg <= WM_BUTTON2DBLCLK; }
+
+bool IsUserInput(ULONG msg) { return IsMouseMessage(msg) || msg == WM_CHAR; }
+
+Point PointFromMp(MPARAM mp1) { return {SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))}; }
+
+gfx::Rect WindowBounds(HWND hwnd) {
+  RECTL r;
+  if (!WinQueryWindowRect(hwnd, &r)) return {};
+  return {r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom};
+}
+
+bool Contains(const gfx::Rect& r, Point p) { return r.Contains(p.x, p.y); }
+
+TextStyle TextStyleOf(HWND hwnd) {
+  TextStyle style;
+  style.font = &pm::WindowFont(hwnd);
+  style.color = pm::ForegroundColor(hwnd);
+  style.background = pm::BackgroundColor(hwnd);
+  style.enabled = WinIsWindowEnabled(hwnd) != FALSE;
+  return style;
+}
+
+MRESULT PassMouseToParent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  HWND parent = pm::WindowParent(hwnd);
+  if (parent == NULLHANDLE || parent == HWND_DESKTOP || parent == HWND_OBJECT) return 0;
+  Point p = PointFromMp(mp1);
+  POINTL pt{p.x, p.y};
+  WinMapWindowPoints(hwnd, parent, &pt, 1);
+  return WinSendMsg(parent, msg, MPFROM2SHORT(USHORT(pt.x), USHORT(pt.y)), mp2);
+}
+
+void PressTracker::Begin(HWND hwnd, int pressedPart) {
+  part = pressedPart;
+  inside = true;
+  WinSetCapture(HWND_DESKTOP, hwnd);
+}
+
+bool PressTracker::Move(bool overPart) {
+  if (!Active() || overPart == inside) return false;
+  inside = overPart;
+  return true;
+}
+
+int PressTracker::End(HWND hwnd) {
+  int released = inside ? part : -1;
+  part = -1;
+  inside = false;
+  if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+  return released;
+}
+
+}  // namespace controls

@@ -1,0 +1,222 @@
+#include "platform/pm/controls/style_painter.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "platform/pm/pm.h"
+
+namespace controls {
+namespace {
+
+using gfx::Canvas;
+using gfx::Color;
+using gfx::Rect;
+
+constexpr Color kTrough = 0xE4E4E4;
+constexpr Color kTroughPressed = 0x909090;
+constexpr int kLabelGap = 3;  // pixels between a check box and its label
+
+Color Mix(Color a, Color b) {
+  auto half = [](uint8_t x, uint8_t y) { return uint8_t((unsigned(x) + unsigned(y)) / 2); };
+  return gfx::Rgb(half(gfx::RedOf(a), gfx::RedOf(b)), half(gfx::GreenOf(a), gfx::GreenOf(b)),
+                  half(gfx::BlueOf(a), gfx::BlueOf(b)));
+}
+
+enum class Direction { kLeft, kRight };
+
+// A solid triangle pointing left or right, centred in r.
+void Arrow(Canvas& canvas, const Rect& r, Direction dir, Color c) {
+  int half = std::max(1, std::min(r.cx, r.cy) / 4);  // rows above and below the tip
+  int cx = r.x + r.cx / 2, cy = r.y + r.cy / 2;
+  for (int i = 0; i <= half; ++i) {
+    int x = dir == Direction::kLeft ? cx - half / 2 + i : cx + half / 2 - i;
+    canvas.VLine(x, cy - i, 2 * i + 1, c);
+  }
+}
+
+// The text of a check box or radio button and its focus mark.
+void PaintCheckLabel(Canvas& canvas, const CheckLayout& layout, std::string_view text,
+                     const TextStyle& style, bool focused) {
+  canvas.Text(layout.label, text, *style.font, style.Ink(), gfx::kTextVCenter | gfx::kTextMnemonic);
+  if (focused && !text.empty()) {
+    int width = std::min(style.font->TextWidth(text) + 2, layout.label.cx + 1);
+    int top = std::min(layout.label.Top(), layout.box.Top() + 1);
+    Rect mark{layout.label.x - 1, std::max(0, layout.label.y), width, 0};
+    mark.cy = std::max(1, top - mark.y);
+    canvas.FocusRect(mark);
+  }
+}
+
+}  // namespace
+
+Color TextStyle::Ink() const { return enabled ? color : Mix(color, background); }
+
+CheckLayout LayoutCheck(const Rect& bounds, gfx::Font& font) {
+  int side = std::clamp(font.Ascent() - 2, 7, std::max(7, bounds.cy));
+  side = std::min(side, std::max(1, bounds.cy));
+  CheckLayout layout;
+  layout.box = {bounds.x, bounds.y + (bounds.cy - side) / 2, side, side};
+  int labelX = layout.box.Right() + kLabelGap;
+  layout.label = {labelX, bounds.y, std::max(0, bounds.Right() - labelX),
+                  std::max(bounds.cy, font.CharHeight())};
+  return layout;
+}
+
+void PaintPushButton(Canvas& canvas, const Rect& bounds, std::string_view text,
+                     const TextStyle& style, bool pressed, bool isDefault, bool focused) {
+  Rect r = bounds;
+  canvas.FillRect(r, style.background);
+  if (isDefault) {
+    canvas.FrameRect(r, gfx::kBlack);
+    r = r.Inset(1);
+  }
+  if (pressed) {
+    canvas.Bevel(r, false, 1);
+  } else {
+    canvas.FrameRect(r, gfx::kBevelDarker);
+    canvas.Bevel(r.Inset(1), true, 1);
+  }
+  Rect textRect = r.Inset(2);
+  if (pressed) textRect = textRect.Offset(1, -1);
+  canvas.Text(textRect, text, *style.font, style.Ink(),
+              gfx::kTextCenter | gfx::kTextVCenter | gfx::kTextMnemonic);
+  if (focused) canvas.FocusRect(r.Inset(3));
+}
+
+void PaintCheckBox(Canvas& canvas, const Rect& bounds, std::string_view text,
+                   const TextStyle& style, int state, bool pressed, bool focused) {
+  CheckLayout layout = LayoutCheck(bounds, *style.font);
+  canvas.Bevel(layout.box, false, 1);
+  Rect inside = layout.box.Inset(1);
+  canvas.FillRect(inside, pressed || !style.enabled ? style.background : gfx::kFieldBackground);
+  Color mark = style.enabled ? gfx::kBlack : gfx::kDisabledText;
+  if (state == 1) canvas.CheckMark(inside.Inset(1), mark);
+  if (state == 2) canvas.IndeterminateMark(inside.Inset(1), mark);
+  PaintCheckLabel(canvas, layout, text, style, focused);
+}
+
+void PaintRadioButton(Canvas& canvas, const Rect& bounds, std::string_view text,
+                      const TextStyle& style, bool checked, bool pressed, bool focused) {
+  CheckLayout layout = LayoutCheck(bounds, *style.font);
+  canvas.RadioCircle(layout.box,
+                     pressed || !style.enabled ? style.background : gfx::kFieldBackground);
+  if (checked) canvas.RadioDot(layout.box, style.enabled ? gfx::kBlack : gfx::kDisabledText);
+  PaintCheckLabel(canvas, layout, text, style, focused);
+}
+
+void PaintGroupBox(Canvas& canvas, const Rect& bounds, std::string_view text,
+                   const TextStyle& style) {
+  gfx::Font& font = *style.font;
+  int lineHeight = std::min(font.CharHeight(), bounds.cy);
+  // The top line runs through the middle of the title.
+  int frameTop = bounds.Top() - lineHeight / 2;
+  Rect frame{bounds.x, bounds.y, bounds.cx, frameTop - bounds.y};
+  // Etched: a light outline one pixel right of and below a dark one.
+  canvas.FrameRect({frame.x + 1, frame.y, frame.cx - 1, frame.cy - 1}, gfx::kBevelLight);
+  canvas.FrameRect({frame.x, frame.y + 1, frame.cx - 1, frame.cy - 1}, gfx::kBevelDark);
+  if (text.empty()) return;
+  constexpr int kIndent = 4;
+  int textWidth = std::min(font.TextWidth(text), std::max(0, bounds.cx - 2 * kIndent - 4));
+  Rect title{bounds.x + kIndent, bounds.Top() - lineHeight, textWidth + 4, lineHeight};
+  canvas.FillRect(title, style.background);
+  canvas.Text({title.x + 2, title.y, textWidth, font.CharHeight()}, text, font, style.Ink(),
+              gfx::kTextBottom | gfx::kTextMnemonic);
+}
+
+uint32_t TextFlagsFromDt(ULONG dtFlags) {
+  static constexpr std::array<std::pair<ULONG, uint32_t>, 6> kMap = {{
+      {DT_CENTER, gfx::kTextCenter},
+      {DT_RIGHT, gfx::kTextRight},
+      {DT_VCENTER, gfx::kTextVCenter},
+      {DT_BOTTOM, gfx::kTextBottom},
+      {DT_WORDBREAK, gfx::kTextWordBreak},
+      {DT_MNEMONIC, gfx::kTextMnemonic},
+  }};
+  uint32_t flags = 0;
+  for (auto [dt, text] : kMap) {
+    if (dtFlags & dt) flags |= text;
+  }
+  return flags;
+}
+
+void PaintStaticText(Canvas& canvas, const Rect& bounds, std::string_view text,
+                     const TextStyle& style, ULONG dtFlags) {
+  canvas.Text(bounds, text, *style.font, style.Ink(), TextFlagsFromDt(dtFlags));
+}
+
+void PaintIcon(Canvas& canvas, const Rect& bounds, const gfx::Bitmap& icon) {
+  canvas.DrawBitmap(bounds.x, bounds.y, icon);
+}
+
+void PaintScrollBar(Canvas& canvas, const ScrollBarParts& parts, ScrollPart pressed, bool enabled,
+                    bool focused) {
+  Color glyph = enabled ? gfx::kBlack : gfx::kDisabledText;
+  auto button = [&](const Rect& r, bool down) {
+    canvas.FillRect(r, gfx::kDialogBackground);
+    if (down) {
+      canvas.Bevel(r, false, 1);
+    } else {
+      canvas.FrameRect(r, gfx::kBevelDarker);
+      canvas.Bevel(r.Inset(1), true, 1);
+    }
+  };
+  button(parts.leftArrow, pressed == ScrollPart::kLeftArrow);
+  Arrow(canvas, parts.leftArrow, Direction::kLeft, glyph);
+  button(parts.rightArrow, pressed == ScrollPart::kRightArrow);
+  Arrow(canvas, parts.rightArrow, Direction::kRight, glyph);
+
+  canvas.FillRect(parts.trough, kTrough);
+  if (pressed == ScrollPart::kPageLeft) {
+    canvas.FillRect({parts.trough.x, parts.trough.y, parts.thumb.x - parts.trough.x,
+                     parts.trough.cy},
+                    kTroughPressed);
+  } else if (pressed == ScrollPart::kPageRight) {
+    canvas.FillRect({parts.thumb.Right(), parts.trough.y,
+                     parts.trough.Right() - parts.thumb.Right(), parts.trough.cy},
+                    kTroughPressed);
+  }
+  if (enabled && !parts.thumb.Empty()) {
+    button(parts.thumb, false);
+    if (focused) canvas.FocusRect(parts.thumb.Inset(3));
+  }
+}
+
+void PaintTitleBar(Canvas& canvas, const Rect& bounds, std::string_view text, gfx::Font& font,
+                   bool active) {
+  canvas.FillRect(bounds, active ? gfx::kActiveTitle : gfx::kInactiveTitle);
+  canvas.Text(bounds.Inset(1), text, font, gfx::kTitleText, gfx::kTextCenter | gfx::kTextVCenter);
+}
+
+void PaintFrameButton(Canvas& canvas, const Rect& bounds, FrameGlyph glyph, bool pressed) {
+  canvas.FillRect(bounds, gfx::kDialogBackground);
+  if (pressed) {
+    canvas.Bevel(bounds, false, 1);
+  } else {
+    canvas.FrameRect(bounds, gfx::kBevelDarker);
+    canvas.Bevel(bounds.Inset(1), true, 1);
+  }
+  int side = std::min(bounds.cx, bounds.cy);
+  int shift = pressed ? 1 : 0;
+  int cx = bounds.x + bounds.cx / 2 + shift, cy = bounds.y + bounds.cy / 2 - shift;
+  int unit = std::max(2, side / 6);
+  switch (glyph) {
+    case FrameGlyph::kMinimize:  // a small square in the middle
+      canvas.FillRect({cx - unit / 2, cy - unit / 2, unit, unit}, gfx::kBlack);
+      break;
+    case FrameGlyph::kRestore:  // a window outline with its title line
+      canvas.FrameRect({cx - 2 * unit, cy - 2 * unit, 4 * unit, 4 * unit}, gfx::kBlack);
+      canvas.HLine(cx - 2 * unit, cy + 2 * unit - 2, 4 * unit, gfx::kBlack);
+      break;
+    case FrameGlyph::kHide:  // a bar at the bottom: the window goes away
+      canvas.FillRect({cx - 2 * unit, bounds.y + 3 + side / 8 - shift, 4 * unit, unit},
+                      gfx::kBlack);
+      break;
+    case FrameGlyph::kSystemMenu:  // a dash, the menu's handle
+      canvas.FillRect({cx - 2 * unit, cy - unit / 2, 4 * unit, std::max(2, unit / 2 + 1)},
+                      gfx::kBlack);
+      break;
+  }
+}
+
+}  // namespace controls

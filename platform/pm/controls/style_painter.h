@@ -1,0 +1,82 @@
+// The look of every built-in control, in one place: bevels, check boxes,
+// radio buttons, group boxes, texts, scroll bars and the frame's controls.
+// The controls decide what to show; these functions only draw it, so that a
+// change of look touches this file alone.
+#pragma once
+
+#include <string_view>
+
+#include "platform/os/os_types.h"
+#include "platform/pm/gfx/bitmap.h"
+#include "platform/pm/gfx/canvas.h"
+#include "platform/pm/gfx/color.h"
+#include "platform/pm/gfx/font.h"
+#include "platform/pm/gfx/geometry.h"
+
+namespace controls {
+
+// How a control's text is drawn: its font, its colour (the foreground
+// presentation parameter), the background it lies on, and whether the
+// control is enabled. A disabled control keeps the hue of its colour but
+// greys it towards the background, so a red label stays recognisably red.
+struct TextStyle {
+  gfx::Font* font = nullptr;
+  gfx::Color color = gfx::kWindowText;
+  gfx::Color background = gfx::kDialogBackground;
+  bool enabled = true;
+
+  gfx::Color Ink() const;
+};
+
+// Where the parts of a check box or radio button lie inside its rectangle:
+// the square box at the left, vertically centred, and the label after it.
+// The label is never lower than the font's line, so a control lower than the
+// line keeps the whole text: its baseline then sits one descent above the
+// bottom edge and only the empty leading above the letters is cut.
+struct CheckLayout {
+  gfx::Rect box;
+  gfx::Rect label;
+};
+CheckLayout LayoutCheck(const gfx::Rect& bounds, gfx::Font& font);
+
+void PaintPushButton(gfx::Canvas& canvas, const gfx::Rect& bounds, std::string_view text,
+                     const TextStyle& style, bool pressed, bool isDefault, bool focused);
+// state: 0 unchecked, 1 checked, 2 indeterminate.
+void PaintCheckBox(gfx::Canvas& canvas, const gfx::Rect& bounds, std::string_view text,
+                   const TextStyle& style, int state, bool pressed, bool focused);
+void PaintRadioButton(gfx::Canvas& canvas, const gfx::Rect& bounds, std::string_view text,
+                      const TextStyle& style, bool checked, bool pressed, bool focused);
+
+// A group box is transparent: an etched frame whose top line runs through
+// the middle of the title, which sits at the upper left on the background.
+void PaintGroupBox(gfx::Canvas& canvas, const gfx::Rect& bounds, std::string_view text,
+                   const TextStyle& style);
+// Static text laid out by the DT_ flags of its style.
+void PaintStaticText(gfx::Canvas& canvas, const gfx::Rect& bounds, std::string_view text,
+                     const TextStyle& style, ULONG dtFlags);
+// The gfx text flags for DT_ alignment, word break and mnemonic flags.
+uint32_t TextFlagsFromDt(ULONG dtFlags);
+// An icon at the lower-left corner of bounds.
+void PaintIcon(gfx::Canvas& canvas, const gfx::Rect& bounds, const gfx::Bitmap& icon);
+
+// A horizontal scroll bar: two arrow buttons, the trough and the thumb.
+struct ScrollBarParts {
+  gfx::Rect leftArrow;
+  gfx::Rect rightArrow;
+  gfx::Rect trough;  // between the arrows
+  gfx::Rect thumb;   // inside the trough
+};
+enum class ScrollPart { kNone, kLeftArrow, kRightArrow, kPageLeft, kPageRight, kThumb };
+void PaintScrollBar(gfx::Canvas& canvas, const ScrollBarParts& parts, ScrollPart pressed,
+                    bool enabled, bool focused);
+
+void PaintTitleBar(gfx::Canvas& canvas, const gfx::Rect& bounds, std::string_view text,
+                   gfx::Font& font, bool active);
+
+// The small square buttons of a frame: minimise, restore, hide, and the
+// system-menu button.
+enum class FrameGlyph { kMinimize, kRestore, kHide, kSystemMenu };
+void PaintFrameButton(gfx::Canvas& canvas, const gfx::Rect& bounds, FrameGlyph glyph,
+                      bool pressed);
+
+}  // namespace controls
