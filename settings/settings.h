@@ -100,6 +100,16 @@ inline void WriteSetting(uint16_t& field, uint16_t value) {
 }
 inline bool OptionSet(uint16_t bits) { return (ReadSetting(settings.optionFlags) & bits) != 0; }
 
+// The shortest refresh timer period. refreshInterval is stored and shown as
+// loaded, however small; the timer runs at least this long between ticks, so
+// a 0 or a tiny value from a hand-edited profile cannot flood the queue.
+inline constexpr uint16_t REFRESH_PERIOD_MIN = 100;
+// The period to start the refresh timer with, in milliseconds.
+inline uint16_t RefreshTimerPeriod() {
+    uint16_t interval = ReadSetting(settings.refreshInterval);
+    return interval < REFRESH_PERIOD_MIN ? REFRESH_PERIOD_MIN : interval;
+}
+
 // Byte images of the persisted blocks, little-endian whatever the host.
 using OptionsImage = std::array<uint8_t, OPTIONS_SIZE>;
 using WindowPosImage = std::array<uint8_t, WINDOW_POS_SIZE>;

@@ -92,4 +92,16 @@ TEST(Settings, SharedWordsAreReadAndWrittenWhole) {
     EXPECT_FALSE(OptionSet(OPT_ALWAYS_ON_TOP));
 }
 
+TEST(Settings, RefreshTimerPeriodHasAFloorButTheValueStays) {
+    SetDefaults();
+    const struct {
+        uint16_t interval, period;
+    } cases[] = {{2000, 2000}, {0, 100}, {1, 100}, {99, 100}, {100, 100}, {101, 101}, {65535, 65535}};
+    for (const auto& c : cases) {
+        settings.refreshInterval = c.interval;
+        EXPECT_EQ(RefreshTimerPeriod(), c.period) << c.interval;
+        EXPECT_EQ(settings.refreshInterval, c.interval);
+    }
+}
+
 }  // namespace
