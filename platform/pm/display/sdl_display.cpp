@@ -1,0 +1,498 @@
+#include "platform/pm/display/sdl_display.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/pm/display/sdl_input.h"
+#include "platform/pm/display/sdl_x11.h"
+#include "platform/pm/gfx/cp437.h"
+
+namespace pm {
+
+namespace {
+
+constexpr size_t kEchoLimit = 16;  // positions remembered as ours per window
+
+// SDL's own defaults, tuned: a software framebuffer instead of a probed
+// OpenGL renderer (a fraction of the memory and threads), the click that
+// focuses a window delivered, the compositor left alone, the screen saver
+// allowed, and the process's signals left to the process.
+void SetHints() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::kPopupMenu; }
+
+}  // namespace
+
+std::unique_ptr<Display> CreateSdlDisplay(std::string* error) {
+  return SdlDisplay::Open(error);
+}
+
+std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
+  SetHints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("cannot open the screen: ") + SDL_GetError();
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  // Without a display server SDL quietly draws into memory: the program
+  // would run with nothing to see.
+  if (name == "offscreen" || name == "dummy" || name.empty()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) {
+      const char* display = std::getenv("DISPLAY");
+      *error = "no screen to show the windows on: SDL chose its \"" + name + "\" video driver" +
+               (display && *display ? std::string() : std::string(" because DISPLAY is not set")) +
+               "; start the program in an X session, or with TORVIS_DISPLAY=headless";
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<SdlDisplay> d(new SdlDisplay());
+  SDL_Rect all{0, 0, 0, 0};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+    if (all.w == 0) {
+      all = b;
+    } else {
+      SDL_UnionRect(&all, &b, &all);
+    }
+  }
+  d->screenWidth_ = all.x + all.w;
+  d->screenHeight_ = all.y + all.h;
+  float ddpi = 0, hdpi = 0, vdpi = 0;
+  if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) == 0 && hdpi >= 48 && hdpi <= 480) {
+    d->scale_ = sdl::ScaleForDpi(hdpi);
+  }
+  d->wakeEvent_ = SDL_RegisterEvents(1);
+  d->helper_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+  if (d->wakeEvent_ == Uint32(-1) || !d->helper_) {
+    if (error) *error = std::string("cannot set up the screen: ") + SDL_GetError();
+    return nullptr;  // the destructor closes what was opened
+  }
+  // Keys are translated from key events; text input would only add work.
+  SDL_StopTextInput();
+  return d;
+}
+
+SdlDisplay::~SdlDisplay() {
+  if (captured_) SDL_CaptureMouse(SDL_FALSE);
+  for (auto& [id, s] : surfaces_) SDL_DestroyWindow(s.window);
+  surfaces_.clear();
+  if (helper_) SDL_DestroyWindow(helper_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+SdlDisplay::Surface* SdlDisplay::Find(SurfaceId id) {
+  auto it = surfaces_.find(id);
+  return it == surfaces_.end() ? nullptr : &it->second;
+}
+
+const SdlDisplay::Surface* SdlDisplay::Find(SurfaceId id) const {
+  auto it = surfaces_.find(id);
+  return it == surfaces_.end() ? nullptr : &it->second;
+}
+
+SDL_Window* SdlDisplay::WindowOf(SurfaceId id) const {
+  const Surface* s = Find(id);
+  return s ? s->window : nullptr;
+}
+
+SurfaceId SdlDisplay::IdOfWindow(Uint32 windowId) const {
+  if (windowId == 0) return 0;
+  for (const auto& [id, s] : surfaces_) {
+    if (SDL_GetWindowID(s.window) == windowId) return id;
+  }
+  return 0;
+}
+
+bool SdlDisplay::WindowManagerRunning() const { return sdl::X11WindowManagerRunning(helper_); }
+
+void SdlDisplay::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
+  if (Find(id)) DestroySurface(id);
+  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+  if (!info.taskList) flags |= SDL_WINDOW_SKIP_TASKBAR;
+  if (IsPopup(info)) flags |= SDL_WINDOW_POPUP_MENU;
+  const gfx::Rect& r = info.rect;
+  SDL_Window* w = SDL_CreateWindow(gfx::Cp437ToUtf8(info.title).c_str(), r.x,
+                                   sdl::FlipRectY(r.y, r.cy, screenHeight_), std::max(r.cx, 1), std::max(r.cy, 1), flags);
+  if (!w) return;
+  Surface& s = surfaces_[id];
+  s.window = w;
+  s.info = info;
+  s.info.visible = false;
+  if (info.visible) Show(id, true);
+}
+
+void SdlDisplay::DestroySurface(SurfaceId id) {
+  Surface* s = Find(id);
+  if (!s) return;
+  SDL_Window* w = s->window;
+  if (IsPopup(s->info)) ClosePopup(id);  // needs the surface for its owner
+  surfaces_.erase(id);
+  if (capture_ == id) capture_ = 0;
+  if (activeReported_ == id) activeReported_ = 0;
+  UpdateCapture();
+  SDL_DestroyWindow(w);
+}
+
+void SdlDisplay::PlaceWindow(Surface& s) {
+  SDL_Point p{s.info.rect.x, sdl::FlipRectY(s.info.rect.y, s.info.rect.cy, screenHeight_)};
+  int x, y;
+  SDL_GetWindowPosition(s.window, &x, &y);
+  if (x == p.x && y == p.y) return;
+  s.echoes.push_back(p);
+  if (s.echoes.size() > kEchoLimit) s.echoes.erase(s.echoes.begin());
+  SDL_SetWindowPosition(s.window, p.x, p.y);
+}
+
+void SdlDisplay::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
+  Surface* s = Find(id);
+  if (!s) return;
+  bool resized = rect.cx != s->info.rect.cx || rect.cy != s->info.rect.cy;
+  s->info.rect = rect;
+  if (resized) SDL_SetWindowSize(s->window, std::max(rect.cx, 1), std::max(rect.cy, 1));
+  // A window is moved once it is on the screen: moving a hidden one and
+  // then showing it can land elsewhere under a window manager.
+  if (s->info.visible && !s->minimized) PlaceWindow(*s);
+}
+
+void SdlDisplay::ShowNormal(Surface& s) {
+  if (s.iconicHidden) sdl::X11MapRaised(s.window);
+  s.iconicHidden = false;
+  s.unmappedHidden = false;
+  if (!(SDL_GetWindowFlags(s.window) & SDL_WINDOW_SHOWN) || !s.everMapped) SDL_ShowWindow(s.window);
+  s.everMapped = true;
+}
+
+void SdlDisplay::HideIconic(Surface& s) {
+  if (s.everMapped) {
+    sdl::X11Iconify(s.window);
+  } else {
+    sdl::X11MapIconic(s.window);
+  }
+  s.iconicHidden = true;
+}
+
+void SdlDisplay::Show(SurfaceId id, bool visible) {
+  Surface* s = Find(id);
+  if (!s) return;
+  if (visible) {
+    bool wasVisible = s->info.visible;
+    s->info.visible = true;
+    s->revealReported = false;
+    if (!s->minimized) {
+      ShowNormal(*s);
+      PlaceWindow(*s);
+    }
+    if (IsPopup(s->info) && !wasVisible) {
+      // The open menu takes the keyboard and the pointer, so that a click
+      // anywhere else reaches it and closes it.
+      SDL_RaiseWindow(s->window);
+      SDL_SetWindowInputFocus(s->window);
+      popups_.push_back(id);
+      UpdateCapture();
+    }
+    return;
+  }
+  if (!s->info.visible) {
+    // Hidden from the start: a frame of the window list still appears there.
+    if (s->info.kind == SurfaceKind::kFrame && s->info.taskList && !s->everMapped && !s->iconicHidden &&
+        WindowManagerRunning()) {
+      HideIconic(*s);
+    }
+    return;
+  }
+  s->info.visible = false;
+  s->revealReported = false;
+  if (s->info.kind == SurfaceKind::kFrame && s->info.taskList && WindowManagerRunning()) {
+    if (!s->iconicHidden) HideIconic(*s);
+  } else {
+    SDL_HideWindow(s->window);
+    s->unmappedHidden = true;
+  }
+  if (IsPopup(s->info)) ClosePopup(id);
+}
+
+void SdlDisplay::SetMinimized(SurfaceId id, bool minimized) {
+  Surface* s = Find(id);
+  if (!s || s->minimized == minimized) return;
+  s->minimized = minimized;
+  if (!s->info.visible) return;
+  if (minimized) {
+    if (WindowManagerRunning()) {
+      SDL_MinimizeWindow(s->window);
+    } else {
+      SDL_HideWindow(s->window);
+      s->unmappedHidden = true;
+    }
+  } else {
+    if (SDL_GetWindowFlags(s->window) & SDL_WINDOW_MINIMIZED) {
+      SDL_RestoreWindow(s->window);
+    }
+    ShowNormal(*s);
+    PlaceWindow(*s);
+  }
+}
+
+void SdlDisplay::Raise(SurfaceId id) {
+  Surface* s = Find(id);
+  if (s && s->info.visible) SDL_RaiseWindow(s->window);
+}
+
+void SdlDisplay::Activate(SurfaceId id) {
+  Surface* s = Find(id);
+  if (!s || !s->info.visible) return;
+  SDL_RaiseWindow(s->window);
+  SDL_SetWindowInputFocus(s->window);
+  if (!IsPopup(s->info)) activeReported_ = id;  // asked by the window system: no echo
+}
+
+void SdlDisplay::SetTitle(SurfaceId id, std::string_view cp437) {
+  Surface* s = Find(id);
+  if (!s) return;
+  s->info.title = std::string(cp437);
+  SDL_SetWindowTitle(s->window, gfx::Cp437ToUtf8(cp437).c_str());
+}
+
+void SdlDisplay::SetIcon(SurfaceId id, const gfx::Bitmap& icon) {
+  Surface* s = Find(id);
+  if (!s) return;
+  if (icon.Empty()) {
+    SDL_SetWindowIcon(s->window, nullptr);
+    return;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<gfx::Pixel*>(icon.Data()), icon.Width(),
+                                                            icon.Height(), 32, int(icon.Pitch()),
+                                                            SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(s->window, surface);  // SDL keeps its own copy
+  SDL_FreeSurface(surface);
+}
+
+void SdlDisplay::Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) {
+  Surface* s = Find(id);
+  if (!s || pixels.Empty()) return;
+  SDL_Surface* target = SDL_GetWindowSurface(s->window);
+  if (!target) return;
+  // The changed part, turned into the window's top-left rows.
+  gfx::Rect area = gfx::Intersect(dirty, {0, 0, pixels.Width(), pixels.Height()});
+  area = gfx::Intersect(area, {0, pixels.Height() - target->h, target->w, target->h});
+  if (area.Empty()) return;
+  SDL_Rect rect{area.x, pixels.Height() - area.Top(), area.cx, area.cy};
+  if (target->format->format == SDL_PIXELFORMAT_RGB888 || target->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    SDL_LockSurface(target);
+    for (int row = 0; row < rect.h; ++row) {
+      const gfx::Pixel* src = pixels.Row(rect.y + row) + rect.x;
+      auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + size_t(rect.y + row) * size_t(target->pitch)) + rect.x;
+      std::memcpy(dst, src, size_t(rect.w) * sizeof(Uint32));
+    }
+    SDL_UnlockSurface(target);
+  } else {
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<gfx::Pixel*>(pixels.Data()), pixels.Width(),
+                                                          pixels.Height(), 32, int(pixels.Pitch()),
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    if (!src) return;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    SDL_Rect dst = rect;
+    SDL_BlitSurface(src, &rect, target, &dst);
+    SDL_FreeSurface(src);
+  }
+  SDL_UpdateWindowSurfaceRects(s->window, &rect, 1);
+}
+
+void SdlDisplay::CapturePointer(SurfaceId id) {
+  capture_ = Find(id) ? id : 0;
+  UpdateCapture();
+}
+
+void SdlDisplay::UpdateCapture() {
+  bool want = capture_ != 0 || !popups_.empty();
+  if (want == captured_) return;
+  // SDL captures for the window with the keyboard focus; a failure (no
+  // window focused) leaves SDL's own capture during a pressed button.
+  if (SDL_CaptureMouse(want ? SDL_TRUE : SDL_FALSE) == 0 || !want) captured_ = want;
+}
+
+void SdlDisplay::ClosePopup(SurfaceId id) {
+  auto it = std::find(popups_.begin(), popups_.end(), id);
+  if (it == popups_.end()) return;
+  popups_.erase(it);
+  UpdateCapture();
+  if (!popups_.empty()) return;
+  // Give the focus back to the window the menu belongs to.
+  Surface* owner = Find(id);
+  SurfaceId ownerId = owner ? owner->info.owner : 0;
+  for (int hops = 0; hops < 8 && ownerId; ++hops) {
+    Surface* o = Find(ownerId);
+    if (!o) break;
+    if (!IsPopup(o->info)) {
+      if (o->info.visible) SDL_SetWindowInputFocus(o->window);
+      break;
+    }
+    ownerId = o->info.owner;
+  }
+}
+
+bool SdlDisplay::GlobalPoint(Uint32 windowId, int x, int y, int* gx, int* gy) {
+  Surface* s = Find(IdOfWindow(windowId));
+  if (!s) return false;
+  int wx, wy;
+  SDL_GetWindowPosition(s->window, &wx, &wy);
+  *gx = wx + x;
+  *gy = wy + y;
+  return true;
+}
+
+void SdlDisplay::FlushMotion() {
+  if (!motionPending_) return;
+  motionPending_ = false;
+  input::PointerMove(motionX_, sdl::FlipPointY(motionY_, screenHeight_));
+}
+
+void SdlDisplay::ResolveFocus() {
+  focusDirty_ = false;
+  SDL_Window* focus = SDL_GetKeyboardFocus();
+  SurfaceId now = focus ? IdOfWindow(SDL_GetWindowID(focus)) : 0;
+  if (const Surface* s = Find(now); s && IsPopup(s->info)) return;  // a menu of the active window
+  if (now == activeReported_) return;
+  SurfaceId old = activeReported_;
+  activeReported_ = now;
+  if (old) input::SurfaceActivated(old, false);
+  if (now) input::SurfaceActivated(now, true);
+}
+
+void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& e) {
+  SurfaceId id = IdOfWindow(e.windowID);
+  Surface* s = Find(id);
+  if (!s) return;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+      // The window surface still holds the last picture.
+      SDL_UpdateWindowSurface(s->window);
+      break;
+    case SDL_WINDOWEVENT_MOVED: {
+      auto echo = std::find_if(s->echoes.begin(), s->echoes.end(),
+                               [&](const SDL_Point& p) { return p.x == e.data1 && p.y == e.data2; });
+      if (echo != s->echoes.end()) {
+        s->echoes.erase(s->echoes.begin(), echo + 1);
+        break;
+      }
+      if (!s->info.visible || s->minimized) break;
+      int y = sdl::FlipRectY(e.data2, s->info.rect.cy, screenHeight_);
+      if (e.data1 == s->info.rect.x && y == s->info.rect.y) break;
+      s->info.rect.x = e.data1;
+      s->info.rect.y = y;
+      input::SurfaceMoved(id, e.data1, y);
+      break;
+    }
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (s->info.visible && !s->minimized && !s->iconicHidden) {
+        s->minimized = true;
+        input::SurfaceMinimized(id, true);
+      }
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      if (!s->info.visible && (s->iconicHidden || s->unmappedHidden)) {
+        // Chosen in the window list (or mapped from outside): activating a
+        // hidden frame shows it again.
+        if (!s->revealReported) {
+          s->revealReported = true;
+          s->iconicHidden = s->unmappedHidden = false;
+          s->everMapped = true;
+          activeReported_ = id;
+          input::SurfaceActivated(id, true);
+        }
+      } else if (s->minimized) {
+        s->minimized = false;
+        s->unmappedHidden = false;
+        input::SurfaceMinimized(id, false);
+      }
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      focusDirty_ = true;
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      input::SurfaceCloseRequested(id);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlDisplay::HandleEvent(const SDL_Event& e) {
+  if (e.type == wakeEvent_) {
+    wakePending_.store(false, std::memory_order_relaxed);
+    return;
+  }
+  if (e.type != SDL_MOUSEMOTION) FlushMotion();
+  switch (e.type) {
+    case SDL_MOUSEMOTION: {
+      int gx, gy;
+      if (!GlobalPoint(e.motion.windowID, e.motion.x, e.motion.y, &gx, &gy)) SDL_GetGlobalMouseState(&gx, &gy);
+      lastGlobalX_ = motionX_ = gx;
+      lastGlobalY_ = motionY_ = gy;
+      motionPending_ = true;
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = sdl::TranslateButton(e.button.button);
+      if (!button) break;
+      int gx = lastGlobalX_, gy = lastGlobalY_;
+      // Button up may come without a window while SDL captures the pointer:
+      // the last known position stands in.
+      if (GlobalPoint(e.button.windowID, e.button.x, e.button.y, &gx, &gy)) {
+        lastGlobalX_ = gx;
+        lastGlobalY_ = gy;
+      }
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      input::PointerButton(button, down, gx, sdl::FlipPointY(gy, screenHeight_),
+                           down ? sdl::TranslateClicks(e.button.clicks) : 1);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      sdl::KeyInput k = sdl::TranslateKey(e.key.keysym.sym, e.key.keysym.mod, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+      if (k.deliver) input::Key(k.vk, k.ch, k.kc);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(e.window);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlDisplay::Wait(int timeoutMs) {
+  SDL_Event e;
+  int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
+  if (got) {
+    HandleEvent(e);
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+  }
+  FlushMotion();
+  if (focusDirty_) ResolveFocus();
+}
+
+void SdlDisplay::Wake() {
+  // One pending wake-up is enough; more would only be more work.
+  if (wakePending_.exchange(true, std::memory_order_relaxed)) return;
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = wakeEvent_;
+  if (SDL_PushEvent(&e) != 1) wakePending_.store(false, std::memory_order_relaxed);
+}
+
+}  // namespace pm

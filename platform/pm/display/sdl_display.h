@@ -1,0 +1,114 @@
+#pragma once
+// The SDL2 display: each top-level window of the window system is one
+// borderless SDL window of the same position and size, on an X server.
+//
+// Decisions this display makes for the desktop:
+// - Positions convert between the window system's lower-left origin and the
+//   screen's top-left one here and nowhere else.
+// - A hidden frame that belongs in the window list is iconified rather than
+//   unmapped while a window manager runs, so it stays in the task bar;
+//   choosing it there is reported as its activation, and the window system
+//   then shows it again. Without a window manager there is no window list:
+//   hidden and minimised windows are unmapped, and a window mapped from
+//   outside (xdotool windowmap) counts as chosen in the list.
+// - Popup menus take the keyboard focus and capture the pointer while open,
+//   so that a click outside reaches them and closes them; afterwards the
+//   owner gets the focus back.
+// - The user-interface thread sleeps in SDL_WaitEventTimeout. A hidden 1 x 1
+//   helper window always exists, because SDL falls back to polling when it
+//   has no window to wake; Wake pushes one user event, at most one pending.
+// - The scale of pixel sizes follows the screen's dots per inch (1.0 at 96).
+//
+// Every operation but Wake runs on the user-interface thread.
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "platform/pm/display/display.h"
+
+namespace pm {
+
+class SdlDisplay final : public Display {
+ public:
+  // Opens the video subsystem; nullptr with the reason when there is no real
+  // screen (no DISPLAY, or SDL chose its offscreen or dummy driver).
+  static std::unique_ptr<SdlDisplay> Open(std::string* error);
+  ~SdlDisplay() override;
+
+  const char* Name() const override { return "sdl"; }
+  void CreateSurface(SurfaceId id, const SurfaceInfo& info) override;
+  void DestroySurface(SurfaceId id) override;
+  void SetGeometry(SurfaceId id, const gfx::Rect& rect) override;
+  void Show(SurfaceId id, bool visible) override;
+  void SetMinimized(SurfaceId id, bool minimized) override;
+  void Raise(SurfaceId id) override;
+  void Activate(SurfaceId id) override;
+  void SetTitle(SurfaceId id, std::string_view cp437) override;
+  void SetIcon(SurfaceId id, const gfx::Bitmap& icon) override;
+  void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) override;
+  void CapturePointer(SurfaceId id) override;
+  void Wait(int timeoutMs) override;
+  void Wake() override;
+  int ScreenWidth() const override { return screenWidth_; }
+  int ScreenHeight() const override { return screenHeight_; }
+  float Scale() const override { return scale_; }
+  int DoubleClickTime() const override { return kDoubleClickMs; }
+
+  // The SDL window of a surface, or nullptr (for tests and diagnostics).
+  SDL_Window* WindowOf(SurfaceId id) const;
+  // Whether a window manager runs on the X server right now.
+  bool WindowManagerRunning() const;
+
+ private:
+  static constexpr int kDoubleClickMs = 500;
+
+  struct Surface {
+    SDL_Window* window = nullptr;
+    SurfaceInfo info;
+    bool minimized = false;      // as the window system last set or was told
+    bool iconicHidden = false;   // hidden by iconifying: still in the window list
+    bool unmappedHidden = false; // hidden or minimised by unmapping (no window manager)
+    bool everMapped = false;
+    bool revealReported = false; // the desktop showed it and we said so once
+    std::vector<SDL_Point> echoes;  // positions we asked for, whose MOVED events are ours
+  };
+
+  SdlDisplay() = default;
+  Surface* Find(SurfaceId id);
+  const Surface* Find(SurfaceId id) const;
+  SurfaceId IdOfWindow(Uint32 windowId) const;
+  void PlaceWindow(Surface& s);
+  void HandleEvent(const SDL_Event& e);
+  void HandleWindowEvent(const SDL_WindowEvent& e);
+  void FlushMotion();
+  bool GlobalPoint(Uint32 windowId, int x, int y, int* gx, int* gy);
+  void ResolveFocus();
+  void UpdateCapture();
+  void ClosePopup(SurfaceId id);
+  // Iconify or map iconic through Xlib, since SDL offers neither for an
+  // unmapped window.
+  void HideIconic(Surface& s);
+  void ShowNormal(Surface& s);
+
+  std::map<SurfaceId, Surface> surfaces_;
+  SDL_Window* helper_ = nullptr;
+  Uint32 wakeEvent_ = 0;
+  std::atomic<bool> wakePending_{false};
+  SurfaceId capture_ = 0;
+  bool captured_ = false;  // SDL_CaptureMouse is on
+  std::vector<SurfaceId> popups_;  // open popup menus, innermost last
+  SurfaceId activeReported_ = 0;
+  bool focusDirty_ = false;
+  bool motionPending_ = false;
+  int motionX_ = 0, motionY_ = 0;  // global, top-left origin
+  int lastGlobalX_ = 0, lastGlobalY_ = 0;
+  int screenWidth_ = 0, screenHeight_ = 0;
+  float scale_ = 1.0f;
+};
+
+}  // namespace pm

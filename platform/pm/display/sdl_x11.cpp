@@ -1,0 +1,87 @@
+#include "platform/pm/display/sdl_x11.h"
+
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace pm::sdl {
+
+namespace {
+
+bool X11Of(SDL_Window* window, Display** display, Window* xwindow) {
+  if (!window) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  *display = info.info.x11.display;
+  *xwindow = info.info.x11.window;
+  return *display != nullptr;
+}
+
+// The window id stored in property `atom` of `w`, or 0.
+Window WindowProperty(Display* d, Window w, Atom atom) {
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window result = 0;
+  if (XGetWindowProperty(d, w, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      data && type == XA_WINDOW && format == 32 && count == 1) {
+    result = *reinterpret_cast<Window*>(data);
+  }
+  if (data) XFree(data);
+  return result;
+}
+
+void SetInitialState(Display* d, Window w, int state) {
+  XWMHints* hints = XGetWMHints(d, w);
+  XWMHints fresh{};
+  XWMHints* h = hints ? hints : &fresh;
+  h->flags |= StateHint;
+  h->initial_state = state;
+  XSetWMHints(d, w, h);
+  if (hints) XFree(hints);
+}
+
+}  // namespace
+
+bool X11WindowManagerRunning(SDL_Window* window) {
+  Display* d;
+  Window w;
+  if (!X11Of(window, &d, &w)) return false;
+  // A conforming window manager names a child window of its own on the root,
+  // and that child names itself again.
+  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  Window child = WindowProperty(d, DefaultRootWindow(d), check);
+  return child != 0 && WindowProperty(d, child, check) == child;
+}
+
+void X11Iconify(SDL_Window* window) {
+  Display* d;
+  Window w;
+  if (!X11Of(window, &d, &w)) return;
+  SetInitialState(d, w, IconicState);
+  XIconifyWindow(d, w, DefaultScreen(d));
+  XFlush(d);
+}
+
+void X11MapIconic(SDL_Window* window) {
+  Display* d;
+  Window w;
+  if (!X11Of(window, &d, &w)) return;
+  SetInitialState(d, w, IconicState);
+  XMapWindow(d, w);
+  XFlush(d);
+}
+
+void X11MapRaised(SDL_Window* window) {
+  Display* d;
+  Window w;
+  if (!X11Of(window, &d, &w)) return;
+  SetInitialState(d, w, NormalState);
+  XMapRaised(d, w);
+  XFlush(d);
+}
+
+}  // namespace pm::sdl
