@@ -211,48 +211,53 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
         error = std::string("only a fan can be stalled, not ") + label;
         return false;
     }
-    // Work out every chip's raw value first, so that a failure changes nothing.
+    // Work out every chip's raw value first, so that a failure changes
+    // nothing. On a board with both chips a value goes to each chip that can
+    // show it (the VIA's fourth input, say, is no negative rail).
     int wRaw = -1, wBank = 0, vRaw = -1;
     uint8_t wReg = 0;
+    std::string wError, vError;
     if (winbond_) {
         using namespace winbond_model;
         if (IsVolts(a.channel)) {
             wReg = VOLT_REGISTERS[c];
             double k = VOLT_FACTORS[c];
-            if (!NearestRaw(0, 255, a.physical, [k](int r) { return r * k; }, wRaw, error, label)) return false;
+            NearestRaw(0, 255, a.physical, [k](int r) { return r * k; }, wRaw, wError, label);
         } else if (IsFan(a.channel)) {
             int fan = c - 6;
             wReg = FAN_REGISTERS[fan];
             int div = winbond_->FanDivisor(fan);
             if (a.kind == BoardAction::Stalled) {
                 wRaw = 0xFF;
-            } else if (!NearestRaw(1, 254, a.physical, [div](int r) { return WinbondFan(r, div); }, wRaw, error,
-                                   label)) {
-                return false;
+            } else {
+                NearestRaw(1, 254, a.physical, [div](int r) { return WinbondFan(r, div); }, wRaw, wError, label);
             }
         } else {
             int t = c - 9;
             wReg = t == 0 ? TEMP1_REGISTER : BANKED_TEMP_REGISTER;
             wBank = t;
-            if (!NearestRaw(0, 255, a.physical, [](int r) { return double(r); }, wRaw, error, label)) return false;
+            NearestRaw(0, 255, a.physical, [](int r) { return double(r); }, wRaw, wError, label);
         }
     }
     if (viaHas) {
         using namespace via_model;
         if (IsVolts(a.channel)) {
             double d = VOLT_DIVISORS[c];
-            if (!NearestRaw(0, 255, a.physical, [d](int r) { return (r * 2500 + 133) / d; }, vRaw, error, label))
-                return false;
+            NearestRaw(0, 255, a.physical, [d](int r) { return (r * 2500 + 133) / d; }, vRaw, vError, label);
         } else if (IsFan(a.channel)) {
             int e = via_->FanDivExp(c - 6);
             if (a.kind == BoardAction::Stalled) {
                 vRaw = 0;  // no pulses counted
-            } else if (!NearestRaw(1, 255, a.physical, [e](int r) { return ViaFan(r, e); }, vRaw, error, label)) {
-                return false;
+            } else {
+                NearestRaw(1, 255, a.physical, [e](int r) { return ViaFan(r, e); }, vRaw, vError, label);
             }
-        } else if (!NearestRaw(0, 1023, a.physical, ViaTemp, vRaw, error, label)) {
-            return false;
+        } else {
+            NearestRaw(0, 1023, a.physical, ViaTemp, vRaw, vError, label);
         }
+    }
+    if (wRaw < 0 && vRaw < 0) {
+        error = !wError.empty() ? wError : vError;
+        return false;
     }
     if (wRaw >= 0) winbond_->SetRegister(wBank, wReg, static_cast<uint8_t>(wRaw), true);
     if (vRaw >= 0) {

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "tools/read_options.h"
+#include "tools/readout_text.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Scenario(const std::string& name) {
+    const char* source = std::getenv("TORVIS_SOURCE_DIR");
+    return std::string(source ? source : ".") + "/tests/scenarios/" + name;
+}
+
+// Runs the real program with the given environment assignments and arguments.
+Result RunReader(const std::string& env, const std::string& args) {
+    std::string out = ::testing::TempDir() + "torvis_read.out", err = ::testing::TempDir() + "torvis_read.err";
+    std::string command = "env -u TORVIS_HARDWARE -u TORVIS_SCENARIO " + env + " '" + TORVIS_READ_PATH + "' " +
+                          args + " >'" + out + "' 2>'" + err + "'";
+    int raw = std::system(command.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+}
+
+Result RunScenario(const std::string& name) {
+    return RunReader("TORVIS_HARDWARE=emulated TORVIS_SCENARIO='" + Scenario(name) + "'", "--raw");
+}
+
+TEST(TorvisRead, PrintsExactValuesOfEachChipFamily) {
+    struct Case {
+        const char* scenario;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"winbond-physical.scn",
+         "chip\twinbond\nFan1\t4500\nFan2\t5000\nFan3\t65535\nTemp1\t35\nTemp2\t42\nTemp3\t28\n"
+         "VCore\t2.800000\n3_3V\t3.296000\n5V\t5.008500\nM5V\t-5.006560\n12V\t11.977600\nM12V\t-12.000960\n"},
+        {"winbond-raw.scn",
+         "chip\twinbond\nFan1\t1328\nFan2\t5000\nFan3\t4500\nTemp1\t231\nTemp2\t255\nTemp3\t120\n"
+         "VCore\t2.800000\n3_3V\t0.000000\n5V\t6.757500\nM5V\t-5.006560\n12V\t11.977600\nM12V\t-12.000960\n"},
+        {"via686-physical.scn",
+         "chip\tvia\nFan1\t4491\nFan2\t65535\nFan3\t65535\nTemp1\t35\nTemp2\t65532\nTemp3\t60\n"
+         "VCore\t1.998350\n3_3V\t2.497779\n5V\t3.305160\nM5V\t4.997359\n12V\t11.989572\nM12V\t1024.000000\n"},
+        {"via596-raw.scn",
+         "chip\tvia\nFan1\t4890\nFan2\t2589\nFan3\t65535\nTemp1\t24\nTemp2\t24\nTemp3\t33\n"
+         "VCore\t2.283738\n3_3V\t0.000633\n5V\t0.000845\nM5V\t0.001316\n12V\t11.989572\nM12V\t1024.000000\n"},
+        {"via-write-fails-assigned.scn", nullptr},
+    };
+    for (const Case& c : cases) {
+        Result r = RunScenario(c.scenario);
+        EXPECT_EQ(r.status, 0) << c.scenario << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.scenario;
+        if (c.expected) {
+            EXPECT_EQ(r.out, c.expected) << c.scenario;
+        } else {
+            EXPECT_EQ(r.out.rfind("chip\tvia\n", 0), 0u) << c.scenario << ": " << r.out;
+        }
+    }
+}
+
+TEST(TorvisRead, ChoosesTheWinbondClassChipFirstAndViaOnlyWhenItFails) {
+    Result both = RunScenario("winbond-via686.scn");
+    EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_NE(both.out.find("chip\twinbond\n"), std::string::npos) << both.out;
+    EXPECT_NE(both.out.find("VCore\t1.600000\n"), std::string::npos) << both.out;
+    Result busy = RunScenario("winbond-via686-busy.scn");
+    EXPECT_EQ(busy.status, 0) << busy.err;
+    EXPECT_NE(busy.out.find("chip\tvia\n"), std::string::npos) << busy.out;
+}
+
+TEST(TorvisRead, NoChipIsExitStatusOne) {
+    for (const char* name : {"none.scn", "winbond-busy-stuck.scn", "via-pci-missing.scn", "via-pci-read-fails.scn",
+                             "via-write-fails-unassigned.scn"}) {
+        Result r = RunScenario(name);
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.err, "Cannot find a monitoring IC\n") << name;
+        EXPECT_EQ(r.out, "") << name;
+    }
+}
+
+TEST(TorvisRead, BadOptionsAndScenariosAreExitStatusTwo) {
+    Result option = RunReader("TORVIS_HARDWARE=emulated", "--raw --celsius");
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.err, "torvis-read: unknown option \"--celsius\" (see --help)\n");
+    Result noMode = RunReader("TORVIS_HARDWARE=emulated", "");
+    EXPECT_EQ(noMode.status, 2);
+    EXPECT_NE(noMode.err, "");
+
+    std::string bad = ::testing::TempDir() + "torvis_read_bad.scn";
+    std::ofstream(bad) << "board winbond\n# fine so far\nFan1 fast\n";
+    Result scenario = RunReader("TORVIS_HARDWARE=emulated TORVIS_SCENARIO='" + bad + "'", "--raw");
+    EXPECT_EQ(scenario.status, 2);
+    EXPECT_EQ(scenario.err, bad + ":3: not a number: \"fast\"\n");
+    EXPECT_EQ(scenario.out, "");
+
+    Result hardware = RunReader("TORVIS_HARDWARE=simulated", "--raw");
+    EXPECT_EQ(hardware.status, 2);
+    EXPECT_EQ(hardware.err, "TORVIS_HARDWARE must be \"host\" or \"emulated\", not \"simulated\"\n");
+}
+
+TEST(TorvisRead, HelpDescribesTheOptions) {
+    Result r = RunReader("", "--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, ReadUsage());
+    for (int k = 0; k < READ_OPTION_COUNT; ++k) EXPECT_NE(r.out.find(READ_OPTIONS[k].name), std::string::npos);
+    EXPECT_NE(r.out.find("TORVIS_SCENARIO"), std::string::npos);
+}
+
+TEST(TorvisRead, DemoBoardGivesAPlausibleWinbondReadout) {
+    Result r = RunReader("TORVIS_HARDWARE=emulated", "--raw");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string label, value;
+    ASSERT_TRUE(lines >> label >> value);
+    EXPECT_EQ(label + " " + value, "chip winbond");
+    int n = 0;
+    for (; lines >> label >> value; ++n) {
+        double v = std::stod(value);
+        if (label.rfind("Fan", 0) == 0) {
+            EXPECT_TRUE(v > 1000 && v < 10000) << label << " " << v;
+        } else if (label.rfind("Temp", 0) == 0) {
+            EXPECT_TRUE(v > 20 && v < 70) << label << " " << v;
+        } else {
+            EXPECT_TRUE(std::abs(v) > 1 && std::abs(v) < 13) << label << " " << v;
+        }
+    }
+    EXPECT_EQ(n, 12);
+}
+
+TEST(ReadoutText, RawFormatFollowsTheCycleOrder) {
+    SensorReadings r = {{1.5, -0.0000004, 1024.0, -12.0000005, 0.1234565, 7}, {0, 1, 65535}, {0xFFBA, 255, 7}};
+    EXPECT_EQ(FormatRawReadout(CHIP_VIA, r),
+              "chip\tvia\nFan1\t0\nFan2\t1\nFan3\t65535\nTemp1\t65466\nTemp2\t255\nTemp3\t7\n"
+              "VCore\t1.500000\n3_3V\t-0.000000\n5V\t1024.000000\nM5V\t-12.000001\n12V\t0.123456\nM12V\t7.000000\n");
+}
+
+TEST(ReadOptions, ParsesTheTableAndRejectsTheRest) {
+    const char* ok[] = {"torvis-read", "--raw", "--help"};
+    ReadOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseReadOptions(3, ok, o, error)) << error;
+    EXPECT_TRUE(o.raw);
+    EXPECT_TRUE(o.help);
+    const char* bad[] = {"torvis-read", "-raw"};
+    EXPECT_FALSE(ParseReadOptions(2, bad, o, error));
+    EXPECT_EQ(error, "unknown option \"-raw\" (see --help)");
+}
+
+}  // namespace
