@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/hw/emulated/scenario.h"
+#include "platform/hw/hardware.h"
+#include "sensors/chip_select.h"
 #include "settings/settings.h"
 
 namespace {
@@ -323,5 +327,52 @@ TEST_F(ReadingText, FollowSnapshotOnlyWhileLearning) {
     FollowSnapshot(first);
     EXPECT_EQ(alarmBaseline.reference.fans[0], 2000);
 }
+
+}  // namespace
+
+// BeginBaseline reads its first snapshot from the selected chip.
+namespace {
+
+class Baseline : public ::testing::TestWithParam<const char*> {
+protected:
+    void TearDown() override { InstallHostHardware(); }
+};
+
+TEST_P(Baseline, BeginsLearningFromAFreshSnapshot) {
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ParseScenario(GetParam(), "baseline.scenario", scenario, error)) << error;
+    auto board = BuildScenarioBoard(scenario, [] { return uint64_t(0); }, error);
+    ASSERT_TRUE(board) << error;
+    InstallBoard(board);
+    ASSERT_NE(SelectChip(), CHIP_NONE);
+
+    alarmBaseline.learning = false;
+    alarmBaseline.lastFan = 777;
+    alarmBaseline.stableCount = 5;
+    alarmBaseline.reference = SensorReadings{};
+    BeginBaseline();
+    EXPECT_TRUE(alarmBaseline.learning);
+    EXPECT_EQ(alarmBaseline.lastFan, 1);
+    EXPECT_EQ(alarmBaseline.stableCount, 0);
+
+    SensorReadings direct{};
+    ReadSelectedSensors(direct);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(alarmBaseline.reference.volts[i], direct.volts[i]) << i;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(alarmBaseline.reference.fans[i], direct.fans[i]) << i;
+        EXPECT_EQ(alarmBaseline.reference.temps[i], direct.temps[i]) << i;
+    }
+    EXPECT_NEAR(alarmBaseline.reference.fans[0], 4500, 100);
+    EXPECT_NEAR(alarmBaseline.reference.volts[0], 1.75, 0.05);
+    // The reference now judges: the same readings are in no alarm.
+    SetDefaults();
+    for (int i = 1; i <= 6; ++i) EXPECT_FALSE(VoltageAlarm(i, direct.volts[i - 1])) << i;
+    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(FanAlarm(i, direct.fans[i - 1])) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothChips, Baseline,
+                         ::testing::Values("board winbond\nVCore 1.75\nFan1 4500\nFan2 3000\nTemp1 40\n",
+                                           "board via686\nVCore 1.75\nFan1 4500\nFan2 3000\nTemp1 40\n"));
 
 }  // namespace
