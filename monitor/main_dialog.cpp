@@ -157,17 +157,26 @@ MRESULT EXPENTRY MainDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) 
     return WinDefDlgProc(dialog, msg, mp1, mp2);
 }
 
-void RunMainDialog(HWND frame, HWND client, bool startHidden) {
+HWND LoadMainDialog(HWND frame, HWND client, bool startHidden) {
     frameDecorations.Bind(frame);
     frameWindow = frame;
     initialPlacementFlags = uint16_t(SWP_SIZE | SWP_MOVE | SWP_ACTIVATE | (startHidden ? SWP_HIDE : SWP_SHOW));
     const HWND dialog = WinLoadDlg(client, frame, MainDialogProc, resourceModule, DLG_MAIN, nullptr);
     mainDialogWindow.store(dialog, std::memory_order_relaxed);
-    WinProcessDlg(dialog);
+    return dialog;
+}
+
+void EndMainDialog(HWND dialog) {
     // A disabled box is unchecked and stores 0.
     for (CheckedBox& box : settings.checkedBoxes) box.checked = IsChecked(dialog, box.id) ? 1 : 0;
     // A cycle still running must not find the window any more.
     mainDialogWindow.store(NULLHANDLE, std::memory_order_relaxed);
-    WinDestroyWindow(dialog);
+    WinDestroyWindow(dialog);  // also destroys the popup menu it owns
     popupMenuWindow = NULLHANDLE;
+}
+
+void RunMainDialog(HWND frame, HWND client, bool startHidden) {
+    const HWND dialog = LoadMainDialog(frame, client, startHidden);
+    WinProcessDlg(dialog);
+    EndMainDialog(dialog);
 }

@@ -12,6 +12,12 @@ inline constexpr ULONG REFRESH_TIMER_ID = 2000;
 // box states into the settings and destroys the dialog.
 void RunMainDialog(HWND frame, HWND client, bool startHidden);
 
+// The two halves around the modal loop. LoadMainDialog binds the frame and
+// loads the dialog (WM_INITDLG runs inside) and returns it; EndMainDialog
+// stores the check states and destroys it.
+HWND LoadMainDialog(HWND frame, HWND client, bool startHidden);
+void EndMainDialog(HWND dialog);
+
 MRESULT EXPENTRY MainDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The popup menu of the last right click (loaded anew for every popup, and

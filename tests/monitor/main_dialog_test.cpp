@@ -1,0 +1,543 @@
+// The main sensor window on the headless display: start-up, every command of
+// the popup menu, the gestures, the views' frame sizes and the check states.
+#include "tests/monitor/main_window_fixture.h"
+
+#include "platform/pm/display/display.h"
+#include "resources/resource_ids.h"
+#include "sensors/via_detect.h"
+#include "settings/setup_dialog.h"
+#include "shell/control_helpers.h"
+
+namespace {
+
+using namespace testing_main_window;
+
+class MainDialog : public MainWindowTest {};
+
+bool MenuItemChecked(HWND menu, USHORT id) {
+    const MRESULT attr = WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_CHECKED));
+    return (SHORT1FROMMR(attr) & MIA_CHECKED) != 0;
+}
+
+uint16_t Options() { return settings.optionFlags; }
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+TEST_F(MainDialog, StartPlacesTheFrameAroundTheWholeDialogWithTitleBar) {
+    Load();
+    EXPECT_EQ(mainDialogWindow.load(), dialog);
+    const SWP d = PositionOf(dialog);
+    EXPECT_EQ(d.x, 0);
+    EXPECT_EQ(d.y, 0);
+    const SWP f = FramePos();
+    EXPECT_EQ(f.x, 100);
+    EXPECT_EQ(f.y, 100);
+    EXPECT_EQ(f.cx, 2 * Bx() + d.cx);
+    EXPECT_EQ(f.cy, 2 * By() + d.cy + Tb());
+    EXPECT_TRUE(WinIsWindowVisible(frame));
+    EXPECT_EQ(initialPlacementFlags, SWP_SIZE | SWP_MOVE | SWP_ACTIVATE | SWP_SHOW);
+}
+
+TEST_F(MainDialog, StartHiddenKeepsTheFrameHidden) {
+    Load(true);
+    EXPECT_EQ(initialPlacementFlags, SWP_SIZE | SWP_MOVE | SWP_ACTIVATE | SWP_HIDE);
+    EXPECT_FALSE(WinIsWindowVisible(frame));
+}
+
+TEST_F(MainDialog, StartReleasesTheFirstCycleAndTakesTheBaseline) {
+    Load();
+    EXPECT_EQ(refreshSemaphore.Counter(), 1);  // banked: runs even before the thread waits
+    EXPECT_TRUE(alarmBaseline.learning);
+    EXPECT_EQ(alarmBaseline.reference.fans[0], 4500);
+}
+
+TEST_F(MainDialog, StartWithoutTitleBarShrinksTheFrameByItsHeight) {
+    settings.optionFlags &= uint16_t(~OPT_TITLEBAR);
+    Load();
+    const SWP d = PositionOf(dialog);
+    EXPECT_FALSE(frameDecorations.attached);
+    EXPECT_EQ(FramePos().cy, 2 * By() + d.cy);
+    EXPECT_EQ(WinQueryWindow(frameDecorations.titleBar, QW_PARENT), HWND_OBJECT);
+}
+
+TEST_F(MainDialog, CheckStatesAreRestoredAndAMissingChannelIsDisabledAndForgotten) {
+    for (CheckedBox& box : settings.checkedBoxes) box.checked = 1;
+    settings.checkedBoxes[1].checked = 0;  // Fan2
+    Load();
+    // The emulated board has no third fan.
+    EXPECT_FALSE(IsControlEnabled(dialog, CHK_FAN3));
+    EXPECT_FALSE(IsChecked(dialog, CHK_FAN3));
+    EXPECT_EQ(settings.checkedBoxes[2].checked, 0);
+    EXPECT_TRUE(IsChecked(dialog, CHK_FAN1));
+    EXPECT_FALSE(IsChecked(dialog, CHK_FAN2));
+    for (USHORT id = CHK_VCORE; id <= CHK_TEMP3; ++id) {
+        EXPECT_TRUE(IsControlEnabled(dialog, id)) << id;
+        EXPECT_TRUE(IsChecked(dialog, id)) << id;
+    }
+}
+
+TEST_F(MainDialog, EndStoresTheBoxStatesAndClearsTheWindowHandle) {
+    settings.checkedBoxes[2].checked = 1;  // Fan3, disabled at start
+    Load();
+    SetCheck(dialog, CHK_VCORE, 1);
+    SetCheck(dialog, CHK_TEMP2, 1);
+    EndMainDialog(dialog);
+    const HWND ended = dialog;
+    dialog = NULLHANDLE;
+    EXPECT_EQ(mainDialogWindow.load(), NULLHANDLE);
+    EXPECT_FALSE(WinIsWindow(anchorBlock, ended));
+    for (const CheckedBox& box : settings.checkedBoxes) {
+        const uint16_t id = box.id;
+        const bool expected = id == CHK_VCORE || id == CHK_TEMP2;
+        EXPECT_EQ(box.checked, expected ? 1 : 0) << uint16_t(box.id);
+    }
+}
+
+TEST_F(MainDialog, ModalRunEndsOnExitOnlyAndClosesTheFrame) {
+    settings.checkedBoxes[0].checked = 1;
+    bool ranWhileOpen = false;
+    PostStep([&] {
+        const HWND open = mainDialogWindow.load();
+        // Enter and Esc reach the dialog as DID_OK and DID_CANCEL: ignored.
+        WinSendMsg(open, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_OTHER, 0));
+        WinSendMsg(open, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, 0));
+    });
+    PostStep([&] {
+        ranWhileOpen = WinIsWindow(anchorBlock, mainDialogWindow.load()) != FALSE;
+        SetCheck(mainDialogWindow.load(), CHK_12V, 1);
+        WinSendMsg(mainDialogWindow.load(), WM_COMMAND, MPFROMSHORT(CMD_EXIT), MPFROM2SHORT(CMDSRC_MENU, 0));
+    });
+    RunMainDialog(frame, client, false);
+    EXPECT_TRUE(ranWhileOpen);
+    EXPECT_EQ(ClientCloses(), 1);
+    EXPECT_EQ(mainDialogWindow.load(), NULLHANDLE);
+    EXPECT_EQ(settings.checkedBoxes[0].checked, 1);
+    EXPECT_EQ(settings.checkedBoxes[7].checked, 1);  // 12V
+}
+
+TEST_F(MainDialog, EnterAndEscapeKeysLeaveTheWindowOpenAndUnchanged) {
+    PostStep([&] {
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(mainDialogWindow.load(), CHK_VCORE));
+        pm::input::Key(VK_NEWLINE, '\r', 0);
+        pm::input::Key(VK_NEWLINE, '\r', KC_KEYUP);
+        pm::input::Key(VK_ESC, 0x1B, 0);
+        pm::input::Key(VK_ESC, 0x1B, KC_KEYUP);
+    });
+    bool stillOpen = false;
+    uint16_t optionsSeen = 0;
+    PostStep([&] {
+        stillOpen = WinIsWindowVisible(mainDialogWindow.load()) != FALSE;
+        optionsSeen = Options();
+        WinPostMsg(mainDialogWindow.load(), WM_COMMAND, MPFROMSHORT(CMD_EXIT), MPFROM2SHORT(CMDSRC_MENU, 0));
+    });
+    const uint16_t before = Options();
+    RunMainDialog(frame, client, false);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(optionsSeen, before);
+    EXPECT_EQ(ClientCloses(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+TEST_F(MainDialog, AlwaysOnTopOnlyFlipsTheOptionAndTheNextTickRaisesTheFrame) {
+    Load();
+    ULONG flags = TEST_FRAME_FLAGS;
+    HWND otherClient = NULLHANDLE;
+    const HWND other = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TORVIS_TEST", "Other", WS_VISIBLE, 0, 0,
+                                          &otherClient);
+    WinSetWindowPos(other, HWND_TOP, 0, 0, 50, 50, SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+    ASSERT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), other);
+
+    EXPECT_EQ(Command(CMD_ALWAYS_ON_TOP), 0u);
+    EXPECT_TRUE(Options() & OPT_ALWAYS_ON_TOP);
+    EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), other);  // nothing at once
+
+    frameMinimized.store(1);
+    WinSendMsg(dialog, WM_TIMER, MPFROMSHORT(REFRESH_TIMER_ID), 0);
+    EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), other);  // not while minimised
+    frameMinimized.store(0);
+    WinSendMsg(dialog, WM_TIMER, MPFROMSHORT(REFRESH_TIMER_ID + 1), 0);
+    EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), other);  // another timer: ignored
+    WinSendMsg(dialog, WM_TIMER, MPFROMSHORT(REFRESH_TIMER_ID), 0);
+    EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), frame);
+
+    Command(CMD_ALWAYS_ON_TOP);
+    EXPECT_FALSE(Options() & OPT_ALWAYS_ON_TOP);
+    WinSetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    WinSendMsg(dialog, WM_TIMER, MPFROMSHORT(REFRESH_TIMER_ID), 0);
+    EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), other);
+    WinDestroyWindow(other);
+}
+
+TEST_F(MainDialog, TitleBarCommandTakesItOffAndPutsItBack) {
+    Load();
+    const SWP start = FramePos();
+    const LONG h = PositionOf(frameDecorations.titleBar).cy;
+    EXPECT_EQ(Command(CMD_TITLEBAR), 0u);
+    EXPECT_FALSE(Options() & OPT_TITLEBAR);
+    EXPECT_FALSE(frameDecorations.attached);
+    for (HWND control : {frameDecorations.titleBar, frameDecorations.minMax, frameDecorations.systemMenu})
+        EXPECT_EQ(WinQueryWindow(control, QW_PARENT), HWND_OBJECT);
+    SWP now = FramePos();
+    EXPECT_EQ(now.cy, start.cy - h);
+    EXPECT_EQ(now.cx, start.cx);
+    EXPECT_EQ(now.x, start.x);
+    EXPECT_EQ(now.y, start.y);  // the lower-left corner stays
+
+    Command(CMD_TITLEBAR);
+    EXPECT_TRUE(Options() & OPT_TITLEBAR);
+    for (HWND control : {frameDecorations.titleBar, frameDecorations.minMax, frameDecorations.systemMenu})
+        EXPECT_EQ(WinQueryWindow(control, QW_PARENT), frame);
+    now = FramePos();
+    EXPECT_EQ(now.cy, start.cy);
+    EXPECT_EQ(now.y, start.y);
+}
+
+TEST_F(MainDialog, SetAttachedTwiceResizesOnce) {
+    Load();
+    const SWP start = FramePos();
+    const LONG h = PositionOf(frameDecorations.titleBar).cy;
+    frameDecorations.SetAttached(false);
+    frameDecorations.SetAttached(false);
+    EXPECT_EQ(FramePos().cy, start.cy - h);
+    frameDecorations.SetAttached(true);
+    frameDecorations.SetAttached(true);
+    EXPECT_EQ(FramePos().cy, start.cy);
+}
+
+TEST_F(MainDialog, SetAttachedWithoutTitleBarControlDoesNothing) {
+    Load();
+    const SWP start = FramePos();
+    FrameDecorations bare;  // bound to nothing
+    bare.SetAttached(false);
+    EXPECT_TRUE(bare.attached);
+    EXPECT_EQ(FramePos().cy, start.cy);
+}
+
+TEST_F(MainDialog, PuttingTheTitleBarBackShowsAHiddenFrame) {
+    settings.optionFlags &= uint16_t(~OPT_TITLEBAR);
+    Load();
+    Command(CMD_HIDDEN);
+    ASSERT_FALSE(WinIsWindowVisible(frame));
+    Command(CMD_TITLEBAR);
+    EXPECT_TRUE(WinIsWindowVisible(frame));
+}
+
+TEST_F(MainDialog, HiddenHidesTheFrameAndKeepsItsPlace) {
+    Load();
+    const SWP before = FramePos();
+    EXPECT_EQ(Command(CMD_HIDDEN), 0u);
+    EXPECT_FALSE(WinIsWindowVisible(frame));
+    const SWP after = FramePos();
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.cx, before.cx);
+    EXPECT_EQ(after.cy, before.cy);
+}
+
+TEST_F(MainDialog, ExitDismissesAndSendsCloseToTheFrame) {
+    Load();
+    EXPECT_EQ(Command(CMD_EXIT), 0u);
+    EXPECT_EQ(ClientCloses(), 1);  // the frame hands WM_CLOSE to its client
+}
+
+TEST_F(MainDialog, AboutRunsModallyAndItsButtonOnlyClosesIt) {
+    Load();
+    HWND about = NULLHANDLE;
+    PostStep([&] {
+        about = WinQueryActiveWindow(HWND_DESKTOP);
+        // The About box's button has the number of the setup command.
+        WinSendMsg(WinWindowFromID(about, ABOUT_OK), BM_CLICK, 0, 0);
+    });
+    const uint16_t before = Options();
+    EXPECT_EQ(Command(CMD_ABOUT), 0u);
+    ASSERT_NE(about, NULLHANDLE);
+    EXPECT_NE(about, dialog);
+    EXPECT_FALSE(WinIsWindow(anchorBlock, about));
+    EXPECT_EQ(setupDialogWindow, NULLHANDLE);
+    EXPECT_EQ(Options(), before);
+    EXPECT_TRUE(WinIsWindowVisible(dialog));
+}
+
+TEST_F(MainDialog, SetupWithOkAndANewIntervalRestartsTheTimer) {
+    Load();
+    PostStep([] {
+        // One line right on the interval: 2.0 to 2.1 seconds.
+        WinSendMsg(setupDialogWindow, WM_HSCROLL, MPFROMSHORT(SETUP_SLIDER), MPFROM2SHORT(0, SB_LINERIGHT));
+        WinSendMsg(setupDialogWindow, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+    });
+    EXPECT_EQ(Command(CMD_SETUP), 0u);
+    EXPECT_EQ(settings.refreshInterval, 2100);
+}
+
+TEST_F(MainDialog, SetupCancelChangesNothing) {
+    Load();
+    PostStep([] {
+        WinSendMsg(setupDialogWindow, WM_HSCROLL, MPFROMSHORT(SETUP_SLIDER), MPFROM2SHORT(0, SB_PAGERIGHT));
+        WinSendMsg(setupDialogWindow, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+    });
+    Command(CMD_SETUP);
+    EXPECT_EQ(settings.refreshInterval, 2000);
+}
+
+TEST_F(MainDialog, UnknownCommandsGoToDefaultProcessing) {
+    Load();
+    EXPECT_EQ(Command(CMD_VIEWS), 0u);
+    EXPECT_TRUE(WinIsWindowVisible(dialog));
+    EXPECT_EQ(Options(), 0x000A);
+}
+
+TEST_F(MainDialog, SystemCommandsArePassedToTheFrame) {
+    Load();
+    WinSendMsg(dialog, WM_SYSCOMMAND, MPFROMSHORT(SC_MOVE), MPFROM2SHORT(CMDSRC_MENU, 0));
+    ASSERT_EQ(FrameLog().size(), 1u);
+    EXPECT_EQ(FrameLog()[0].msg, WM_SYSCOMMAND);
+    EXPECT_EQ(FrameLog()[0].mp1, MPFROMSHORT(SC_MOVE));
+    EXPECT_EQ(FrameLog()[0].mp2, MPFROM2SHORT(CMDSRC_MENU, 0));
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+struct ViewCase {
+    USHORT command;
+    uint16_t viewBits;
+};
+
+TEST_F(MainDialog, EveryViewSizesTheFrameAroundItsBoxesWithAndWithoutTitleBar) {
+    Load();
+    for (bool titleBar : {true, false}) {
+        if (!titleBar) Command(CMD_TITLEBAR);
+        const LONG tb = titleBar ? Tb() : 0;
+        Command(CMD_VIEW_VOLTAGES);
+        EXPECT_EQ(Options() & OPT_VIEW_MASK, OPT_VIEW_VOLTAGES);
+        SWP g = GroupPos(GRP_VOLTAGES);
+        SWP d = PositionOf(dialog);
+        EXPECT_EQ(d.x + g.x, Bx());  // the box's lower-left corner at (bx, 0) in the client
+        EXPECT_EQ(d.y + g.y, 0);
+        EXPECT_EQ(FramePos().cx, 4 * Bx() + g.cx);
+        EXPECT_EQ(FramePos().cy, 2 * By() + g.cy + tb);
+
+        for (USHORT group : {GRP_FANS, GRP_TEMPERATURES}) {
+            Command(group == GRP_FANS ? CMD_VIEW_FANS : CMD_VIEW_TEMPERATURES);
+            g = GroupPos(group);
+            d = PositionOf(dialog);
+            EXPECT_EQ(d.x + g.x, Bx()) << group;
+            EXPECT_EQ(d.y + g.y, 0) << group;
+            EXPECT_EQ(FramePos().cx, 4 * Bx() + g.cx) << group;
+            EXPECT_EQ(FramePos().cy, 2 * By() + g.cy + tb) << group;
+        }
+        EXPECT_EQ(Options() & OPT_VIEW_MASK, OPT_VIEW_TEMPERATURES);
+
+        Command(CMD_VIEW_FANS_TEMP);
+        EXPECT_EQ(Options() & OPT_VIEW_MASK, OPT_VIEW_FANS_TEMP);
+        const SWP fans = GroupPos(GRP_FANS);
+        d = PositionOf(dialog);
+        EXPECT_EQ(d.x + fans.x, Bx());
+        EXPECT_EQ(d.y + fans.y, 0);
+        EXPECT_EQ(FramePos().cx, 4 * Bx() + GroupPos(GRP_VOLTAGES).cx);
+        EXPECT_EQ(FramePos().cy, 2 * By() + fans.cy + tb);
+
+        Command(CMD_VIEW_ALL);
+        EXPECT_EQ(Options() & OPT_VIEW_MASK, 0);
+        d = PositionOf(dialog);
+        EXPECT_EQ(d.x, 0);
+        EXPECT_EQ(d.y, 0);
+        EXPECT_EQ(FramePos().cx, 2 * Bx() + d.cx);
+        EXPECT_EQ(FramePos().cy, 2 * By() + d.cy + tb);
+    }
+}
+
+TEST_F(MainDialog, AllRestoresTheStartSizeAtTheCurrentCorner) {
+    Load();
+    const SWP start = FramePos();
+    for (USHORT view : {CMD_VIEW_VOLTAGES, CMD_VIEW_FANS, CMD_VIEW_TEMPERATURES, CMD_VIEW_FANS_TEMP}) {
+        Command(view);
+        WinSetWindowPos(frame, HWND_TOP, 300 + view % 7, 200, 0, 0, SWP_MOVE);
+        Command(CMD_VIEW_ALL);
+        const SWP now = FramePos();
+        EXPECT_EQ(now.cx, start.cx) << view;
+        EXPECT_EQ(now.cy, start.cy) << view;
+        EXPECT_EQ(now.x, 300 + view % 7) << view;
+        EXPECT_EQ(now.y, 200) << view;
+    }
+}
+
+TEST_F(MainDialog, ViewChangesKeepTheFramesLowerLeftCorner) {
+    Load();
+    const SWP start = FramePos();
+    for (USHORT view : {CMD_VIEW_VOLTAGES, CMD_VIEW_FANS_TEMP, CMD_VIEW_TEMPERATURES, CMD_VIEW_ALL}) {
+        Command(view);
+        EXPECT_EQ(FramePos().x, start.x) << view;
+        EXPECT_EQ(FramePos().y, start.y) << view;
+    }
+}
+
+struct StoredViewCase {
+    uint16_t flags;
+    USHORT shownGroup;  // 0: "All"; GRP_FANS with wide frame: "Fans & Temp"
+    bool fansAndTemp;
+};
+
+TEST_F(MainDialog, StoredViewIsShownAtStartInOrderOfPrecedence) {
+    const StoredViewCase cases[] = {
+        {0x0000, 0, false},
+        {0x0090, GRP_FANS, true},          // Voltages and Fans & Temp: Fans & Temp
+        {0x0030, GRP_VOLTAGES, false},     // Voltages and Fans: Voltages
+        {0x0060, GRP_FANS, false},         // Fans and Temperatures: Fans
+        {0x0040, GRP_TEMPERATURES, false},
+    };
+    for (const StoredViewCase& c : cases) {
+        TearDown();
+        SetUp();
+        settings.optionFlags = uint16_t(OPT_TITLEBAR | OPT_CELSIUS | c.flags);
+        Load();
+        const SWP d = PositionOf(dialog);
+        if (c.shownGroup == 0) {
+            EXPECT_EQ(d.x, 0) << c.flags;
+            EXPECT_EQ(FramePos().cx, 2 * Bx() + d.cx) << c.flags;
+            continue;
+        }
+        const SWP g = GroupPos(c.shownGroup);
+        EXPECT_EQ(d.x + g.x, Bx()) << c.flags;
+        EXPECT_EQ(d.y + g.y, 0) << c.flags;
+        const LONG width = c.fansAndTemp ? GroupPos(GRP_VOLTAGES).cx : g.cx;
+        EXPECT_EQ(FramePos().cx, 4 * Bx() + width) << c.flags;
+        EXPECT_EQ(FramePos().cy, 2 * By() + g.cy + Tb()) << c.flags;
+        EXPECT_EQ(settings.optionFlags & OPT_VIEW_MASK, c.flags) << "the stored bits are kept";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Gestures
+
+TEST_F(MainDialog, PressingTheButtonOutsideTheBoxesDragsTheFrame) {
+    Load();
+    EXPECT_EQ(WinSendMsg(dialog, WM_BUTTON1DOWN, MPFROM2SHORT(1, 1), 0), 0u);
+    ASSERT_EQ(FrameLog().size(), 1u);
+    EXPECT_EQ(FrameLog()[0].msg, WM_TRACKFRAME);
+    EXPECT_EQ(FrameLog()[0].mp1, TF_MOVE);
+    EXPECT_EQ(FrameLog()[0].mp2, 0u);
+}
+
+TEST_F(MainDialog, ClickOnACheckBoxTogglesItAndDoesNotDrag) {
+    Load();
+    const SWP box = PositionOf(WinWindowFromID(dialog, CHK_VCORE));
+    const SWP d = PositionOf(dialog);
+    const SWP f = FramePos();
+    const SWP c = PositionOf(client);
+    // Screen point in the middle of the box.
+    const int x = f.x + c.x + d.x + box.x + box.cx / 2;
+    const int y = f.y + c.y + d.y + box.y + box.cy / 2;
+    pm::input::PointerButton(1, true, x, y, 1);
+    pm::input::PointerButton(1, false, x, y, 1);
+    Pump();
+    EXPECT_TRUE(IsChecked(dialog, CHK_VCORE));
+    EXPECT_TRUE(FrameLog().empty());
+}
+
+TEST_F(MainDialog, DoubleClickOnAGroupShowsItAloneAndASecondReturnsToAll) {
+    Load();
+    const SWP start = FramePos();
+    const MPARAM onFans = PointInside(GRP_FANS);
+    EXPECT_EQ(WinSendMsg(dialog, WM_BUTTON1DBLCLK, onFans, 0), 0u);
+    EXPECT_EQ(Options() & OPT_VIEW_MASK, OPT_VIEW_FANS);
+    EXPECT_EQ(FramePos().cx, 4 * Bx() + GroupPos(GRP_FANS).cx);
+    // The box has moved with the dialog: ask at its new place.
+    WinSendMsg(dialog, WM_BUTTON1DBLCLK, PointInside(GRP_FANS), 0);
+    EXPECT_EQ(Options() & OPT_VIEW_MASK, 0);
+    EXPECT_EQ(FramePos().cx, start.cx);
+    EXPECT_EQ(FramePos().cy, start.cy);
+    EXPECT_TRUE(Options() & OPT_TITLEBAR);
+}
+
+TEST_F(MainDialog, DoubleClickOnABoxOfFansAndTempShowsThatBoxAlone) {
+    Load();
+    Command(CMD_VIEW_FANS_TEMP);
+    WinSendMsg(dialog, WM_BUTTON1DBLCLK, PointInside(GRP_TEMPERATURES), 0);
+    EXPECT_EQ(Options() & OPT_VIEW_MASK, OPT_VIEW_TEMPERATURES);
+    EXPECT_EQ(FramePos().cx, 4 * Bx() + GroupPos(GRP_TEMPERATURES).cx);
+}
+
+TEST_F(MainDialog, DoubleClickElsewhereTogglesTheTitleBarExceptWhileMinimised) {
+    Load();
+    const SWP start = FramePos();
+    // Above the voltages box, outside every group.
+    const SWP v = GroupPos(GRP_VOLTAGES);
+    const MPARAM outside = MPFROM2SHORT(USHORT(v.x + 1), USHORT(v.y + v.cy + 1));
+    WinSendMsg(dialog, WM_BUTTON1DBLCLK, outside, 0);
+    EXPECT_FALSE(Options() & OPT_TITLEBAR);
+    EXPECT_LT(FramePos().cy, start.cy);
+    frameMinimized.store(1);
+    WinSendMsg(dialog, WM_BUTTON1DBLCLK, outside, 0);
+    EXPECT_FALSE(Options() & OPT_TITLEBAR);
+    frameMinimized.store(0);
+    WinSendMsg(dialog, WM_BUTTON1DBLCLK, outside, 0);
+    EXPECT_TRUE(Options() & OPT_TITLEBAR);
+    EXPECT_EQ(FramePos().cy, start.cy);
+    EXPECT_EQ(Options() & OPT_VIEW_MASK, 0);
+}
+
+TEST_F(MainDialog, RightClickShowsTheMenuWithTheOptionsCheckedAsTheyAre) {
+    Load();
+    for (uint16_t options : {uint16_t(OPT_TITLEBAR), uint16_t(OPT_ALWAYS_ON_TOP), uint16_t(0),
+                             uint16_t(OPT_TITLEBAR | OPT_ALWAYS_ON_TOP)}) {
+        settings.optionFlags = uint16_t((settings.optionFlags & ~(OPT_TITLEBAR | OPT_ALWAYS_ON_TOP)) | options);
+        const HWND previous = popupMenuWindow;
+        EXPECT_EQ(WinSendMsg(dialog, WM_BUTTON2DOWN, MPFROM2SHORT(10, 10), 0), 0u);
+        ASSERT_NE(popupMenuWindow, NULLHANDLE);
+        EXPECT_NE(popupMenuWindow, previous);
+        if (previous != NULLHANDLE) {
+            EXPECT_FALSE(WinIsWindow(anchorBlock, previous));
+        }
+        EXPECT_TRUE(WinIsWindowVisible(popupMenuWindow));
+        EXPECT_EQ(MenuItemChecked(popupMenuWindow, CMD_TITLEBAR), (options & OPT_TITLEBAR) != 0) << options;
+        EXPECT_EQ(MenuItemChecked(popupMenuWindow, CMD_ALWAYS_ON_TOP), (options & OPT_ALWAYS_ON_TOP) != 0)
+            << options;
+        WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
+    }
+}
+
+TEST_F(MainDialog, RightClickWhileMinimisedShowsNoMenu) {
+    Load();
+    frameMinimized.store(1);
+    WinSendMsg(dialog, WM_BUTTON2DOWN, MPFROM2SHORT(10, 10), 0);
+    EXPECT_EQ(popupMenuWindow, NULLHANDLE);
+}
+
+TEST_F(MainDialog, AMenuChoiceArrivesAsACommand) {
+    Load();
+    WinSendMsg(dialog, WM_BUTTON2DOWN, MPFROM2SHORT(10, 10), 0);
+    ASSERT_NE(popupMenuWindow, NULLHANDLE);
+    WinSendMsg(popupMenuWindow, MM_SELECTITEM, MPFROM2SHORT(CMD_VIEW_VOLTAGES, TRUE), MPFROM2SHORT(0, TRUE));
+    Pump();
+    EXPECT_EQ(Options() & OPT_VIEW_MASK, OPT_VIEW_VOLTAGES);
+}
+
+// ---------------------------------------------------------------------------
+// The VIA monitor
+
+class MainDialogVia : public MainWindowTest {
+protected:
+    void SetUp() override {
+        boardKind = BoardKind::Via686;
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(DetectViaMonitor());
+    }
+};
+
+TEST_F(MainDialogVia, NegativeTwelveVoltsAndTheThirdFanAreAlwaysDisabled) {
+    for (CheckedBox& box : settings.checkedBoxes) box.checked = 1;
+    Load();
+    for (USHORT id : {CHK_M12V, CHK_FAN3}) {
+        EXPECT_FALSE(IsControlEnabled(dialog, id)) << id;
+        EXPECT_FALSE(IsChecked(dialog, id)) << id;
+    }
+    EXPECT_EQ(settings.checkedBoxes[2].checked, 0);  // Fan3
+    EXPECT_EQ(settings.checkedBoxes[8].checked, 0);  // M12V
+    EXPECT_TRUE(IsControlEnabled(dialog, CHK_VCORE));
+    EXPECT_TRUE(IsChecked(dialog, CHK_FAN1));
+}
+
+}  // namespace

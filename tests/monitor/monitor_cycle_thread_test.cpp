@@ -1,0 +1,231 @@
+// The refresh cycle against the main sensor window on the headless display:
+// labels, colours and alarm sound requests, minimised frames, coalesced ticks
+// and a window that goes away while a cycle runs.
+#include "tests/monitor/main_window_fixture.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "resources/resource_ids.h"
+#include "shell/control_helpers.h"
+
+namespace {
+
+using namespace testing_main_window;
+
+class MonitorCycle : public MainWindowTest {
+protected:
+    // Runs one cycle on a thread of its own, as the monitor thread does, while
+    // this thread serves the window calls it makes.
+    void RunCycleServed() {
+        std::atomic<bool> done{false};
+        std::thread cycle([&] {
+            RunMonitorCycle();
+            done.store(true);
+        });
+        while (!done.load()) {
+            Pump();
+            std::this_thread::yield();
+        }
+        cycle.join();
+        Pump();
+    }
+
+    std::string Label(USHORT id) const {
+        char text[64] = {};
+        WinQueryDlgItemText(dialog, id, sizeof text, text);
+        return text;
+    }
+
+    // The label colour as red, green, blue.
+    ColourRgb Colour(USHORT id) const {
+        BYTE bgr[3] = {1, 1, 1};
+        ULONG found = 0;
+        WinQueryPresParam(WinWindowFromID(dialog, id), PP_FOREGROUNDCOLOR, 0, &found, sizeof bgr, bgr,
+                          QPF_NOINHERIT);
+        return {bgr[2], bgr[1], bgr[0]};
+    }
+};
+
+// A stand-in for the beeper: one thread blocked in Wait on the beep semaphore.
+class BeepWatcher {
+public:
+    BeepWatcher()
+        : thread_([this] {
+              beepSemaphore.Wait();
+              released_.store(true);
+          }) {
+        while (beepSemaphore.Counter() > -1) std::this_thread::yield();
+    }
+    ~BeepWatcher() {
+        if (!released_.load()) beepSemaphore.Signal();
+        thread_.join();
+    }
+    // True once a request reached the waiting beeper.
+    bool Requested() {
+        // A release hands the counter back to 0 at once, under the lock.
+        return beepSemaphore.Counter() == 0;
+    }
+
+private:
+    std::atomic<bool> released_{false};
+    std::thread thread_;
+};
+
+TEST_F(MonitorCycle, LabelsShowTheReadingsInBlack) {
+    Load();
+    RunCycleServed();
+    EXPECT_EQ(Label(CHK_FAN1), "4500 rpm");
+    EXPECT_EQ(Label(CHK_FAN2), "5000 rpm");
+    EXPECT_EQ(Label(CHK_FAN3), "n/a");
+    EXPECT_EQ(Label(CHK_TEMP1), "33 \xF8" "C");
+    EXPECT_EQ(Label(CHK_TEMP2), "41 \xF8" "C");
+    EXPECT_EQ(Label(CHK_VCORE), "+2.80 V");
+    EXPECT_EQ(Label(CHK_M12V), "-12.00 V");
+    for (USHORT id = CHK_FAN1; id <= CHK_TEMP3; ++id) EXPECT_EQ(Colour(id), ALARM_COLOUR_OFF) << id;
+}
+
+TEST_F(MonitorCycle, TheUnitAndLimitsOfTheSettingsApplyFromTheNextCycle) {
+    Load();
+    RunCycleServed();
+    settings.optionFlags &= uint16_t(~OPT_CELSIUS);
+    settings.temperatureLimit = 40;
+    RunCycleServed();
+    EXPECT_EQ(Label(CHK_TEMP1), "91 \xF8" "F");
+    EXPECT_EQ(Colour(CHK_TEMP1), ALARM_COLOUR_OFF);
+    EXPECT_EQ(Label(CHK_TEMP2), "105 \xF8" "F");
+    EXPECT_EQ(Colour(CHK_TEMP2), ALARM_COLOUR_ON);
+}
+
+TEST_F(MonitorCycle, AChannelInAlarmTurnsRedAndSoundsOnlyWhenChecked) {
+    settings.temperatureLimit = 40;  // only Temp2 (41) is above it
+    Load();
+    {
+        BeepWatcher beeper;
+        RunCycleServed();
+        EXPECT_EQ(Colour(CHK_TEMP2), ALARM_COLOUR_ON);
+        EXPECT_EQ(Colour(CHK_TEMP1), ALARM_COLOUR_OFF);
+        EXPECT_FALSE(beeper.Requested());
+    }
+    SetCheck(dialog, CHK_TEMP1, 1);  // checked but not in alarm
+    {
+        BeepWatcher beeper;
+        RunCycleServed();
+        EXPECT_FALSE(beeper.Requested());
+    }
+    SetCheck(dialog, CHK_TEMP2, 1);
+    {
+        BeepWatcher beeper;
+        RunCycleServed();
+        EXPECT_TRUE(beeper.Requested());
+    }
+}
+
+TEST_F(MonitorCycle, WhileMinimisedSoundsGoOnAndLabelsKeepTheirLastValues) {
+    settings.temperatureLimit = 40;
+    Load();
+    SetCheck(dialog, CHK_TEMP2, 1);
+    RunCycleServed();
+    ASSERT_EQ(Label(CHK_TEMP2), "41 \xF8" "C");
+    frameMinimized.store(1);
+    settings.optionFlags &= uint16_t(~OPT_CELSIUS);
+    settings.temperatureLimit = 35;  // Temp2 still in alarm: must sound
+    {
+        BeepWatcher beeper;
+        RunCycleServed();
+        EXPECT_TRUE(beeper.Requested());
+    }
+    EXPECT_EQ(Label(CHK_TEMP2), "41 \xF8" "C");  // not refreshed while minimised
+    EXPECT_EQ(Label(CHK_TEMP1), "33 \xF8" "C");
+    EXPECT_EQ(Colour(CHK_TEMP1), ALARM_COLOUR_OFF);
+    frameMinimized.store(0);
+    RunCycleServed();
+    EXPECT_EQ(Label(CHK_TEMP2), "105 \xF8" "F");
+    EXPECT_EQ(Colour(CHK_TEMP1), ALARM_COLOUR_OFF);  // 33 is below 35
+    EXPECT_EQ(Colour(CHK_TEMP2), ALARM_COLOUR_ON);
+}
+
+TEST_F(MonitorCycle, AFanMissingAtStartIsDisabledButItsLabelStillFollows) {
+    settings.checkedBoxes[2].checked = 1;
+    Load();
+    ASSERT_FALSE(IsControlEnabled(dialog, CHK_FAN3));
+    // Fan3 starts to turn after the baseline was taken.
+    std::string error;
+    BoardAction turn;
+    turn.kind = BoardAction::Physical;
+    turn.channel = BoardChannel::Fan3;
+    turn.physical = 3000;
+    ASSERT_TRUE(board->Apply(turn, error)) << error;
+    alarmBaseline.learning = false;  // the baseline is frozen with Fan3 missing
+    BeepWatcher beeper;
+    RunCycleServed();
+    EXPECT_NE(Label(CHK_FAN3), "n/a");
+    EXPECT_EQ(Colour(CHK_FAN3), ALARM_COLOUR_ON);
+    EXPECT_FALSE(beeper.Requested());  // a disabled box is never checked
+}
+
+TEST_F(MonitorCycle, TicksWhileACycleRunsAreDroppedNotQueued) {
+    Load();
+    // A monitor thread whose cycle takes until we let it go.
+    std::atomic<int> cycles{0};
+    std::atomic<bool> finishCycle{false};
+    std::atomic<bool> stop{false};
+    std::thread monitor([&] {
+        for (;;) {
+            refreshSemaphore.Wait();
+            if (stop.load()) return;
+            cycles.fetch_add(1);
+            while (!finishCycle.load()) std::this_thread::yield();
+            finishCycle.store(false);
+        }
+    });
+    // The release of the main window's start runs the first cycle at once.
+    while (cycles.load() < 1) std::this_thread::yield();
+    for (int tick = 0; tick < 5; ++tick) WinSendMsg(dialog, WM_TIMER, MPFROMSHORT(REFRESH_TIMER_ID), 0);
+    finishCycle.store(true);
+    while (refreshSemaphore.Counter() > -1) std::this_thread::yield();  // idle again
+    EXPECT_EQ(cycles.load(), 1);
+    // The next tick finds it idle and runs exactly one more.
+    WinSendMsg(dialog, WM_TIMER, MPFROMSHORT(REFRESH_TIMER_ID), 0);
+    while (cycles.load() < 2) std::this_thread::yield();
+    finishCycle.store(true);
+    while (refreshSemaphore.Counter() > -1) std::this_thread::yield();
+    EXPECT_EQ(cycles.load(), 2);
+    stop.store(true);
+    refreshSemaphore.Signal();
+    monitor.join();
+}
+
+TEST_F(MonitorCycle, ACycleAfterTheWindowEndedTouchesNothing) {
+    Load();
+    const HWND ended = dialog;
+    EndMainDialog(dialog);
+    dialog = NULLHANDLE;
+    BeepWatcher beeper;
+    settings.temperatureLimit = 30;
+    RunCycleServed();  // must neither crash nor reach a window
+    EXPECT_FALSE(WinIsWindow(anchorBlock, ended));
+    EXPECT_FALSE(beeper.Requested());
+}
+
+TEST_F(MonitorCycle, TheWindowMayEndWhileACycleRuns) {
+    Load();
+    std::atomic<bool> done{false};
+    std::thread cycle([&] {
+        for (int i = 0; i < 5; ++i) RunMonitorCycle();
+        done.store(true);
+    });
+    // Serve a few calls, then end the window in the middle of the cycles.
+    for (int i = 0; i < 20; ++i) Pump();
+    EndMainDialog(dialog);
+    dialog = NULLHANDLE;
+    while (!done.load()) {
+        Pump();
+        std::this_thread::yield();
+    }
+    cycle.join();
+    EXPECT_EQ(mainDialogWindow.load(), NULLHANDLE);
+}
+
+}  // namespace
