@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/pm/gfx/icon.h"
 #include "resources/resources.h"
 
 namespace {
@@ -77,6 +78,23 @@ TEST_P(IconImage, CornersAreTransparentCentreIsDarkBodyIsGreen) {
     const auto right = Rgb(img, n * 78 / 100, cy);
     EXPECT_GT(left[1], left[0] + 40);
     EXPECT_GT(right[1], right[0] + 40);
+}
+
+// The painter reads the same images: transparent corners, a dark opaque centre.
+TEST_P(IconImage, ThePainterDecodesItTheSameWay) {
+    const ICONIMAGE& img = iconMainTemplate.images[GetParam()];
+    const gfx::Bitmap bitmap = gfx::BitmapFromIcon(img.cx, img.cy, img.masks, img.colour);
+    ASSERT_EQ(bitmap.Width(), img.cx);
+    ASSERT_EQ(bitmap.Height(), img.cy);
+    const int n = img.cx;
+    // Bitmap rows count from the top; icon rows from the bottom.
+    auto at = [&](int x, int y) { return bitmap.Row(n - 1 - y)[x]; };
+    EXPECT_EQ(gfx::AlphaOf(at(0, 0)), 0);
+    EXPECT_EQ(gfx::AlphaOf(at(n - 1, n - 1)), 0);
+    const gfx::Pixel centre = at(n / 2, n * 56 / 100);
+    EXPECT_EQ(gfx::AlphaOf(centre), 0xFF);
+    const auto c = Rgb(img, n / 2, n * 56 / 100);
+    EXPECT_EQ(centre & 0x00FFFFFFu, gfx::Rgb(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, IconImage, testing::Values(0u, 1u));
