@@ -6,6 +6,18 @@ const ReadOption READ_OPTIONS[] = {
     {"--raw", nullptr, "print each slot's value exactly: volts with six decimals, fans and\n"
                        "                temperatures as unsigned 16-bit integers",
      [](ReadOptions& o, const char*, std::string&) { return o.raw = true; }},
+    {"--fahrenheit", nullptr, "show temperatures in degrees Fahrenheit",
+     [](ReadOptions& o, const char*, std::string&) { return o.fahrenheit = true; }},
+    {"--divisor", "N", "show fan speeds divided by N, as switch D does (0 gives 1, above\n"
+                       "                65535 gives 65535)",
+     [](ReadOptions& o, const char* value, std::string& error) {
+         if (!*value || std::strspn(value, "0123456789") != std::strlen(value)) {
+             error = std::string("--divisor needs a whole number, not \"") + value + "\"";
+             return false;
+         }
+         o.divisor = value;
+         return true;
+     }},
     {"--help", nullptr, "show this text",
      [](ReadOptions& o, const char*, std::string&) { return o.help = true; }},
 };
@@ -37,7 +49,9 @@ std::string ReadUsage() {
     std::string text =
         "Usage: torvis-read [OPTION]...\n"
         "Finds the board's monitoring chip (Winbond-class first, then the VIA south\n"
-        "bridge's monitor), takes one snapshot of its twelve channels and prints it.\n"
+        "bridge's monitor), takes one snapshot of its twelve channels and prints it:\n"
+        "the texts the main window shows with default settings, or with --raw the\n"
+        "slots' values.\n"
         "The hardware is chosen by TORVIS_HARDWARE (host or emulated) and\n"
         "TORVIS_SCENARIO (the emulated board's scenario file).\n\nOptions:\n";
     for (int k = 0; k < READ_OPTION_COUNT; ++k) {

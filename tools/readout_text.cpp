@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "monitor/reading_text.h"
+#include "platform/pm/gfx/cp437.h"
+
 const char* ChipName(ChipKind kind) { return kind == CHIP_WINBOND ? "winbond" : "via"; }
 
 std::string FormatRawReadout(ChipKind kind, const SensorReadings& r) {
@@ -14,6 +17,20 @@ std::string FormatRawReadout(ChipKind kind, const SensorReadings& r) {
         case ReadoutChannel::Temp: std::snprintf(value, sizeof value, "%u", unsigned{r.temps[c.slot]}); break;
         }
         text += std::string(c.label) + "\t" + value + "\n";
+    }
+    return text;
+}
+
+std::string FormatReadout(ChipKind kind, const SensorReadings& r) {
+    std::string text = std::string("chip\t") + ChipName(kind) + "\n";
+    for (const ReadoutChannel& c : READOUT_CHANNELS) {
+        std::string value;
+        switch (c.kind) {
+        case ReadoutChannel::Volts: value = FormatVoltage(r.volts[c.slot]); break;
+        case ReadoutChannel::Fan: value = FormatFan(r.fans[c.slot]); break;
+        case ReadoutChannel::Temp: value = FormatTemperature(r.temps[c.slot]); break;
+        }
+        text += std::string(c.label) + "\t" + gfx::Cp437ToUtf8(value) + "\n";
     }
     return text;
 }

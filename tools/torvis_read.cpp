@@ -5,6 +5,8 @@
 #include "platform/hw/hardware.h"
 #include "platform/os/info_seg.h"
 #include "sensors/chip_select.h"
+#include "settings/settings.h"
+#include "settings/switches.h"
 #include "tools/read_options.h"
 #include "tools/readout_text.h"
 
@@ -19,10 +21,6 @@ int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ost
         out << ReadUsage();
         return 0;
     }
-    if (!options.raw) {
-        err << "torvis-read: give --raw (see --help)\n";
-        return 2;
-    }
     if (!SelectHardwareFromEnvironment(error)) {
         err << error << "\n";
         return 2;
@@ -35,6 +33,15 @@ int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ost
     }
     SensorReadings readings{};
     ReadSelectedSensors(readings);
-    out << FormatRawReadout(kind, readings);
+    if (options.raw) {
+        out << FormatRawReadout(kind, readings);
+        return 0;
+    }
+    // The texts of the main window with default settings and the options' changes.
+    settings = Settings{};
+    SetDefaults();
+    if (options.fahrenheit) WriteSetting(settings.optionFlags, uint16_t(settings.optionFlags & ~OPT_CELSIUS));
+    if (!options.divisor.empty()) ApplySwitch("D" + options.divisor);
+    out << FormatReadout(kind, readings);
     return 0;
 }

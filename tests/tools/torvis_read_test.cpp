@@ -100,9 +100,6 @@ TEST(TorvisRead, BadOptionsAndScenariosAreExitStatusTwo) {
     Result option = RunReader("TORVIS_HARDWARE=emulated", "--raw --celsius");
     EXPECT_EQ(option.status, 2);
     EXPECT_EQ(option.err, "torvis-read: unknown option \"--celsius\" (see --help)\n");
-    Result noMode = RunReader("TORVIS_HARDWARE=emulated", "");
-    EXPECT_EQ(noMode.status, 2);
-    EXPECT_NE(noMode.err, "");
 
     std::string bad = ::testing::TempDir() + "torvis_read_bad.scn";
     std::ofstream(bad) << "board winbond\n# fine so far\nFan1 fast\n";
