@@ -25,15 +25,6 @@ TextStyle TextStyleOf(HWND hwnd) {
   return style;
 }
 
-MRESULT PassMouseToParent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  HWND parent = pm::WindowParent(hwnd);
-  if (parent == NULLHANDLE || parent == HWND_DESKTOP || parent == HWND_OBJECT) return 0;
-  Point p = PointFromMp(mp1);
-  POINTL pt{p.x, p.y};
-  WinMapWindowPoints(hwnd, parent, &pt, 1);
-  return WinSendMsg(parent, msg, MPFROM2SHORT(USHORT(pt.x), USHORT(pt.y)), mp2);
-}
-
 void PressTracker::Begin(HWND hwnd, int pressedPart) {
   part = pressedPart;
   inside = true;

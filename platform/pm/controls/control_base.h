@@ -1,6 +1,6 @@
 // Behaviour the built-in controls share: which messages are user input,
-// mouse points, the text style from presentation parameters, pressing a
-// part with the pointer captured, and passing clicks through to the parent.
+// mouse points, the text style from presentation parameters, and pressing
+// a part with the pointer captured.
 #pragma once
 
 #include <memory>
@@ -29,10 +29,6 @@ bool Contains(const gfx::Rect& r, Point p);
 // The control's font, foreground and background colours and enabled state,
 // read afresh at every paint.
 TextStyle TextStyleOf(HWND hwnd);
-
-// Sends a mouse message on to the parent with the point in the parent's
-// coordinates: statics and group boxes let clicks through.
-MRESULT PassMouseToParent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The control's state record, made on first use (normally in WM_CREATE).
 template <class T>

@@ -36,7 +36,6 @@ void Paint(HWND hwnd) {
 }  // namespace
 
 MRESULT EXPENTRY StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (IsMouseMessage(msg)) return PassMouseToParent(hwnd, msg, mp1, mp2);
   switch (msg) {
     case WM_PAINT:
       Paint(hwnd);

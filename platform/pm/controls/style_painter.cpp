@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 
 #include "platform/pm/pm.h"
@@ -36,15 +37,12 @@ void Arrow(Canvas& canvas, const Rect& r, Direction dir, Color c) {
 }
 
 // The text of a check box or radio button and its focus mark.
-void PaintCheckLabel(Canvas& canvas, const CheckLayout& layout, std::string_view text,
-                     const TextStyle& style, bool focused) {
-  canvas.Text(layout.label, text, *style.font, style.Ink(), gfx::kTextVCenter | gfx::kTextMnemonic);
+void PaintCheckLabel(Canvas& canvas, const Rect& bounds, const CheckLayout& layout,
+                     std::string_view text, const TextStyle& style, bool focused) {
+  canvas.Text(layout.label, text, *style.font, style.Ink(), gfx::kTextTop | gfx::kTextMnemonic);
   if (focused && !text.empty()) {
     int width = std::min(style.font->TextWidth(text) + 2, layout.label.cx + 1);
-    int top = std::min(layout.label.Top(), layout.box.Top() + 1);
-    Rect mark{layout.label.x - 1, std::max(0, layout.label.y), width, 0};
-    mark.cy = std::max(1, top - mark.y);
-    canvas.FocusRect(mark);
+    canvas.FocusRect({layout.label.x - 1, bounds.y, width, bounds.cy});
   }
 }
 
@@ -52,14 +50,41 @@ void PaintCheckLabel(Canvas& canvas, const CheckLayout& layout, std::string_view
 
 Color TextStyle::Ink() const { return enabled ? color : Mix(color, background); }
 
+// The rows of a rendered line that letters cover: from the top of the
+// capitals to the bottom of the descenders.
+struct InkBand {
+  int first = 0;   // first row with ink, counted from the top of the render
+  int height = 0;  // rows from there to the last one with ink
+};
+
+InkBand LineInk(gfx::Font& font) {
+  std::shared_ptr<const gfx::Bitmap> line = font.Render("Hgjp");
+  InkBand band;
+  int last = -1;
+  for (int row = 0; line && row < line->Height(); ++row) {
+    const gfx::Pixel* pixels = line->Row(row);
+    bool ink = std::any_of(pixels, pixels + line->Width(),
+                           [](gfx::Pixel p) { return gfx::AlphaOf(p) != 0; });
+    if (!ink) continue;
+    if (last < 0) band.first = row;
+    last = row;
+  }
+  band.height = last < 0 ? font.CharHeight() : last - band.first + 1;
+  if (last < 0) band.first = 0;
+  return band;
+}
+
 CheckLayout LayoutCheck(const Rect& bounds, gfx::Font& font) {
   int side = std::clamp(font.Ascent() - 2, 7, std::max(7, bounds.cy));
   side = std::min(side, std::max(1, bounds.cy));
   CheckLayout layout;
   layout.box = {bounds.x, bounds.y + (bounds.cy - side) / 2, side, side};
+  // The letters are centred; when they do not fit, they rest on the bottom.
+  InkBand band = LineInk(font);
+  int inkBottom = bounds.y + std::max(0, (bounds.cy - band.height) / 2);
+  int top = inkBottom + band.first + band.height;  // the render's top edge
   int labelX = layout.box.Right() + kLabelGap;
-  layout.label = {labelX, bounds.y, std::max(0, bounds.Right() - labelX),
-                  std::max(bounds.cy, font.CharHeight())};
+  layout.label = {labelX, bounds.y, std::max(0, bounds.Right() - labelX), top - bounds.y};
   return layout;
 }
 
@@ -93,7 +118,7 @@ void PaintCheckBox(Canvas& canvas, const Rect& bounds, std::string_view text,
   Color mark = style.enabled ? gfx::kBlack : gfx::kDisabledText;
   if (state == 1) canvas.CheckMark(inside.Inset(1), mark);
   if (state == 2) canvas.IndeterminateMark(inside.Inset(1), mark);
-  PaintCheckLabel(canvas, layout, text, style, focused);
+  PaintCheckLabel(canvas, bounds, layout, text, style, focused);
 }
 
 void PaintRadioButton(Canvas& canvas, const Rect& bounds, std::string_view text,
@@ -102,7 +127,7 @@ void PaintRadioButton(Canvas& canvas, const Rect& bounds, std::string_view text,
   canvas.RadioCircle(layout.box,
                      pressed || !style.enabled ? style.background : gfx::kFieldBackground);
   if (checked) canvas.RadioDot(layout.box, style.enabled ? gfx::kBlack : gfx::kDisabledText);
-  PaintCheckLabel(canvas, layout, text, style, focused);
+  PaintCheckLabel(canvas, bounds, layout, text, style, focused);
 }
 
 void PaintGroupBox(Canvas& canvas, const Rect& bounds, std::string_view text,

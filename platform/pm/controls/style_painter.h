@@ -29,10 +29,11 @@ struct TextStyle {
 };
 
 // Where the parts of a check box or radio button lie inside its rectangle:
-// the square box at the left, vertically centred, and the label after it.
-// The label is never lower than the font's line, so a control lower than the
-// line keeps the whole text: its baseline then sits one descent above the
-// bottom edge and only the empty leading above the letters is cut.
+// the square box at the left, vertically centred, and the label after it,
+// drawn top-aligned in its rectangle. The label's letters (capitals to
+// descenders, as rendered) are centred; in a control lower than the font's
+// line only the empty leading above them is cut, and in one lower than the
+// letters themselves they rest on the bottom edge.
 struct CheckLayout {
   gfx::Rect box;
   gfx::Rect label;
