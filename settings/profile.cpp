@@ -3,6 +3,7 @@
 #include "platform/os/startup_data.h"
 #include "settings/settings.h"
 #include "settings/switches.h"
+#include "shell/program_values.h"
 
 std::string ProfileFileName(std::string_view argument0) {
     std::string_view path = argument0.substr(0, PROFILE_ARGUMENT0_MAX);
@@ -14,8 +15,7 @@ std::string ProfileFileName(std::string_view argument0) {
 }
 
 void ProfileFile::Open() {
-    // The store does not use the anchor block.
-    handle = PrfOpenProfile(NULLHANDLE, ProfileFileName(StartupArgument0()).c_str());
+    handle = PrfOpenProfile(anchorBlock, ProfileFileName(StartupArgument0()).c_str());
 }
 
 void ProfileFile::ReadBlock(const char* application, const char* key, void* buffer, ULONG size) {
