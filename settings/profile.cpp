@@ -1,5 +1,7 @@
 #include "settings/profile.h"
 
+#include <array>
+
 #include "platform/os/startup_data.h"
 #include "settings/settings.h"
 #include "settings/switches.h"
@@ -32,33 +34,51 @@ void ProfileFile::Close() {
     handle = NULLHANDLE;
 }
 
-void LoadSettings() {
-    // Each block is read over its current byte image, so a missing value keeps
-    // the block and a shorter one replaces only its first bytes.
+namespace {
+
+// The byte images of the three persisted blocks.
+struct BlockImages {
     WindowPosImage windowPos = WindowPosBytes(settings);
     OptionsImage options = OptionsBytes(settings);
     CheckedBoxesImage checkedBoxes = CheckedBoxesBytes(settings);
+};
+
+struct Block {
+    const char* key;
+    uint8_t* bytes;
+    ULONG size;
+};
+
+// The values in the order they are read and written.
+std::array<Block, 3> Blocks(BlockImages& images) {
+    return {{
+        {PROFILE_KEY_WINDOW_POS, images.windowPos.data(), ULONG(images.windowPos.size())},
+        {PROFILE_KEY_OPTIONS, images.options.data(), ULONG(images.options.size())},
+        {PROFILE_KEY_CHECKED_BOXES, images.checkedBoxes.data(), ULONG(images.checkedBoxes.size())},
+    }};
+}
+
+}  // namespace
+
+void LoadSettings() {
+    // Each block is read over its current byte image, so a missing value keeps
+    // the block and a shorter one replaces only its first bytes.
+    BlockImages images;
     ProfileFile profile;
     profile.Open();
-    profile.ReadBlock(PROFILE_APPLICATION, PROFILE_KEY_WINDOW_POS, windowPos.data(), ULONG(windowPos.size()));
-    profile.ReadBlock(PROFILE_APPLICATION, PROFILE_KEY_OPTIONS, options.data(), ULONG(options.size()));
-    profile.ReadBlock(PROFILE_APPLICATION, PROFILE_KEY_CHECKED_BOXES, checkedBoxes.data(), ULONG(checkedBoxes.size()));
+    for (const Block& block : Blocks(images)) profile.ReadBlock(PROFILE_APPLICATION, block.key, block.bytes, block.size);
     profile.Close();
-    SetWindowPosBytes(settings, windowPos);
-    SetOptionsBytes(settings, options);
-    SetCheckedBoxesBytes(settings, checkedBoxes);
+    SetWindowPosBytes(settings, images.windowPos);
+    SetOptionsBytes(settings, images.options);
+    SetCheckedBoxesBytes(settings, images.checkedBoxes);
     ApplySwitches();
 }
 
 void SaveSettings() {
     if (!settings.saveOnExit) return;
-    WindowPosImage windowPos = WindowPosBytes(settings);
-    OptionsImage options = OptionsBytes(settings);
-    CheckedBoxesImage checkedBoxes = CheckedBoxesBytes(settings);
+    BlockImages images;
     ProfileFile profile;
     profile.Open();
-    profile.WriteBlock(PROFILE_APPLICATION, PROFILE_KEY_WINDOW_POS, windowPos.data(), ULONG(windowPos.size()));
-    profile.WriteBlock(PROFILE_APPLICATION, PROFILE_KEY_OPTIONS, options.data(), ULONG(options.size()));
-    profile.WriteBlock(PROFILE_APPLICATION, PROFILE_KEY_CHECKED_BOXES, checkedBoxes.data(), ULONG(checkedBoxes.size()));
+    for (const Block& block : Blocks(images)) profile.WriteBlock(PROFILE_APPLICATION, block.key, block.bytes, block.size);
     profile.Close();
 }
