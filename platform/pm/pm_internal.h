@@ -63,11 +63,11 @@ T* GetControlStateAs(HWND hwnd) {
 // ---------------------------------------------------------------------------
 // Painting
 
-// Valid between construction and destruction inside WM_PAINT (or anywhere on
-// the owner thread, for an immediate repaint of the window). The canvas has
-// its origin at the window's lower-left corner and is clipped to the window,
-// its parents and the part being repainted. Destruction validates the window
-// and hands the changed pixels to the display.
+// Valid inside WM_PAINT sent by the paint walk: the canvas has its origin at
+// the window's lower-left corner and is clipped to the window, its parents
+// and the part being repainted. Anywhere else Ok() is false and the window is
+// invalidated instead, so that it is repainted in z-order on the next read
+// of the queue. The walk hands the changed pixels to the display afterwards.
 class PaintScope {
  public:
   explicit PaintScope(HWND hwnd);
@@ -151,6 +151,20 @@ struct DialogUnits {
   LONG ToPixelsY(LONG du) const { return (du * charHeight) / 8; }
 };
 DialogUnits CurrentDialogUnits();
+
+// ---------------------------------------------------------------------------
+// Frame controls
+
+// Styles of WC_MINMAX (FID_MINMAX): which buttons it shows, left to right
+// minimise, maximise, hide. Each button sends WM_SYSCOMMAND (SC_MINIMIZE,
+// SC_MAXIMIZE, SC_HIDE; SC_RESTORE while the frame is minimised) to FrameOf.
+inline constexpr ULONG MMS_MINBUTTON = 0x0001;
+inline constexpr ULONG MMS_MAXBUTTON = 0x0002;
+inline constexpr ULONG MMS_HIDEBUTTON = 0x0004;
+// The frame's icon (FCF_ICON) nearest to size pixels, or nullptr.
+const gfx::Bitmap* FrameIcon(HWND frame, int size);
+// True while the frame is minimised.
+bool IsMinimized(HWND frame);
 
 // ---------------------------------------------------------------------------
 // Icons

@@ -1,0 +1,224 @@
+// The window system's core records: the window table, classes, per-thread
+// queues, and the one lock that guards all of them. No window procedure and
+// no display call other than Wake ever runs with the lock held.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/pm/display/display.h"
+#include "platform/pm/gfx/bitmap.h"
+#include "platform/pm/gfx/geometry.h"
+#include "platform/pm/pm.h"
+#include "platform/pm/pm_internal.h"
+
+namespace pm::core {
+
+using Clock = std::chrono::steady_clock;
+
+struct ThreadState;
+
+struct ClassInfo {
+  std::string name;
+  PFNWP proc = nullptr;
+  ULONG style = 0;
+  ULONG cbWords = 0;
+  bool pointerTransparent = false;  // statics let clicks through to the parent
+};
+
+struct Window {
+  HWND hwnd = 0;
+  std::shared_ptr<ClassInfo> cls;
+  PFNWP proc = nullptr;
+  std::shared_ptr<ThreadState> thread;  // owner thread; null for the roots
+  HWND parent = 0;
+  HWND owner = 0;
+  std::vector<HWND> children;  // bottom of the z-order first
+  ULONG style = 0;
+  USHORT id = 0;
+  LONG x = 0, y = 0, cx = 0, cy = 0;
+  std::string text;
+  std::vector<uint8_t> words;
+  std::map<ULONG, std::string> presParams;
+  std::unique_ptr<ControlState> state;
+  bool minimized = false;
+  bool destroying = false;
+
+  // Top-level windows (children of the desktop) only.
+  SurfaceKind kind = SurfaceKind::kFrame;
+  std::unique_ptr<gfx::Bitmap> surface;
+  bool surfaceCreated = false;
+  gfx::Rect dirty;  // surface coordinates
+};
+
+struct SendRecord {
+  HWND hwnd = 0;
+  ULONG msg = 0;
+  MPARAM mp1 = 0, mp2 = 0;
+  std::function<MRESULT()> call;  // a window operation to run on the owner instead
+  MRESULT result = 0;
+  bool done = false;
+  bool failed = false;
+  std::shared_ptr<ThreadState> sender;
+};
+
+struct Timer {
+  HWND hwnd = 0;
+  ULONG id = 0;
+  std::chrono::milliseconds period{0};
+  Clock::time_point due;
+};
+
+// Raw input waiting for the display thread to route it when it reads its queue.
+struct InputEvent {
+  enum Kind { kMove, kButton, kKey, kActivate, kMoved, kMinimized, kClose } kind = kMove;
+  int x = 0, y = 0;
+  int button = 0;
+  bool down = false;
+  int clicks = 0;
+  USHORT vk = 0, ch = 0, kc = 0;
+  SurfaceId surface = 0;
+  bool flag = false;
+  Clock::time_point time;
+};
+
+struct ThreadState {
+  std::thread::id tid;
+  bool hasQueue = false;
+  HMQ hmq = 0;
+  std::condition_variable cv;
+  bool wakePending = false;
+  std::deque<QMSG> posted;
+  std::deque<std::shared_ptr<SendRecord>> sent;
+  std::vector<Timer> timers;
+  bool paintRequested = false;
+  bool isDisplayThread = false;
+  int nesting = 0;
+  bool button1Down = false;  // as of the last dispatched pointer message
+  ERRORID lastError = 0;
+  std::string lastErrorText;
+};
+
+// The one lock.
+std::mutex& Lock();
+using Guard = std::unique_lock<std::mutex>;
+
+// Everything below that takes no Guard expects the lock to be held.
+Window* Find(HWND hwnd);  // nullptr for unknown or destroyed windows
+Window* Desktop();
+Window* ObjectWindow();
+std::shared_ptr<ThreadState> CurrentThread();   // creates the record on first use
+ThreadState* ThreadOfQueue(HMQ hmq);
+std::shared_ptr<ClassInfo> FindClass(std::string_view name);
+void PutClass(std::shared_ptr<ClassInfo> cls);
+HMQ RegisterQueue(const std::shared_ptr<ThreadState>& ts);
+void UnregisterQueue(HMQ hmq);
+HWND NewHandle();
+void Insert(std::unique_ptr<Window> w);
+std::unique_ptr<Window> Remove(HWND hwnd);
+std::vector<Window*> WindowsOfThread(const ThreadState* ts);
+
+// Sets the calling thread's last error (lock not needed).
+void SetError(ERRORID id, const char* text);
+
+// Wakes the thread (lock held).
+void WakeLocked(ThreadState& ts);
+// Blocks the calling thread until woken or until deadline (lock held on
+// entry and exit; released while waiting).
+void WaitLocked(Guard& lk, ThreadState& ts, const Clock::time_point* deadline);
+
+// Geometry (lock held).
+Window* TopLevelOf(Window* w);  // nullptr under HWND_OBJECT
+bool IsOnScreen(Window* w);     // visible up to a shown, unminimised top-level
+// Offset of w's lower-left corner inside its top-level window (0, 0 for the
+// top-level itself).
+void OffsetInTopLevel(Window* w, LONG* dx, LONG* dy);
+// Position of w's lower-left corner on the screen (false under HWND_OBJECT).
+bool ScreenOrigin(Window* w, LONG* sx, LONG* sy);
+// Marks r (w's coordinates) for repainting; the whole window when r is null.
+void InvalidateLocked(Window* w, const gfx::Rect* r);
+
+// Posts to the window's thread (lock held).
+BOOL PostLocked(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+ULONG MessageTime();
+
+// Calling window procedures (lock NOT held).
+MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Runs fn on the thread that owns hwnd (directly when that is the caller);
+// ok is false when the window is gone or its thread has no queue.
+MRESULT RunOnOwner(HWND hwnd, const std::function<MRESULT()>& fn, bool* ok);
+// Serves every send waiting for the calling thread (lock held; released
+// while each runs).
+void ServeSentLocked(Guard& lk, ThreadState& ts);
+
+// Reads the next message for the calling thread: sends are served, then
+// posted messages, routed input, paints and due timers are looked at. With
+// wait false returns false when nothing is there.
+bool NextMessage(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, bool wait);
+// Routes raw input into window messages for the calling (display) thread
+// (lock held); true when a message was produced into *out.
+bool RouteInputLocked(Guard& lk, ThreadState& ts, QMSG* out);
+// Paints every dirty top-level window of the calling thread (lock NOT held).
+void PaintDirty(ThreadState& ts);
+
+// Display (lock held or not; the pointer is stable between WinInitialize and
+// the last WinTerminate).
+Display* TheDisplay();
+ThreadState* DisplayThread();  // lock held
+void SetDisplayThread(ThreadState* ts);
+
+// Window operations used across the core (owner thread, lock NOT held).
+BOOL SetWindowPosNow(HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+// Activates the top-level window (0: none). fromPlatform: the desktop did it,
+// so the display is not told; keepFocus: leave the focus alone.
+void SetActiveNow(HWND top, bool fromPlatform, bool keepFocus = false);
+void SetFocusNow(HWND hwnd);
+void DestroyNow(HWND hwnd);
+
+// The surface kind the next top-level window created on this thread gets.
+void SetNextSurfaceKind(SurfaceKind kind);
+
+// Pointer and modality (lock held).
+HWND CaptureWindow();
+void SetCaptureLocked(HWND hwnd);
+POINTL PointerPos();
+HWND FocusWindow();
+HWND ActiveWindow();
+void PushModal(HWND dlg);
+void PopModal(HWND dlg);
+bool InputAllowedLocked(Window* target);
+
+// Menus: the open popup menu chain (lock held).
+HWND MenuModeWindow();
+void SetMenuModeLocked(HWND menu);
+
+// System values (lock not needed).
+LONG SysValue(LONG id);
+
+// Frame helpers (frame.cpp).
+void FormatFrame(HWND frame);
+MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+struct FrameState;
+FrameState* FrameStateOf(HWND hwnd);
+// Dialog state on a frame window: true when hwnd is a dialog.
+bool IsDialog(HWND hwnd);
+void RegisterCoreClasses();
+// Where the focus goes when a top-level window is activated, and the record
+// of the last focus inside each top-level window (dialog.cpp).
+HWND DefaultFocusFor(HWND top);
+void NoteFocus(HWND hwnd);
+
+// Text helpers.
+std::string CopyText(PCSZ text);
+
+}  // namespace pm::core

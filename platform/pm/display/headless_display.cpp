@@ -1,0 +1,264 @@
+#include "platform/pm/display/headless_display.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/pm/gfx/png.h"
+
+namespace pm {
+
+HeadlessDisplay::HeadlessDisplay() {
+  if (const char* env = std::getenv("TORVIS_HEADLESS_SCREEN")) {
+    int w = 0, h = 0;
+    if (std::sscanf(env, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+      width_ = w;
+      height_ = h;
+    }
+  }
+}
+
+HeadlessDisplay::~HeadlessDisplay() = default;
+
+HeadlessDisplay* HeadlessDisplay::Current() { return dynamic_cast<HeadlessDisplay*>(CurrentDisplay()); }
+
+void HeadlessDisplay::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
+  std::lock_guard g(m_);
+  SurfaceView& v = surfaces_[id];
+  v.info = info;
+  v.pixels = gfx::Bitmap(std::max(info.rect.cx, 0), std::max(info.rect.cy, 0), 0);
+  stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), id), stacking_.end());
+  stacking_.push_back(id);
+}
+
+void HeadlessDisplay::DestroySurface(SurfaceId id) {
+  std::lock_guard g(m_);
+  surfaces_.erase(id);
+  stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), id), stacking_.end());
+  if (captured_ == id) captured_ = 0;
+}
+
+void HeadlessDisplay::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
+  std::lock_guard g(m_);
+  auto it = surfaces_.find(id);
+  if (it != surfaces_.end()) it->second.info.rect = rect;
+}
+
+void HeadlessDisplay::Show(SurfaceId id, bool visible) {
+  std::lock_guard g(m_);
+  auto it = surfaces_.find(id);
+  if (it != surfaces_.end()) it->second.info.visible = visible;
+}
+
+void HeadlessDisplay::SetMinimized(SurfaceId id, bool minimized) {
+  std::lock_guard g(m_);
+  auto it = surfaces_.find(id);
+  if (it != surfaces_.end()) it->second.minimized = minimized;
+}
+
+void HeadlessDisplay::Raise(SurfaceId id) {
+  std::lock_guard g(m_);
+  if (!surfaces_.count(id)) return;
+  stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), id), stacking_.end());
+  stacking_.push_back(id);
+}
+
+void HeadlessDisplay::Activate(SurfaceId id) {
+  std::lock_guard g(m_);
+  activated_ = id;
+}
+
+void HeadlessDisplay::SetTitle(SurfaceId id, std::string_view cp437) {
+  std::lock_guard g(m_);
+  auto it = surfaces_.find(id);
+  if (it != surfaces_.end()) it->second.info.title = std::string(cp437);
+}
+
+void HeadlessDisplay::SetIcon(SurfaceId id, const gfx::Bitmap& icon) {
+  std::lock_guard g(m_);
+  auto it = surfaces_.find(id);
+  if (it != surfaces_.end()) it->second.icon = icon;
+}
+
+void HeadlessDisplay::Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect&) {
+  std::lock_guard g(m_);
+  auto it = surfaces_.find(id);
+  if (it == surfaces_.end()) return;
+  it->second.pixels = pixels;
+  ++it->second.presents;
+}
+
+void HeadlessDisplay::CapturePointer(SurfaceId id) {
+  std::lock_guard g(m_);
+  captured_ = id;
+}
+
+void HeadlessDisplay::Wait(int timeoutMs) {
+  std::function<void()> action;
+  {
+    std::unique_lock lk(m_);
+    auto ready = [this] { return woken_ || !idle_.empty(); };
+    if (timeoutMs < 0) cv_.wait(lk, ready);
+    else cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);
+    if (woken_) {
+      woken_ = false;
+      return;
+    }
+    if (idle_.empty()) return;
+    action = std::move(idle_.front());
+    idle_.pop_front();
+  }
+  action();
+}
+
+void HeadlessDisplay::Wake() {
+  std::lock_guard g(m_);
+  woken_ = true;
+  ++wakes_;
+  cv_.notify_all();
+}
+
+void HeadlessDisplay::MoveTo(int x, int y) { input::PointerMove(x, y); }
+
+void HeadlessDisplay::Press(int x, int y, int button) {
+  input::PointerMove(x, y);
+  input::PointerButton(button, true, x, y, 1);
+}
+
+void HeadlessDisplay::Release(int x, int y, int button) {
+  input::PointerMove(x, y);
+  input::PointerButton(button, false, x, y, 1);
+}
+
+void HeadlessDisplay::Click(int x, int y, int button) {
+  Press(x, y, button);
+  Release(x, y, button);
+}
+
+void HeadlessDisplay::DoubleClick(int x, int y, int button) {
+  Click(x, y, button);
+  input::PointerButton(button, true, x, y, 2);
+  input::PointerButton(button, false, x, y, 2);
+}
+
+void HeadlessDisplay::Drag(int fromX, int fromY, int toX, int toY, int steps) {
+  Press(fromX, fromY);
+  for (int i = 1; i <= steps; ++i)
+    input::PointerMove(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+  Release(toX, toY);
+}
+
+void HeadlessDisplay::KeyPress(USHORT vk, USHORT ch, USHORT kc) {
+  input::Key(vk, ch, kc);
+  input::Key(vk, ch, USHORT(kc | KC_KEYUP));
+}
+
+void HeadlessDisplay::Char(char ch) { KeyPress(0, USHORT(uint8_t(ch))); }
+
+bool HeadlessDisplay::CentreOf(HWND hwnd, int* x, int* y) {
+  SWP swp;
+  if (!WinQueryWindowPos(hwnd, &swp)) return false;
+  POINTL p{swp.cx / 2, swp.cy / 2};
+  if (!WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1)) return false;
+  *x = p.x;
+  *y = p.y;
+  return true;
+}
+
+bool HeadlessDisplay::ClickWindow(HWND hwnd, int button) {
+  int x, y;
+  if (!CentreOf(hwnd, &x, &y)) return false;
+  Click(x, y, button);
+  return true;
+}
+
+bool HeadlessDisplay::ClickWindowAt(HWND hwnd, int x, int y, int button) {
+  POINTL p{x, y};
+  if (!WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1)) return false;
+  Click(p.x, p.y, button);
+  return true;
+}
+
+void HeadlessDisplay::ChooseInWindowList(SurfaceId id) { input::SurfaceActivated(id, true); }
+
+void HeadlessDisplay::QueueIdleAction(std::function<void()> fn) {
+  std::lock_guard g(m_);
+  idle_.push_back(std::move(fn));
+  cv_.notify_all();
+}
+
+size_t HeadlessDisplay::PendingIdleActions() const {
+  std::lock_guard g(m_);
+  return idle_.size();
+}
+
+bool HeadlessDisplay::Has(SurfaceId id) const {
+  std::lock_guard g(m_);
+  return surfaces_.count(id) != 0;
+}
+
+HeadlessDisplay::SurfaceView HeadlessDisplay::View(SurfaceId id) const {
+  std::lock_guard g(m_);
+  auto it = surfaces_.find(id);
+  return it == surfaces_.end() ? SurfaceView{} : it->second;
+}
+
+std::vector<SurfaceId> HeadlessDisplay::Stacking() const {
+  std::lock_guard g(m_);
+  return stacking_;
+}
+
+SurfaceId HeadlessDisplay::Captured() const {
+  std::lock_guard g(m_);
+  return captured_;
+}
+
+SurfaceId HeadlessDisplay::LastActivated() const {
+  std::lock_guard g(m_);
+  return activated_;
+}
+
+int HeadlessDisplay::Wakes() const {
+  std::lock_guard g(m_);
+  return wakes_;
+}
+
+gfx::Bitmap HeadlessDisplay::ComposeScreen() const {
+  std::lock_guard g(m_);
+  gfx::Bitmap screen(width_, height_, gfx::Opaque(0x5A7A9A));
+  for (SurfaceId id : stacking_) {
+    const SurfaceView& v = surfaces_.at(id);
+    if (!v.info.visible || v.minimized) continue;
+    const gfx::Rect& r = v.info.rect;
+    int w = std::min(r.cx, v.pixels.Width()), h = std::min(r.cy, v.pixels.Height());
+    for (int row = 0; row < h; ++row) {
+      // Surface row `row` from the top is screen row (top of surface - row).
+      int sy = r.y + v.pixels.Height() - 1 - row;
+      int screenRow = height_ - 1 - sy;
+      if (screenRow < 0 || screenRow >= height_) continue;
+      for (int col = 0; col < w; ++col) {
+        int sx = r.x + col;
+        if (sx < 0 || sx >= width_) continue;
+        screen.Row(screenRow)[sx] = v.pixels.Row(row)[col] | 0xFF000000u;
+      }
+    }
+  }
+  return screen;
+}
+
+bool HeadlessDisplay::WriteSurfacePng(SurfaceId id, const std::string& path) const {
+  gfx::Bitmap copy;
+  {
+    std::lock_guard g(m_);
+    auto it = surfaces_.find(id);
+    if (it == surfaces_.end()) return false;
+    copy = it->second.pixels;
+  }
+  return gfx::WritePng(copy, path);
+}
+
+bool HeadlessDisplay::WriteScreenPng(const std::string& path) const {
+  return gfx::WritePng(ComposeScreen(), path);
+}
+
+}  // namespace pm
