@@ -744,3 +744,20 @@ std::vector<HWND> GroupOf(HWND item) {
 }
 
 }  // namespace pm
+
+namespace pm {
+
+MRESULT NotifyOwner(HWND control, USHORT code, MPARAM mp2) {
+  HWND owner = WindowOwner(control);
+  if (!owner) return 0;
+  return WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WindowId(control), code), mp2);
+}
+
+BOOL CommandToOwner(HWND control, USHORT source, bool byPointer) {
+  HWND owner = WindowOwner(control);
+  if (!owner) return FALSE;
+  return WinPostMsg(owner, WM_COMMAND, MPFROMSHORT(WindowId(control)),
+                    MPFROM2SHORT(source, byPointer ? TRUE : FALSE));
+}
+
+}  // namespace pm
