@@ -24,7 +24,7 @@ std::string Slurp(const std::string& path) {
 
 std::string Scenario(const std::string& name) {
     const char* source = std::getenv("TORVIS_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/tests/scenarios/" + name;
+    return std::string(source ? source : TORVIS_SOURCE_ROOT) + "/tests/scenarios/" + name;
 }
 
 // Runs the real program with the given environment assignments and arguments.

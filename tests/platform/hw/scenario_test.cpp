@@ -124,7 +124,7 @@ TEST(ScenarioReader, FileThatCannotBeOpenedIsReportedWithItsName) {
 
 TEST(ScenarioReader, EveryScenarioShippedWithTheTestsIsReadable) {
     const char* source = std::getenv("TORVIS_SOURCE_DIR");
-    if (!source) GTEST_SKIP() << "TORVIS_SOURCE_DIR is not set";
+    if (!source) source = TORVIS_SOURCE_ROOT;
     std::string dir = std::string(source) + "/tests/scenarios/";
     for (const char* name :
          {"winbond-physical.scn", "winbond-raw.scn", "via686-physical.scn", "via596-raw.scn", "winbond-via686.scn",
