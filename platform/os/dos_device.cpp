@@ -1,7 +1,6 @@
 #include "platform/os/dos_device.h"
 
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <strings.h>
