@@ -400,15 +400,16 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return st ? MRESULT(st->items.size()) : 0;
     }
     case MM_SELECTITEM: {
-      MenuState* st = StateOf(hwnd);
-      if (!st) return FALSE;
-      for (int i = 0; i < int(st->items.size()); ++i)
-        if (st->items[size_t(i)].id == SHORT1FROMMP(mp1)) {
-          st->highlighted = i;
-          pm::Invalidate(hwnd);
-          return TRUE;
-        }
-      return FALSE;
+      HWND where = 0;
+      MenuItem* it = FindItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, &where);
+      MenuState* st = where ? StateOf(where) : nullptr;
+      if (!it || !st) return FALSE;
+      int index = int(it - st->items.data());
+      st->highlighted = index;
+      pm::Invalidate(where);
+      // With dismiss set the item is chosen as if clicked.
+      if (SHORT2FROMMP(mp2)) Choose(where, index, false);
+      return TRUE;
     }
     case MM_ENDMENUMODE:
       EndMenuMode(TopMenuOf(hwnd));

@@ -308,7 +308,8 @@ inline constexpr ULONG MM_INSERTITEM = 0x0180;
 inline constexpr ULONG MM_DELETEITEM = 0x0181;
 inline constexpr ULONG MM_QUERYITEMCOUNT = 0x0184;
 inline constexpr ULONG MM_ENDMENUMODE = 0x0186;  // closes a popup without a command
-inline constexpr ULONG MM_SELECTITEM = 0x0189;   // mp1 id | (include submenus << 16)
+inline constexpr ULONG MM_SELECTITEM = 0x0189;   // mp1 id | (include submenus << 16),
+                                                 // mp2 high word TRUE: choose it
 inline constexpr ULONG MM_SETITEMTEXT = 0x018E;  // mp1 id, mp2 PCSZ
 inline constexpr ULONG MM_QUERYITEMATTR = 0x0191;// mp1 id | (include submenus << 16), mp2 mask
 inline constexpr ULONG MM_SETITEMATTR = 0x0192;  // mp1 id | (include submenus << 16),
