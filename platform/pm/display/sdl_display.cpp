@@ -48,8 +48,9 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (error) {
       const char* display = std::getenv("DISPLAY");
-      *error = "no screen to show the windows on: SDL chose its \"" + name + "\" video driver" +
-               (display && *display ? std::string() : std::string(" because DISPLAY is not set")) +
+      std::string why = display && *display ? " because the X display \"" + std::string(display) + "\" does not open"
+                                            : std::string(" because DISPLAY is not set");
+      *error = "no screen to show the windows on: SDL chose its \"" + name + "\" video driver" + why +
                "; start the program in an X session, or with TORVIS_DISPLAY=headless";
     }
     return nullptr;
@@ -85,6 +86,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
 
 SdlDisplay::~SdlDisplay() {
   if (captured_) SDL_CaptureMouse(SDL_FALSE);
+  if (grabbed_) sdl::X11UngrabPointer(helper_);
   for (auto& [id, s] : surfaces_) SDL_DestroyWindow(s.window);
   surfaces_.clear();
   if (helper_) SDL_DestroyWindow(helper_);
@@ -315,11 +317,26 @@ void SdlDisplay::CapturePointer(SurfaceId id) {
 }
 
 void SdlDisplay::UpdateCapture() {
-  bool want = capture_ != 0 || !popups_.empty();
-  if (want == captured_) return;
-  // SDL captures for the window with the keyboard focus; a failure (no
-  // window focused) leaves SDL's own capture during a pressed button.
-  if (SDL_CaptureMouse(want ? SDL_TRUE : SDL_FALSE) == 0 || !want) captured_ = want;
+  bool want = capture_ != 0;
+  SDL_Window* focus = SDL_GetKeyboardFocus();
+  bool have = focus && (SDL_GetWindowFlags(focus) & SDL_WINDOW_MOUSE_CAPTURE);
+  if (!want && (captured_ || have)) SDL_CaptureMouse(SDL_FALSE);
+  // SDL captures for the window with the keyboard focus; without any focus
+  // its own capture while a button is held still serves drags.
+  if (want && !have) SDL_CaptureMouse(SDL_TRUE);
+  captured_ = want;
+
+  // An open menu holds a grab of its own (see sdl_x11.h), renewed after
+  // every batch of events because SDL lets go of grabs on its own.
+  bool menu = !popups_.empty();
+  if (menu) {
+    if (!grabbed_) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    grabbed_ = sdl::X11GrabPointer(helper_) || grabbed_;
+  } else if (grabbed_) {
+    sdl::X11UngrabPointer(helper_);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    grabbed_ = false;
+  }
 }
 
 void SdlDisplay::ClosePopup(SurfaceId id) {
@@ -470,6 +487,20 @@ void SdlDisplay::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       HandleWindowEvent(e.window);
       break;
+    case SDL_SYSWMEVENT: {
+      // Pointer input outside our windows while a menu is open.
+      sdl::GrabbedPointerEvent g = sdl::X11GrabbedEvent(e.syswm.msg);
+      if (g.kind == sdl::GrabbedPointerEvent::kNone) break;
+      lastGlobalX_ = g.x;
+      lastGlobalY_ = g.y;
+      if (g.kind == sdl::GrabbedPointerEvent::kMove) {
+        input::PointerMove(g.x, sdl::FlipPointY(g.y, screenHeight_));
+      } else if (int button = sdl::TranslateButton(g.button)) {
+        input::PointerButton(button, g.kind == sdl::GrabbedPointerEvent::kDown, g.x,
+                             sdl::FlipPointY(g.y, screenHeight_), 1);
+      }
+      break;
+    }
     default:
       break;
   }
@@ -484,6 +515,8 @@ void SdlDisplay::Wait(int timeoutMs) {
   }
   FlushMotion();
   if (focusDirty_) ResolveFocus();
+  // A capture asked for before the focus arrived is taken now.
+  UpdateCapture();
 }
 
 void SdlDisplay::Wake() {

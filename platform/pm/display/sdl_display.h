@@ -101,6 +101,7 @@ class SdlDisplay final : public Display {
   std::atomic<bool> wakePending_{false};
   SurfaceId capture_ = 0;
   bool captured_ = false;  // SDL_CaptureMouse is on
+  bool grabbed_ = false;   // the X pointer grab of an open menu is on
   std::vector<SurfaceId> popups_;  // open popup menus, innermost last
   SurfaceId activeReported_ = 0;
   bool focusDirty_ = false;

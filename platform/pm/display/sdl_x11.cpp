@@ -84,4 +84,60 @@ void X11MapRaised(SDL_Window* window) {
   XFlush(d);
 }
 
+namespace {
+Window grabWindow = 0;  // the input-only window of the menu grab
+}  // namespace
+
+bool X11GrabPointer(SDL_Window* any) {
+  Display* d;
+  Window w;
+  if (!X11Of(any, &d, &w)) return false;
+  if (!grabWindow) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    grabWindow = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                               CWOverrideRedirect | CWEventMask, &a);
+    XMapWindow(d, grabWindow);
+  }
+  const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+  int rc = XGrabPointer(d, grabWindow, True, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  XFlush(d);
+  return rc == GrabSuccess;
+}
+
+void X11UngrabPointer(SDL_Window* any) {
+  Display* d;
+  Window w;
+  if (!X11Of(any, &d, &w)) return;
+  XUngrabPointer(d, CurrentTime);
+  XFlush(d);
+}
+
+GrabbedPointerEvent X11GrabbedEvent(const void* sysWmMessage) {
+  GrabbedPointerEvent out;
+  const auto* msg = static_cast<const SDL_SysWMmsg*>(sysWmMessage);
+  if (!msg || msg->subsystem != SDL_SYSWM_X11 || !grabWindow) return out;
+  const XEvent& e = msg->msg.x11.event;
+  switch (e.type) {
+    case ButtonPress:
+    case ButtonRelease:
+      if (e.xbutton.window != grabWindow) return out;
+      out.kind = e.type == ButtonPress ? GrabbedPointerEvent::kDown : GrabbedPointerEvent::kUp;
+      out.button = int(e.xbutton.button);
+      out.x = e.xbutton.x_root;
+      out.y = e.xbutton.y_root;
+      break;
+    case MotionNotify:
+      if (e.xmotion.window != grabWindow) return out;
+      out.kind = GrabbedPointerEvent::kMove;
+      out.x = e.xmotion.x_root;
+      out.y = e.xmotion.y_root;
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
 }  // namespace pm::sdl

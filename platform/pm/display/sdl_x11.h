@@ -18,4 +18,22 @@ void X11MapIconic(SDL_Window* window);
 // Maps (de-iconifies) and raises a window; the next map starts normal.
 void X11MapRaised(SDL_Window* window);
 
+// The pointer grab of an open menu. SDL's own capture follows the keyboard
+// focus and SDL drops any grab when the pointer enters one of its windows,
+// so the menu grab goes to a 1 x 1 input-only window of our own, with
+// events over our SDL windows reported to them as usual and everything
+// else to that window, where SDL hands it over as a window-manager event.
+// Calling it again renews a grab SDL dropped; it does nothing while held.
+bool X11GrabPointer(SDL_Window* any);
+void X11UngrabPointer(SDL_Window* any);
+
+struct GrabbedPointerEvent {
+  enum Kind { kNone, kMove, kDown, kUp } kind = kNone;
+  int button = 0;  // X numbering: 1 left, 2 middle, 3 right
+  int x = 0, y = 0;  // screen, top-left origin
+};
+// The pointer event behind a window-manager event, when it came through
+// the menu grab.
+GrabbedPointerEvent X11GrabbedEvent(const void* sysWmMessage);
+
 }  // namespace pm::sdl
