@@ -108,44 +108,13 @@ void Click(HWND hwnd, bool byPointer, bool doubleClick) {
   pm::NotifyOwner(hwnd, doubleClick ? BN_DBLCLICKED : BN_CLICKED, MPFROMHWND(hwnd));
 }
 
-// Arrow keys move among the radio buttons of the group, clicking the one
-// they reach, so that an automatic group follows the focus.
-bool MoveInRadioGroup(HWND hwnd, int step) {
-  std::vector<HWND> radios;
-  for (HWND h : pm::GroupOf(hwnd)) {
-    if (h == hwnd || (IsRadioButton(h) && WinIsWindowEnabled(h) && WinIsWindowVisible(h))) {
-      radios.push_back(h);
-    }
-  }
-  auto at = std::find(radios.begin(), radios.end(), hwnd);
-  if (radios.size() < 2 || at == radios.end()) return false;
-  int n = int(radios.size());
-  HWND target = radios[size_t((int(at - radios.begin()) + n + step) % n)];
-  WinSetFocus(HWND_DESKTOP, target);
-  Click(target, false, false);
-  return true;
-}
-
-bool HandleChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+// Space clicks the button; every other key goes on to the owner (the dialog
+// moves the focus with Tab and the arrows and handles Enter and Esc).
+bool IsSpaceKey(MPARAM mp1, MPARAM mp2) {
   USHORT fs = SHORT1FROMMP(mp1);
   if (fs & (KC_KEYUP | KC_ALT | KC_CTRL)) return false;
-  USHORT vk = (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
-  bool space = vk == VK_SPACE || ((fs & KC_CHAR) && SHORT1FROMMP(mp2) == ' ');
-  if (space) {
-    if (!(fs & KC_PREVDOWN)) Click(hwnd, false, false);
-    return true;
-  }
-  if (!IsRadioButton(hwnd)) return false;
-  switch (vk) {
-    case VK_UP:
-    case VK_LEFT:
-      return MoveInRadioGroup(hwnd, -1);
-    case VK_DOWN:
-    case VK_RIGHT:
-      return MoveInRadioGroup(hwnd, 1);
-    default:
-      return false;
-  }
+  return ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_SPACE) ||
+         ((fs & KC_CHAR) && SHORT1FROMMP(mp2) == ' ');
 }
 
 void Paint(HWND hwnd) {
@@ -221,8 +190,9 @@ MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return TRUE;
     }
     case WM_CHAR:
-      if (HandleChar(hwnd, mp1, mp2)) return TRUE;
-      break;
+      if (!IsSpaceKey(mp1, mp2)) break;
+      if (!(SHORT1FROMMP(mp1) & KC_PREVDOWN)) Click(hwnd, false, false);
+      return TRUE;
     case WM_SETFOCUS:
     case WM_ENABLE:
     case WM_SETWINDOWPARAMS:

@@ -1,34 +1,55 @@
 #include "platform/pm/controls/minmax.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/pm/controls/control_base.h"
 
 namespace controls {
 namespace {
 
-enum Part { kMinimizePart = 0, kHidePart = 1 };
+struct ButtonInfo {
+  ULONG styleBit;
+  FrameButton button;
+  USHORT command;
+  FrameGlyph glyph;
+};
+constexpr std::array<ButtonInfo, 3> kButtons = {{
+    {pm::MMS_MINBUTTON, FrameButton::kMinimize, SC_MINIMIZE, FrameGlyph::kMinimize},
+    {pm::MMS_MAXBUTTON, FrameButton::kMaximize, SC_MAXIMIZE, FrameGlyph::kMaximize},
+    {pm::MMS_HIDEBUTTON, FrameButton::kHide, SC_HIDE, FrameGlyph::kHide},
+}};
+
+const ButtonInfo& InfoOf(FrameButton button) { return kButtons[size_t(button)]; }
 
 struct MinMaxState : pm::ControlState {
-  PressTracker press;
+  PressTracker press;  // the part is the index into the layout
 };
 
 bool FrameMinimized(HWND hwnd) {
   HWND frame = pm::FrameOf(hwnd);
-  return frame != NULLHANDLE && (pm::WindowStyle(frame) & WS_MINIMIZED);
+  return frame != NULLHANDLE && pm::IsMinimized(frame);
+}
+
+std::vector<FrameButtonPart> Parts(HWND hwnd) {
+  return LayoutMinMax(WindowBounds(hwnd), pm::WindowStyle(hwnd));
 }
 
 int PartAt(HWND hwnd, Point p) {
-  MinMaxParts parts = LayoutMinMax(WindowBounds(hwnd));
-  if (Contains(parts.minimize, p)) return kMinimizePart;
-  if (Contains(parts.hide, p)) return kHidePart;
+  std::vector<FrameButtonPart> parts = Parts(hwnd);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (Contains(parts[i].rect, p)) return int(i);
+  }
   return -1;
 }
 
 void Command(HWND hwnd, int part) {
   HWND frame = pm::FrameOf(hwnd);
-  if (frame == NULLHANDLE) return;
-  USHORT command = part == kHidePart ? SC_HIDE : FrameMinimized(hwnd) ? SC_RESTORE : SC_MINIMIZE;
+  std::vector<FrameButtonPart> parts = Parts(hwnd);
+  if (frame == NULLHANDLE || part < 0 || size_t(part) >= parts.size()) return;
+  const ButtonInfo& info = InfoOf(parts[size_t(part)].button);
+  USHORT command = info.command;
+  if (info.button != FrameButton::kHide && FrameMinimized(hwnd)) command = SC_RESTORE;
   WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
 }
 
@@ -36,20 +57,34 @@ void Paint(HWND hwnd) {
   pm::PaintScope scope(hwnd);
   if (!scope.Ok()) return;
   const PressTracker& press = StateOf<MinMaxState>(hwnd).press;
-  MinMaxParts parts = LayoutMinMax(scope.Bounds());
-  PaintFrameButton(scope.Canvas(), parts.minimize,
-                   FrameMinimized(hwnd) ? FrameGlyph::kRestore : FrameGlyph::kMinimize,
-                   press.Pressed(kMinimizePart));
-  PaintFrameButton(scope.Canvas(), parts.hide, FrameGlyph::kHide, press.Pressed(kHidePart));
+  bool minimized = FrameMinimized(hwnd);
+  std::vector<FrameButtonPart> parts = LayoutMinMax(scope.Bounds(), pm::WindowStyle(hwnd));
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const ButtonInfo& info = InfoOf(parts[i].button);
+    FrameGlyph glyph = info.button != FrameButton::kHide && minimized ? FrameGlyph::kRestore
+                                                                       : info.glyph;
+    PaintFrameButton(scope.Canvas(), parts[i].rect, glyph, press.Pressed(int(i)));
+  }
 }
 
 }  // namespace
 
-MinMaxParts LayoutMinMax(const gfx::Rect& bounds) {
-  int side = std::min(bounds.cy, bounds.cx / 2);
-  MinMaxParts parts;
-  parts.hide = {bounds.Right() - side, bounds.y, side, bounds.cy};
-  parts.minimize = {parts.hide.x - side, bounds.y, side, bounds.cy};
+std::vector<FrameButtonPart> LayoutMinMax(const gfx::Rect& bounds, ULONG style) {
+  // Without any MMS_ bit the frame's usual pair: minimise and hide.
+  if (!(style & (pm::MMS_MINBUTTON | pm::MMS_MAXBUTTON | pm::MMS_HIDEBUTTON))) {
+    style |= pm::MMS_MINBUTTON | pm::MMS_HIDEBUTTON;
+  }
+  std::vector<FrameButtonPart> parts;
+  for (const ButtonInfo& info : kButtons) {
+    if (style & info.styleBit) parts.push_back({info.button, {}});
+  }
+  int n = int(parts.size());
+  int side = std::min(bounds.cy, bounds.cx / n);
+  int x = bounds.Right() - n * side;
+  for (FrameButtonPart& part : parts) {
+    part.rect = {x, bounds.y, side, bounds.cy};
+    x += side;
+  }
   return parts;
 }
 

@@ -1,8 +1,11 @@
-// The minimise and hide buttons of a frame (WC_MINMAX, FID_MINMAX): two
-// square buttons at the right end of the title bar. They ask the frame to
-// minimise (or, while it is minimised, to restore) and to hide, through
-// WM_SYSCOMMAND; the frame does the rest.
+// The minimise, maximise and hide buttons of a frame (WC_MINMAX,
+// FID_MINMAX): square buttons at the right end of the title bar, those its
+// MMS_ style names, left to right. Each asks the frame through WM_SYSCOMMAND
+// (minimise becomes restore while the frame is minimised); the frame does the
+// rest.
 #pragma once
+
+#include <vector>
 
 #include "platform/pm/controls/style_painter.h"
 #include "platform/pm/pm.h"
@@ -11,11 +14,12 @@ namespace controls {
 
 MRESULT EXPENTRY MinMaxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// The button rectangles, minimise first, right-aligned squares.
-struct MinMaxParts {
-  gfx::Rect minimize;
-  gfx::Rect hide;
+enum class FrameButton { kMinimize, kMaximize, kHide };
+struct FrameButtonPart {
+  FrameButton button;
+  gfx::Rect rect;
 };
-MinMaxParts LayoutMinMax(const gfx::Rect& bounds);
+// The buttons a WC_MINMAX style shows, right-aligned squares in bounds.
+std::vector<FrameButtonPart> LayoutMinMax(const gfx::Rect& bounds, ULONG style);
 
 }  // namespace controls

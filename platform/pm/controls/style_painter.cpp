@@ -229,6 +229,11 @@ void PaintFrameButton(Canvas& canvas, const Rect& bounds, FrameGlyph glyph, bool
     case FrameGlyph::kMinimize:  // a small square in the middle
       canvas.FillRect({cx - unit / 2, cy - unit / 2, unit, unit}, gfx::kBlack);
       break;
+    case FrameGlyph::kMaximize:  // a large window outline
+      canvas.FrameRect(bounds.Inset(std::max(3, side / 5)), gfx::kBlack, 1);
+      canvas.HLine(bounds.x + std::max(3, side / 5), bounds.Top() - std::max(3, side / 5) - 2,
+                   bounds.cx - 2 * std::max(3, side / 5), gfx::kBlack);
+      break;
     case FrameGlyph::kRestore:  // a window outline with its title line
       canvas.FrameRect({cx - 2 * unit, cy - 2 * unit, 4 * unit, 4 * unit}, gfx::kBlack);
       canvas.HLine(cx - 2 * unit, cy + 2 * unit - 2, 4 * unit, gfx::kBlack);
@@ -242,6 +247,16 @@ void PaintFrameButton(Canvas& canvas, const Rect& bounds, FrameGlyph glyph, bool
                       gfx::kBlack);
       break;
   }
+}
+
+void PaintSystemMenuButton(Canvas& canvas, const Rect& bounds, const gfx::Bitmap* icon) {
+  if (icon == nullptr || icon->Empty()) {
+    PaintFrameButton(canvas, bounds, FrameGlyph::kSystemMenu, false);
+    return;
+  }
+  canvas.FillRect(bounds, gfx::kDialogBackground);
+  canvas.DrawBitmap(bounds.x + (bounds.cx - icon->Width()) / 2,
+                    bounds.y + (bounds.cy - icon->Height()) / 2, *icon);
 }
 
 }  // namespace controls

@@ -74,10 +74,11 @@ void PaintScrollBar(gfx::Canvas& canvas, const ScrollBarParts& parts, ScrollPart
 void PaintTitleBar(gfx::Canvas& canvas, const gfx::Rect& bounds, std::string_view text,
                    gfx::Font& font, bool active);
 
-// The small square buttons of a frame: minimise, restore, hide, and the
-// system-menu button.
-enum class FrameGlyph { kMinimize, kRestore, kHide, kSystemMenu };
+// The small square buttons of a frame: minimise, maximise, restore, hide,
+// and the system-menu button (which shows the frame's icon when it has one).
+enum class FrameGlyph { kMinimize, kMaximize, kRestore, kHide, kSystemMenu };
 void PaintFrameButton(gfx::Canvas& canvas, const gfx::Rect& bounds, FrameGlyph glyph,
                       bool pressed);
+void PaintSystemMenuButton(gfx::Canvas& canvas, const gfx::Rect& bounds, const gfx::Bitmap* icon);
 
 }  // namespace controls

@@ -1,5 +1,7 @@
 #include "platform/pm/controls/sysmenu.h"
 
+#include <algorithm>
+
 #include "platform/pm/controls/control_base.h"
 #include "platform/pm/controls/style_painter.h"
 
@@ -45,7 +47,7 @@ void OpenMenu(HWND hwnd) {
   }
   if (s.menu == NULLHANDLE) return;
   if (full) {
-    bool minimized = (pm::WindowStyle(frame) & WS_MINIMIZED) != 0;
+    bool minimized = pm::IsMinimized(frame);
     SetDisabled(s.menu, SC_RESTORE, !minimized);
     SetDisabled(s.menu, SC_MINIMIZE, minimized);
   }
@@ -59,7 +61,12 @@ void OpenMenu(HWND hwnd) {
 void Paint(HWND hwnd) {
   pm::PaintScope scope(hwnd);
   if (!scope.Ok()) return;
-  PaintFrameButton(scope.Canvas(), scope.Bounds(), FrameGlyph::kSystemMenu, false);
+  gfx::Rect bounds = scope.Bounds();
+  HWND frame = pm::FrameOf(hwnd);
+  const gfx::Bitmap* icon =
+      frame != NULLHANDLE ? pm::FrameIcon(frame, std::min(bounds.cx, bounds.cy) - 2) : nullptr;
+  if (icon && (icon->Width() > bounds.cx || icon->Height() > bounds.cy)) icon = nullptr;
+  PaintSystemMenuButton(scope.Canvas(), bounds, icon);
 }
 
 }  // namespace
