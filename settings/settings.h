@@ -70,6 +70,7 @@ inline constexpr size_t CHECKED_BOXES_OFFSET = 20;
 inline constexpr size_t CHECKED_BOXES_SIZE = 36;
 
 static_assert(std::is_standard_layout_v<Settings>);
+static_assert(alignof(Settings) >= std::atomic_ref<uint16_t>::required_alignment);
 static_assert(offsetof(Settings, reserved1) == OPTIONS_OFFSET + 0);
 static_assert(offsetof(Settings, refreshInterval) == OPTIONS_OFFSET + 2);
 static_assert(offsetof(Settings, voltageLimit) == OPTIONS_OFFSET + 4);
