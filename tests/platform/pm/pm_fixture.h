@@ -1,0 +1,134 @@
+// Shared set-up of the window-system core tests: the window system on the
+// headless display with a queue on the test thread, a window class that
+// records the messages it receives, and helpers to pump and inject input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/pm/display/headless_display.h"
+#include "platform/pm/pm.h"
+
+namespace pm_test {
+
+struct Seen {
+  HWND hwnd;
+  ULONG msg;
+  MPARAM mp1;
+  MPARAM mp2;
+};
+
+inline std::vector<Seen>& Log() {
+  static std::vector<Seen> log;
+  return log;
+}
+
+// Messages of one kind that reached one window, in order.
+inline std::vector<Seen> LogOf(HWND hwnd, ULONG msg) {
+  std::vector<Seen> out;
+  for (const Seen& s : Log())
+    if (s.hwnd == hwnd && s.msg == msg) out.push_back(s);
+  return out;
+}
+
+// What a recording window answers to a message, when set.
+inline std::function<MRESULT(HWND, ULONG, MPARAM, MPARAM, bool*)>& Answer() {
+  static std::function<MRESULT(HWND, ULONG, MPARAM, MPARAM, bool*)> fn;
+  return fn;
+}
+
+inline MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_PAINT) Log().push_back({hwnd, msg, mp1, mp2});
+  if (Answer()) {
+    bool handled = false;
+    MRESULT r = Answer()(hwnd, msg, mp1, mp2, &handled);
+    if (handled) return r;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+inline MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_PAINT) Log().push_back({hwnd, msg, mp1, mp2});
+  if (Answer()) {
+    bool handled = false;
+    MRESULT r = Answer()(hwnd, msg, mp1, mp2, &handled);
+    if (handled) return r;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+inline constexpr PCSZ kRecorder = "PmTestRecorder";
+
+class PmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TORVIS_DISPLAY", "headless", 1);
+    hab = WinInitialize(0);
+    ASSERT_NE(hab, 0u);
+    hmq = WinCreateMsgQueue(hab, 0);
+    ASSERT_NE(hmq, 0u);
+    ASSERT_TRUE(WinRegisterClass(hab, kRecorder, RecordingProc, CS_SIZEREDRAW, 8));
+    ASSERT_NE(Screen(), nullptr);
+    Log().clear();
+    Answer() = nullptr;
+  }
+
+  void TearDown() override {
+    Pump();
+    Answer() = nullptr;
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    Log().clear();
+  }
+
+  static pm::HeadlessDisplay* Screen() { return pm::HeadlessDisplay::Current(); }
+
+  // Dispatches everything queued for this thread without waiting; returns
+  // false when WM_QUIT was read.
+  bool Pump() {
+    QMSG q;
+    while (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE)) {
+      if (q.msg == WM_QUIT) return false;
+      WinDispatchMsg(hab, &q);
+    }
+    return true;
+  }
+
+  HWND Recorder(HWND parent, LONG x, LONG y, LONG cx, LONG cy, ULONG style = WS_VISIBLE,
+                USHORT id = 1) {
+    return WinCreateWindow(parent, kRecorder, "", style, x, y, cx, cy, parent, HWND_TOP, id,
+                           nullptr, nullptr);
+  }
+
+  static POINTL OnScreen(HWND hwnd, LONG x, LONG y) {
+    POINTL p{x, y};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+    return p;
+  }
+
+  static SWP PosOf(HWND hwnd) {
+    SWP swp;
+    WinQueryWindowPos(hwnd, &swp);
+    return swp;
+  }
+
+  void ClickAt(HWND hwnd, LONG x, LONG y, int button = 1) {
+    POINTL p = OnScreen(hwnd, x, y);
+    Screen()->Click(p.x, p.y, button);
+    Pump();
+  }
+
+  void Key(USHORT vk, USHORT kc = 0) {
+    Screen()->KeyPress(vk, 0, kc);
+    Pump();
+  }
+
+  HAB hab = 0;
+  HMQ hmq = 0;
+};
+
+}  // namespace pm_test

@@ -1,0 +1,186 @@
+// Messages across threads: sends served by the owner, mutual sends without
+// deadlock, sends to a thread without a queue, posts that wake a waiting
+// thread, and control calls served without waking the owner.
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "tests/platform/pm/pm_fixture.h"
+
+namespace pm_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+using PmThreads = PmTest;
+
+// Window procedures of these tests, by message.
+std::atomic<std::thread::id> servedOn;
+std::atomic<HWND> otherWindow{0};
+
+MRESULT EXPENTRY AnswerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_USER) {
+    servedOn = std::this_thread::get_id();
+    return mp1 + 1;
+  }
+  if (msg == WM_USER + 1) {
+    // Sends on to the other thread's window while this thread is asked.
+    return WinSendMsg(otherWindow, WM_USER, mp1, 0) + 100;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+constexpr PCSZ kAnswer = "PmTestAnswer";
+
+HWND AnswerWindow(HAB hab) {
+  WinRegisterClass(hab, kAnswer, AnswerProc, 0, 0);
+  return WinCreateWindow(HWND_OBJECT, kAnswer, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr, nullptr);
+}
+
+TEST_F(PmThreads, ASendFromAnotherThreadRunsOnTheOwnerAndReturnsTheResult) {
+  HWND w = AnswerWindow(hab);
+  HWND done = Recorder(HWND_OBJECT, 0, 0, 1, 1);
+  MRESULT result = 0;
+  std::thread worker([&] {
+    result = WinSendMsg(w, WM_USER, 41, 0);  // this thread has no queue: it only waits
+    WinPostMsg(done, WM_USER + 7, 0, 0);
+  });
+  QMSG q;
+  while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) {
+    WinDispatchMsg(hab, &q);
+    if (q.msg == WM_USER + 7) break;
+  }
+  worker.join();
+  EXPECT_EQ(result, 42u);
+  EXPECT_EQ(servedOn.load(), std::this_thread::get_id());
+}
+
+TEST_F(PmThreads, TwoThreadsSendingToEachOtherDoNotDeadlock) {
+  HWND mine = AnswerWindow(hab);
+  std::promise<HWND> theirs;
+  std::atomic<bool> stop{false};
+  MRESULT workerResult = 0;
+  std::thread worker([&] {
+    HMQ q = WinCreateMsgQueue(hab, 0);
+    HWND w = AnswerWindow(hab);
+    theirs.set_value(w);
+    // Asks the main thread, whose handler asks this thread back.
+    otherWindow = w;
+    workerResult = WinSendMsg(mine, WM_USER + 1, 5, 0);
+    QMSG m;
+    while (!stop && WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &m);
+    while (!stop) std::this_thread::sleep_for(1ms);
+    WinDestroyMsgQueue(q);
+  });
+  HWND w = theirs.get_future().get();
+  // Meanwhile this thread asks the worker, whose handler... is plain.
+  MRESULT mainResult = WinSendMsg(w, WM_USER, 1, 0);
+  // Serve the worker's send (it is blocked until this thread reads).
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (workerResult == 0 && std::chrono::steady_clock::now() < deadline) {
+    QMSG m;
+    if (WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &m);
+    std::this_thread::sleep_for(1ms);
+  }
+  stop = true;
+  worker.join();
+  EXPECT_EQ(mainResult, 2u);
+  // main's handler sent 5 to the worker's window (answer 6) and added 100.
+  EXPECT_EQ(workerResult, 106u);
+}
+
+TEST_F(PmThreads, ASendToAThreadThatEndsItsQueueFails) {
+  std::promise<HWND> made;
+  std::promise<void> sendStarted;
+  std::thread worker([&] {
+    HMQ q = WinCreateMsgQueue(hab, 0);
+    HWND w = AnswerWindow(hab);
+    made.set_value(w);
+    sendStarted.get_future().wait();
+    std::this_thread::sleep_for(30ms);  // the send is waiting by now
+    WinDestroyMsgQueue(q);
+  });
+  HWND w = made.get_future().get();
+  sendStarted.set_value();
+  EXPECT_EQ(WinSendMsg(w, WM_USER, 1, 0), 0u);
+  worker.join();
+  // The window went with the queue; later sends fail at once.
+  EXPECT_EQ(WinSendMsg(w, WM_USER, 1, 0), 0u);
+  EXPECT_FALSE(WinIsWindow(hab, w));
+}
+
+TEST_F(PmThreads, APostFromAnotherThreadWakesAWaitingReader) {
+  HWND w = Recorder(HWND_OBJECT, 0, 0, 1, 1);
+  std::thread worker([&] {
+    std::this_thread::sleep_for(20ms);
+    WinPostMsg(w, WM_USER + 3, 9, 0);
+  });
+  QMSG q;
+  ASSERT_TRUE(WinGetMsg(hab, &q, NULLHANDLE, 0, 0));
+  EXPECT_EQ(q.msg, WM_USER + 3u);
+  EXPECT_EQ(q.mp1, 9u);
+  worker.join();
+}
+
+TEST_F(PmThreads, AThreadCreatesAndEndsItsOwnQueueEveryCycle) {
+  HWND w = AnswerWindow(hab);
+  std::atomic<int> ok{0};
+  std::thread worker([&] {
+    for (int cycle = 0; cycle < 5; ++cycle) {
+      HMQ q = WinCreateMsgQueue(hab, 0);
+      if (q && WinSetWindowText(w, "cycle")) ++ok;
+      WinDestroyMsgQueue(q);
+    }
+  });
+  worker.join();
+  EXPECT_EQ(ok.load(), 5);
+  char buf[16];
+  WinQueryWindowText(w, sizeof buf, buf);
+  EXPECT_STREQ(buf, "cycle");
+}
+
+// A check box on this thread, asked and changed from another one while this
+// thread does not read its queue: the calls complete without it, and one
+// repaint follows when it reads again.
+const BTNCDATA kChecked{6, 1, 0};
+const PRESPARAM kFont[] = {{PP_FONTNAMESIZE, "9.WarpSans"}};
+const DLGTITEM kItems[] = {
+    {WC_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 100, 4, 4, 46, 8, "Fan1", kFont, &kChecked},
+};
+const DLGTEMPLATE kPanel{{WC_FRAME, WS_VISIBLE, 1, 10, 10, 60, 20, ""}, 0, kItems};
+
+TEST_F(PmThreads, ControlStateCallsFromAnotherThreadNeedNoWakeOfTheOwner) {
+  HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, &kPanel, nullptr);
+  ASSERT_NE(dlg, 0u);
+  Pump();
+  int presentsBefore = Screen()->View(dlg).presents;
+  auto calls = std::async(std::launch::async, [&] {
+    HMQ q = WinCreateMsgQueue(hab, 0);
+    MRESULT check = 0;
+    for (int i = 0; i < 12; ++i) {
+      check = WinSendDlgItemMsg(dlg, 100, BM_QUERYCHECK, 0, 0);
+      const uint8_t red[3] = {0, 0, 255};
+      WinSetPresParam(WinWindowFromID(dlg, 100), PP_FOREGROUNDCOLOR, 3, red);
+      WinSetDlgItemText(dlg, 100, "10000 rpm");
+    }
+    WinDestroyMsgQueue(q);
+    return check;
+  });
+  bool finished = calls.wait_for(5s) == std::future_status::ready;
+  if (!finished) {
+    // Served the slow way: keep the test from hanging, and fail.
+    while (calls.wait_for(1ms) != std::future_status::ready) Pump();
+  }
+  EXPECT_TRUE(finished) << "the calls waited for the owner thread";
+  EXPECT_EQ(calls.get(), 1u);
+  Pump();
+  EXPECT_EQ(Screen()->View(dlg).presents, presentsBefore + 1);
+  char buf[32];
+  WinQueryDlgItemText(dlg, 100, sizeof buf, buf);
+  EXPECT_STREQ(buf, "10000 rpm");
+  WinDestroyWindow(dlg);
+}
+
+}  // namespace
+}  // namespace pm_test
