@@ -195,8 +195,10 @@ std::string FormatProfileText(const ProfileText& profile) {
 
 namespace {
 
-const ProfileGroup* FindGroup(const ProfileText& profile, std::string_view application) {
-    for (const ProfileGroup& g : profile.groups)
+// The first group of that name, const or not as the profile is.
+template <typename Text>
+auto FindGroup(Text& profile, std::string_view application) -> decltype(&profile.groups.front()) {
+    for (auto& g : profile.groups)
         if (g.application == application) return &g;
     return nullptr;
 }
@@ -214,7 +216,7 @@ const std::vector<uint8_t>* FindProfileValue(const ProfileText& profile, std::st
 
 void SetProfileValue(ProfileText& profile, std::string_view application, std::string_view key,
                      const std::vector<uint8_t>& bytes) {
-    ProfileGroup* group = const_cast<ProfileGroup*>(FindGroup(profile, application));
+    ProfileGroup* group = FindGroup(profile, application);
     if (!group) group = &profile.groups.emplace_back(ProfileGroup{std::string(application), {}});
     ProfileLine replacement{ValueLine(key, bytes), true, std::string(key), bytes};
     for (ProfileLine& line : group->lines) {
