@@ -1,0 +1,71 @@
+"""The torvis program's ends, run as a whole process: the box when no chip
+answers and exit code 0 with no profile written, exit code 254 when the message
+queue cannot be created, and exit code 2 for an unusable hardware setting."""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+
+TORVIS = harness.build_path("shell", "torvis")
+
+
+def write(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+class ExitCodes(harness.SessionTestCase):
+    def start(self, env, argv=()):
+        base = {"TORVIS_BEEP": "off"}
+        base.update(env)
+        return self.session.run([TORVIS] + list(argv), env=base, name="torvis")
+
+    def shown_boxes(self, pid):
+        """Visible windows of the process that are titled "Calvane" and have a size."""
+        boxes = []
+        for window in self.session.windows("Calvane", pid=pid):
+            x, y, w, h = self.session.geometry(window)
+            if w > 1 and h > 1:
+                boxes.append(window)
+        return boxes
+
+    def test_no_chip_shows_one_box_then_exits_0_without_a_profile(self):
+        scenario = write(os.path.join(self.session.dir, "none.scenario"), "board none\n")
+        program = self.start({"TORVIS_HARDWARE": "emulated", "TORVIS_SCENARIO": scenario})
+        boxes = harness.wait_for(lambda: self.shown_boxes(program.pid), timeout=20,
+                                 what="the no-chip box")
+        self.assertEqual(len(boxes), 1)
+        self.session.save_png("no-chip-box")
+        time.sleep(0.3)
+        self.assertEqual(len(self.shown_boxes(program.pid)), 1, "still exactly one box")
+        self.session.activate(boxes[0])
+        self.session.key("Return")
+        self.assertEqual(program.wait(20), 0, program.stderr())
+        self.assertFalse(os.path.exists(os.path.join(self.session.dir, "torvis.INI")))
+
+    def test_no_message_queue_exits_254_before_any_window(self):
+        program = self.start({"TORVIS_HARDWARE": "emulated", "TORVIS_TEST_FAIL_QUEUE": "1"})
+        self.assertEqual(program.wait(20), 254, program.stderr())
+        self.assertEqual(self.session.windows_of(program.pid, visible=False), [])
+        self.assertFalse(os.path.exists(os.path.join(self.session.dir, "torvis.INI")))
+
+    def test_unknown_hardware_setting_exits_2_with_the_reason(self):
+        program = self.start({"TORVIS_HARDWARE": "imaginary"})
+        self.assertEqual(program.wait(20), 2)
+        self.assertIn("imaginary", program.stderr())
+
+    def test_bad_scenario_exits_2_naming_file_and_line(self):
+        scenario = write(os.path.join(self.session.dir, "bad.scenario"),
+                         "board winbond\nfrobnicate 12\n")
+        program = self.start({"TORVIS_HARDWARE": "emulated", "TORVIS_SCENARIO": scenario})
+        self.assertEqual(program.wait(20), 2)
+        self.assertIn("bad.scenario:2:", program.stderr())
+
+
+if __name__ == "__main__":
+    unittest.main()
