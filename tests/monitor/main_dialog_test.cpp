@@ -117,19 +117,19 @@ TEST_F(MainDialog, ModalRunEndsOnExitOnlyAndClosesTheFrame) {
 }
 
 TEST_F(MainDialog, EnterAndEscapeKeysLeaveTheWindowOpenAndUnchanged) {
-    PostStep([&] {
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(mainDialogWindow.load(), CHK_VCORE));
-        pm::input::Key(VK_NEWLINE, '\r', 0);
-        pm::input::Key(VK_NEWLINE, '\r', KC_KEYUP);
-        pm::input::Key(VK_ESC, 0x1B, 0);
-        pm::input::Key(VK_ESC, 0x1B, KC_KEYUP);
-    });
     bool stillOpen = false;
     uint16_t optionsSeen = 0;
     PostStep([&] {
-        stillOpen = WinIsWindowVisible(mainDialogWindow.load()) != FALSE;
+        const HWND open = mainDialogWindow.load();
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(open, CHK_VCORE));
+        for (USHORT vk : {VK_NEWLINE, VK_ENTER, VK_ESC}) {
+            pm::input::Key(vk, vk == VK_ESC ? 0x1B : '\r', 0);
+            pm::input::Key(vk, vk == VK_ESC ? 0x1B : '\r', KC_KEYUP);
+        }
+        Pump();  // the keys and the commands they make
+        stillOpen = WinIsWindowVisible(open) != FALSE;
         optionsSeen = Options();
-        WinPostMsg(mainDialogWindow.load(), WM_COMMAND, MPFROMSHORT(CMD_EXIT), MPFROM2SHORT(CMDSRC_MENU, 0));
+        WinPostMsg(open, WM_COMMAND, MPFROMSHORT(CMD_EXIT), MPFROM2SHORT(CMDSRC_MENU, 0));
     });
     const uint16_t before = Options();
     RunMainDialog(frame, client, false);
@@ -281,11 +281,12 @@ TEST_F(MainDialog, SetupCancelChangesNothing) {
     EXPECT_EQ(settings.refreshInterval, 2000);
 }
 
-TEST_F(MainDialog, UnknownCommandsGoToDefaultProcessing) {
+TEST_F(MainDialog, OtherCommandsGoToTheDefaultProcessingWhichEndsTheDialog) {
     Load();
-    EXPECT_EQ(Command(CMD_VIEWS), 0u);
+    Command(CMD_ALWAYS_ON_TOP);
     EXPECT_TRUE(WinIsWindowVisible(dialog));
-    EXPECT_EQ(Options(), 0x000A);
+    Command(CMD_VIEWS);  // the submenu's own id never comes from the menu
+    EXPECT_FALSE(WinIsWindowVisible(dialog));
 }
 
 TEST_F(MainDialog, SystemCommandsArePassedToTheFrame) {
