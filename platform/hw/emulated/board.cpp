@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 const char* const BOARD_CHANNEL_LABELS[BOARD_CHANNELS] = {"VCore", "3_3V", "5V", "M5V", "12V", "M12V",
                                                           "Fan1", "Fan2", "Fan3", "Temp1", "Temp2", "Temp3"};
@@ -89,9 +90,17 @@ EmulatedBoard::EmulatedBoard(BoardKind kind, Clock clock) : kind_(kind), clock_(
 }
 
 std::shared_ptr<EmulatedBoard> EmulatedBoard::Demo(Clock clock) {
+    if (!clock) {
+        clock = [] {
+            return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count());
+        };
+    }
     auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond, std::move(clock));
     WinbondChip& chip = *board->winbond_;
     chip.jitterOn = true;
+    chip.SeedJitter(std::random_device{}());
     for (uint8_t reg : winbond_model::VOLT_REGISTERS) chip.SetRegister(0, reg, chip.Register(0, reg), true);
     for (uint8_t reg : winbond_model::FAN_REGISTERS) chip.SetRegister(0, reg, chip.Register(0, reg), true);
     chip.SetRegister(0, winbond_model::TEMP1_REGISTER, chip.Register(0, winbond_model::TEMP1_REGISTER), true);

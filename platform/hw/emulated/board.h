@@ -53,7 +53,9 @@ public:
     explicit EmulatedBoard(BoardKind kind, Clock clock = {});
 
     // The built-in demo board: a Winbond-class chip with lively readings,
-    // whose second fan stalls for a few seconds every three minutes.
+    // whose second fan stalls for twelve seconds every three minutes. Its
+    // default clock counts from the system's start and its jitter is seeded
+    // afresh, so that one-shot readers taking turns see it live as well.
     static std::shared_ptr<EmulatedBoard> Demo(Clock clock = {});
 
     BoardKind Kind() const { return kind_; }

@@ -63,6 +63,7 @@ public:
     uint16_t RawTemp(int channel) const;
     void SetRawTemp(int channel, uint16_t raw, bool jittered);
     uint8_t FanDivExp(int fan) const;
+    void SeedJitter(uint32_t seed) { jitter_ = Jitter(seed); }
 
     bool jitterOn = false;
 

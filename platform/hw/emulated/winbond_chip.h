@@ -44,6 +44,7 @@ public:
     void SetRegister(int bank, uint8_t reg, uint8_t value, bool jittered);
 
     uint8_t FanDivisor(int fan) const;  // fans 0..2: 1, 2, 4, 8 (fan 2 fixed)
+    void SeedJitter(uint32_t seed) { jitter_ = Jitter(seed); }
 
     bool busyStuck = false;
     bool jitterOn = false;
