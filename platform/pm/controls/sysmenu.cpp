@@ -51,10 +51,8 @@ void OpenMenu(HWND hwnd) {
     SetDisabled(s.menu, SC_RESTORE, !minimized);
     SetDisabled(s.menu, SC_MINIMIZE, minimized);
   }
-  // The menu hangs below the button.
-  SWP swp;
-  LONG y = WinQueryWindowPos(s.menu, &swp) && swp.cy > 0 ? -swp.cy : 0;
-  WinPopupMenu(hwnd, hwnd, s.menu, 0, y, 0,
+  // The point is the menu's upper-left corner: it hangs below the button.
+  WinPopupMenu(hwnd, hwnd, s.menu, 0, 0, 0,
                PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1DOWN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
 }
 

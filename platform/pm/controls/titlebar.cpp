@@ -11,7 +11,10 @@ namespace {
 void Paint(HWND hwnd) {
   pm::PaintScope scope(hwnd);
   if (!scope.Ok()) return;
-  std::string text = pm::WindowText(pm::FrameOf(hwnd));
+  // The frame passes its text on to its title bar; a title bar made without
+  // one shows the frame's.
+  std::string text = pm::WindowText(hwnd);
+  if (text.empty()) text = pm::WindowText(pm::FrameOf(hwnd));
   PaintTitleBar(scope.Canvas(), scope.Bounds(), text, pm::WindowFont(hwnd),
                 pm::IsActiveTopLevel(hwnd));
 }

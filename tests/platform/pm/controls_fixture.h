@@ -22,7 +22,7 @@ struct Report {
   USHORT id;      // the control's id (low word of mp1)
   USHORT code;    // notification (WM_CONTROL) or scroll command (WM_HSCROLL); source for WM_COMMAND
   SHORT pos;      // WM_HSCROLL: the position carried
-  MPARAM mp2;
+  MPARAM mp2;     // WM_CONTROL: mp2; pointer messages: the point (mp1)
 
   bool operator==(const Report&) const = default;
 };
@@ -32,8 +32,9 @@ inline std::vector<Report>& Reports() {
   return reports;
 }
 
-// Records WM_CONTROL, WM_COMMAND and WM_HSCROLL; a command never ends the
-// dialog, so that the test decides when it goes.
+// Records WM_CONTROL, WM_COMMAND, WM_HSCROLL and the button 1 presses that
+// reach the dialog itself; a command never ends the dialog, so that the test
+// decides when it goes.
 inline MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CONTROL:
@@ -45,6 +46,10 @@ inline MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARA
     case WM_HSCROLL:
       Reports().push_back({msg, SHORT1FROMMP(mp1), SHORT2FROMMP(mp2), SHORT(SHORT1FROMMP(mp2)), 0});
       return 0;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+      Reports().push_back({msg, 0, 0, 0, mp1});
+      return WinDefDlgProc(hwnd, msg, mp1, mp2);
     default:
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
@@ -160,8 +165,8 @@ class ControlsTest : public ::testing::Test {
 
 // Counts the pixels of r (lower-left coordinates of the bitmap) that match.
 template <class Pred>
-int CountPixels(gfx::Bitmap& bitmap, const gfx::Rect& r, Pred match) {
-  gfx::Canvas canvas(bitmap);
+int CountPixels(const gfx::Bitmap& bitmap, const gfx::Rect& r, Pred match) {
+  gfx::Canvas canvas(const_cast<gfx::Bitmap&>(bitmap));  // only read
   int n = 0;
   for (int y = r.y; y < r.Top(); ++y) {
     for (int x = r.x; x < r.Right(); ++x) n += match(canvas.ColorAt(x, y)) ? 1 : 0;
