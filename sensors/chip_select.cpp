@@ -5,6 +5,8 @@
 #include "sensors/via_readout.h"
 #include "sensors/winbond_readout.h"
 
+ChipKind chipKind = CHIP_NONE;
+
 ChipKind SelectChip() {
     chipKind = CHIP_NONE;
     if (WinBIO::Chip_EXIST()) {

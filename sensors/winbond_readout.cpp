@@ -2,8 +2,6 @@
 
 #include "sensors/port_gate.h"
 
-ChipKind chipKind = CHIP_NONE;
-
 namespace {
 constexpr uint32_t FAN_CLOCK = 1350000;
 constexpr uint32_t FAN_MAX_RPM = 65534;  // the largest reading that is not the sentinel
