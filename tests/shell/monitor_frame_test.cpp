@@ -208,4 +208,26 @@ TEST_F(MonitorFrameCreateHook, StartedWithArgumentsLeavesTheProfileAlone) {
     EXPECT_EQ(DrainQueue(), 1);
 }
 
+// Terminate through slot 0 runs the application's version: the frame goes
+// first, then the queue.
+TEST(MonitorAppDeathTest, TerminateDestroysTheFrameThenTheQueue) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstallBoard(std::make_shared<EmulatedBoard>(BoardKind::None));
+            static MonitorApp app;
+            BoxWatcher watcher({NO_CHIP_TEXT});
+            watcher.Arm();
+            app.mainFrame.Create(CLIENT_CLASS_NAME, PROGRAM_TITLE, FRAME_CREATION_FLAGS, true);
+            DrainQueue();
+            const HWND frame = app.mainFrame.frame;
+            if (!WinIsWindow(anchorBlock, frame)) std::_Exit(3);
+            Application& base = app;
+            base.Terminate();
+            if (WinIsWindow(anchorBlock, frame)) std::_Exit(4);
+            std::_Exit(WinQueryQueue(anchorBlock) == NULLHANDLE ? 0 : 5);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
