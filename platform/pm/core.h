@@ -150,6 +150,7 @@ void InvalidateLocked(Window* w, const gfx::Rect* r);
 
 // Posts to the window's thread (lock held).
 BOOL PostLocked(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+BOOL PostTo(ThreadState* ts, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 ULONG MessageTime();
 
 // Calling window procedures (lock NOT held).
@@ -195,7 +196,7 @@ POINTL PointerPos();
 HWND FocusWindow();
 HWND ActiveWindow();
 void PushModal(HWND dlg);
-void PopModal(HWND dlg);
+bool PopModal(HWND dlg);  // true when dlg was on the modal stack
 bool InputAllowedLocked(Window* target);
 
 // Menus: the open popup menu chain (lock held).

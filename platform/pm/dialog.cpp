@@ -303,6 +303,8 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult) {
     st->dismissed = true;
     st->result = usResult;
     SetWindowPosNow(hwndDlg, 0, 0, 0, 0, 0, SWP_HIDE);
+    // A modal loop waiting for its next message looks again.
+    WinPostMsg(NULLHANDLE, WM_NULL, 0, 0);
     return TRUE;
   }, &ok);
   if (!ok || !r) {

@@ -109,7 +109,12 @@ HWND MenuModeWindow() { return menuMode && Find(menuMode) ? menuMode : 0; }
 void SetMenuModeLocked(HWND menu) { menuMode = menu; }
 
 void PushModal(HWND dlg) { modal.push_back(dlg); }
-void PopModal(HWND dlg) { modal.erase(std::remove(modal.begin(), modal.end(), dlg), modal.end()); }
+bool PopModal(HWND dlg) {
+  auto end = std::remove(modal.begin(), modal.end(), dlg);
+  bool was = end != modal.end();
+  modal.erase(end, modal.end());
+  return was;
+}
 
 bool InputAllowedLocked(Window* target) {
   while (!modal.empty() && !Find(modal.back())) modal.pop_back();

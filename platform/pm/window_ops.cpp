@@ -170,7 +170,7 @@ void DestroyNow(HWND h) {
       SetCaptureLocked(0);
       releasedCapture = h;
     }
-    PopModal(h);
+    if (PopModal(h)) PostTo(w->thread.get(), 0, WM_NULL, 0, 0);  // the modal loop looks again
     dead = Remove(h);
   }
   if (releasedCapture)

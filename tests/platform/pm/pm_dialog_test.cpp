@@ -1,0 +1,289 @@
+// Dialogs: loading from templates in dialog units, WM_INITDLG, the modal
+// loop and its result, the owner's input while it runs, the dialog
+// keyboard, and clicks that group boxes let through.
+#include "platform/pm/pm_internal.h"
+#include "tests/platform/pm/pm_fixture.h"
+
+namespace pm_test {
+namespace {
+
+constexpr USHORT kDlgId = 900;
+constexpr USHORT kUnitGroup = 5006, kCelsius = 5007, kFahrenheit = 5008;
+constexpr USHORT kSliderGroup = 5009, kSlider = 5010, kText = 5011;
+constexpr USHORT kSelectGroup = 5015, kSel1 = 5016, kSel2 = 5017, kSel3 = 5018, kSel4 = 5019;
+
+const PRESPARAM kFont[] = {{PP_FONTNAMESIZE, "9.WarpSans"}};
+const PRESPARAM kUser[] = {{PP_USER, "10.System Proportional Non-ISO"}};
+const BTNCDATA kStartChecked{6, 1, 0};
+constexpr ULONG kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
+constexpr ULONG kGroupBox = WS_VISIBLE | WS_GROUP | SS_GROUPBOX;
+
+// The layout of a setup dialog: two radio groups made by the group boxes.
+const DLGTITEM kSetupItems[] = {
+    {WC_BUTTON, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT, DID_OK, 35, 7, 38, 12, "OK"},
+    {WC_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, DID_CANCEL, 120, 7, 38, 12, "Cancel"},
+    {WC_STATIC, kGroupBox, kUnitGroup, 4, 54, 91, 20, "Temperature"},
+    {WC_BUTTON, kRadio, kCelsius, 10, 56, 38, 10, "Celsius", kFont, &kStartChecked},
+    {WC_BUTTON, kRadio, kFahrenheit, 52, 56, 42, 10, "Fahrenheit", kFont},
+    {WC_STATIC, kGroupBox, kSliderGroup, 4, 24, 91, 28, "Refresh Interval", kFont},
+    {WC_SCROLLBAR, WS_VISIBLE | SBS_HORZ, kSlider, 10, 36, 79, 8, ""},
+    {WC_STATIC, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_VCENTER, kText, 12, 28, 74, 8, "seconds", kFont},
+    {WC_STATIC, kGroupBox, kSelectGroup, 98, 24, 89, 50, "Slider Select"},
+    {WC_BUTTON, kRadio, kSel1, 102, 56, 68, 10, "Refresh Interval", kFont, &kStartChecked},
+    {WC_BUTTON, kRadio, kSel2, 102, 46, 68, 10, "Voltage Limits", kFont},
+    {WC_BUTTON, kRadio, kSel3, 102, 36, 68, 10, "Temperature Limits", kFont},
+    {WC_BUTTON, kRadio, kSel4, 102, 26, 68, 10, "RPM Limits", kFont},
+};
+const DLGTEMPLATE kSetup{{WC_FRAME, WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER,
+                          kDlgId, 6, 58, 190, 77, "Setup Dialog", kUser},
+                         FCF_TITLEBAR | FCF_SYSMENU,
+                         kSetupItems};
+
+class PmDialog : public PmTest {
+ protected:
+  void SetUp() override {
+    PmTest::SetUp();
+    WinRegisterDialogResource(NULLHANDLE, kDlgId, &kSetup);
+  }
+  HWND Load(HWND parent = HWND_DESKTOP, HWND owner = HWND_DESKTOP) {
+    HWND dlg = WinLoadDlg(parent, owner, RecordingDlgProc, NULLHANDLE, kDlgId, &params);
+    Pump();
+    return dlg;
+  }
+  HWND Item(HWND dlg, USHORT id) { return WinWindowFromID(dlg, id); }
+  std::vector<USHORT> Commands(HWND dlg) {
+    std::vector<USHORT> ids;
+    for (const Seen& s : LogOf(dlg, WM_COMMAND)) ids.push_back(SHORT1FROMMP(s.mp1));
+    return ids;
+  }
+  int params = 77;
+};
+
+TEST_F(PmDialog, InitDialogComesBeforeTheLoadReturnsWithTheDialogsOwnHandle) {
+  HWND seenInInit = 0;
+  PVOID paramsInInit = nullptr;
+  Answer() = [&](HWND hwnd, ULONG msg, MPARAM, MPARAM mp2, bool*) -> MRESULT {
+    if (msg == WM_INITDLG) {
+      seenInInit = hwnd;
+      paramsInInit = PVOIDFROMMP(mp2);
+      // The items exist already.
+      EXPECT_NE(WinWindowFromID(hwnd, kSlider), 0u);
+    }
+    return 0;
+  };
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, RecordingDlgProc, NULLHANDLE, kDlgId, &params);
+  ASSERT_NE(dlg, 0u);
+  EXPECT_EQ(seenInInit, dlg);
+  EXPECT_EQ(paramsInInit, &params);
+  EXPECT_EQ(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, 4242, nullptr), 0u);
+  EXPECT_EQ(WinGetLastError(hab), PMERR_RESOURCE_NOT_FOUND);
+  WinDestroyWindow(dlg);
+}
+
+TEST_F(PmDialog, DialogUnitsFollowTheDialogFont) {
+  HWND dlg = Load();
+  pm::DialogUnits du = pm::CurrentDialogUnits();
+  gfx::Font& f = pm::DialogFont();
+  EXPECT_EQ(du.avgCharWidth, f.AverageCharWidth());
+  EXPECT_EQ(du.charHeight, f.CharHeight());
+  SWP d = PosOf(dlg), ok = PosOf(Item(dlg, DID_OK)), slider = PosOf(Item(dlg, kSlider));
+  EXPECT_EQ(d.cx, 190 * du.avgCharWidth / 4);
+  EXPECT_EQ(d.cy, 77 * du.charHeight / 8);
+  EXPECT_EQ(ok.x, 35 * du.avgCharWidth / 4);
+  EXPECT_EQ(ok.y, 7 * du.charHeight / 8);
+  EXPECT_EQ(slider.cx, 79 * du.avgCharWidth / 4);
+  EXPECT_EQ(slider.cy, 8 * du.charHeight / 8);
+  WinDestroyWindow(dlg);
+}
+
+TEST_F(PmDialog, TheModalLoopEndsAtDismissWithItsResult) {
+  HWND dlg = Load();
+  Screen()->QueueIdleAction([dlg] { WinDismissDlg(dlg, 1234); });
+  EXPECT_EQ(WinProcessDlg(dlg), 1234u);
+  EXPECT_FALSE(WinIsWindowVisible(dlg));
+  EXPECT_TRUE(WinIsWindow(hab, dlg));  // dismissed, not destroyed
+  WinDestroyWindow(dlg);
+}
+
+TEST_F(PmDialog, TheModalLoopNoticesADestroyedDialog) {
+  HWND dlg = Load();
+  Screen()->QueueIdleAction([dlg] { WinDestroyWindow(dlg); });
+  EXPECT_EQ(WinProcessDlg(dlg), ULONG(DID_ERROR));
+}
+
+TEST_F(PmDialog, DlgBoxRunsTheDefaultProcedureUntilAButtonIsPressed) {
+  Screen()->QueueIdleAction([this] {
+    HWND dlg = WinQueryActiveWindow(HWND_DESKTOP);
+    Screen()->ClickWindow(WinWindowFromID(dlg, DID_CANCEL));
+  });
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, NULLHANDLE, kDlgId, nullptr),
+            ULONG(DID_CANCEL));
+}
+
+TEST_F(PmDialog, WhileModalTheOwnerTakesNoInput) {
+  ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kRecorder, "Owner", WS_VISIBLE,
+                                  0, 0, &client);
+  WinSetWindowPos(frame, HWND_TOP, 600, 20, 200, 150, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+  HWND dlg = Load(HWND_DESKTOP, client);
+  POINTL inClient = OnScreen(client, 10, 10);
+  Screen()->QueueIdleAction([&] { Screen()->Click(inClient.x, inClient.y); });
+  Screen()->QueueIdleAction([&] { WinDismissDlg(dlg, 1); });
+  Log().clear();
+  EXPECT_EQ(WinProcessDlg(dlg), 1u);
+  EXPECT_TRUE(LogOf(client, WM_BUTTON1DOWN).empty());
+  // Afterwards it takes input again.
+  Screen()->Click(inClient.x, inClient.y);
+  Pump();
+  EXPECT_EQ(LogOf(client, WM_BUTTON1DOWN).size(), 1u);
+  WinDestroyWindow(dlg);
+  WinDestroyWindow(frame);
+}
+
+TEST_F(PmDialog, ADialogInsideItsOwnerLeavesTheOwnerFrameWorking) {
+  ULONG flags = FCF_TITLEBAR | FCF_MINBUTTON | FCF_HIDEBUTTON | FCF_DLGBORDER;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kRecorder, "Owner", WS_VISIBLE,
+                                  0, 0, &client);
+  WinSetWindowPos(frame, HWND_TOP, 100, 100, 500, 400, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+  HWND dlg = Load(client, frame);
+  HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+  SWP t = PosOf(title);
+  POINTL from = OnScreen(title, t.cx / 2, t.cy / 2);
+  Screen()->QueueIdleAction([&] { Screen()->Drag(from.x, from.y, from.x + 10, from.y + 10); });
+  Screen()->QueueIdleAction([&] { WinDismissDlg(dlg, 2); });
+  EXPECT_EQ(WinProcessDlg(dlg), 2u);
+  EXPECT_EQ(PosOf(frame).x, 110);
+  WinDestroyWindow(frame);
+}
+
+TEST_F(PmDialog, TabMovesAmongTabStopsAndLandsOnTheCheckedRadioButton) {
+  HWND dlg = Load();
+  WinSetActiveWindow(HWND_DESKTOP, dlg);
+  Pump();
+  // The first tab stop has the focus.
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, DID_OK));
+  Key(VK_TAB);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, DID_CANCEL));
+  Key(VK_TAB);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kCelsius));
+  Key(VK_TAB);  // the rest of the unit group is skipped
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kSel1));
+  Key(VK_TAB);  // wraps
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, DID_OK));
+  Key(VK_TAB, KC_SHIFT);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kSel1));
+  Key(VK_BACKTAB);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kCelsius));
+  WinDestroyWindow(dlg);
+}
+
+TEST_F(PmDialog, ArrowsMoveWithinTheRadioGroupAndCheckWhatTheyReach) {
+  HWND dlg = Load();
+  WinSetActiveWindow(HWND_DESKTOP, dlg);
+  WinSetFocus(HWND_DESKTOP, Item(dlg, kSel1));
+  Pump();
+  Log().clear();
+  Key(VK_DOWN);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kSel2));
+  EXPECT_EQ(WinSendDlgItemMsg(dlg, kSel2, BM_QUERYCHECK, 0, 0), 1u);
+  EXPECT_EQ(WinSendDlgItemMsg(dlg, kSel1, BM_QUERYCHECK, 0, 0), 0u);
+  // The other group is untouched.
+  EXPECT_EQ(WinSendDlgItemMsg(dlg, kCelsius, BM_QUERYCHECK, 0, 0), 1u);
+  auto notes = LogOf(dlg, WM_CONTROL);
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(SHORT1FROMMP(notes.back().mp1), kSel2);
+  Key(VK_UP);
+  Key(VK_UP);  // wraps to the last of the four
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kSel4));
+  Key(VK_RIGHT);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kSel1));
+  // In the unit group the arrows stay among its two buttons.
+  WinSetFocus(HWND_DESKTOP, Item(dlg, kCelsius));
+  Key(VK_RIGHT);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kFahrenheit));
+  Key(VK_RIGHT);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kCelsius));
+  WinDestroyWindow(dlg);
+}
+
+TEST_F(PmDialog, EnterGivesTheDefaultButtonAndEscCancel) {
+  HWND dlg = Load();
+  WinSetActiveWindow(HWND_DESKTOP, dlg);
+  WinSetFocus(HWND_DESKTOP, Item(dlg, kSel2));
+  Pump();
+  Log().clear();
+  Answer() = [](HWND, ULONG msg, MPARAM, MPARAM, bool* handled) -> MRESULT {
+    *handled = msg == WM_COMMAND;  // keep the dialog
+    return 0;
+  };
+  Key(VK_NEWLINE);
+  Key(VK_ESC);
+  // On a push button Enter presses that one.
+  WinSetFocus(HWND_DESKTOP, Item(dlg, DID_CANCEL));
+  Key(VK_NEWLINE);
+  EXPECT_EQ(Commands(dlg), (std::vector<USHORT>{DID_OK, DID_CANCEL, DID_CANCEL}));
+  WinDestroyWindow(dlg);
+}
+
+TEST_F(PmDialog, EnterWithoutADefaultButtonSendsOk) {
+  const DLGTITEM items[] = {{WC_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 3004, 6, 44, 36, 8, "VCore"}};
+  const DLGTEMPLATE panel{{WC_FRAME, WS_VISIBLE, 2000, 0, 0, 116, 60, "Calvane"}, 0, items};
+  HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, RecordingDlgProc, &panel, nullptr);
+  Answer() = [](HWND, ULONG msg, MPARAM, MPARAM, bool* handled) -> MRESULT {
+    *handled = msg == WM_COMMAND;
+    return 0;
+  };
+  WinSetActiveWindow(HWND_DESKTOP, dlg);
+  Pump();
+  Key(VK_NEWLINE);
+  Key(VK_ESC);
+  EXPECT_EQ(Commands(dlg), (std::vector<USHORT>{DID_OK, DID_CANCEL}));
+  WinDestroyWindow(dlg);
+}
+
+TEST_F(PmDialog, AClickOnAGroupBoxReachesTheDialogAndOneOnAButtonDoesNot) {
+  HWND dlg = Load();
+  WinSetActiveWindow(HWND_DESKTOP, dlg);
+  Pump();
+  Log().clear();
+  HWND group = Item(dlg, kSelectGroup);
+  SWP g = PosOf(group);
+  // Inside the group box, away from its buttons.
+  ClickAt(group, g.cx - 3, 3);
+  auto downs = LogOf(dlg, WM_BUTTON1DOWN);
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(SHORT1FROMMP(downs[0].mp1), g.x + g.cx - 3);
+  EXPECT_EQ(SHORT2FROMMP(downs[0].mp1), g.y + 3);
+  Log().clear();
+  ClickAt(Item(dlg, kSel3), 4, 4);
+  EXPECT_TRUE(LogOf(dlg, WM_BUTTON1DOWN).empty());
+  EXPECT_EQ(WinSendDlgItemMsg(dlg, kSel3, BM_QUERYCHECK, 0, 0), 1u);
+  WinDestroyWindow(dlg);
+}
+
+TEST_F(PmDialog, ItemTextsAndItemMessages) {
+  HWND dlg = Load();
+  ASSERT_TRUE(WinSetDlgItemText(dlg, kText, "2.0 seconds"));
+  char buf[32];
+  EXPECT_EQ(WinQueryDlgItemText(dlg, kText, sizeof buf, buf), 11u);
+  EXPECT_STREQ(buf, "2.0 seconds");
+  EXPECT_FALSE(WinSetDlgItemText(dlg, 4242, "x"));
+  WinSendDlgItemMsg(dlg, kSlider, SBM_SETSCROLLBAR, MPFROMSHORT(20), MPFROM2SHORT(10, 100));
+  EXPECT_EQ(WinSendDlgItemMsg(dlg, kSlider, SBM_QUERYPOS, 0, 0), 20u);
+  EXPECT_EQ(WinSendDlgItemMsg(dlg, 4242, SBM_QUERYPOS, 0, 0), 0u);
+  WinDestroyWindow(dlg);
+}
+
+TEST_F(PmDialog, ADialogOnTheDesktopIsPlacedByItsOwnerAndKeptOnTheScreen) {
+  const DLGTEMPLATE far{{WC_FRAME, WS_VISIBLE | FS_DLGBORDER, 1, 2000, 2000, 100, 40, "Far"}, 0, {}};
+  HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, &far, nullptr);
+  SWP d = PosOf(dlg);
+  EXPECT_LE(d.x + d.cx, Screen()->ScreenWidth());
+  EXPECT_LE(d.y + d.cy, Screen()->ScreenHeight());
+  WinDestroyWindow(dlg);
+}
+
+}  // namespace
+}  // namespace pm_test
