@@ -214,6 +214,23 @@ TEST_F(StaticTest, TextIsLaidOutByItsStyle) {
   EXPECT_LE(std::abs((minY - value.y) - (value.Top() - 1 - maxY)), 4);
 }
 
+TEST_F(StaticTest, FontPresentationParameterChangesTheTextAtOnce) {
+  Open(kStaticDialog);
+  gfx::Color bg = pm::BackgroundColor(dialog);
+  gfx::Rect value = RectInDialog(Item(ID_VALUE));
+  auto inkHeight = [&] {
+    std::vector<gfx::Rect> bands = InkBands(Pixels(), value, bg);
+    return bands.empty() ? 0 : bands.front().cy;
+  };
+  int before = inkHeight();
+  ASSERT_GT(before, 0);
+  const char big[] = "16.WarpSans";
+  WinSetPresParam(Item(ID_VALUE), PP_FONTNAMESIZE, sizeof big - 1, big);
+  EXPECT_GT(inkHeight(), before + 3);
+  WinRemovePresParam(Item(ID_VALUE), PP_FONTNAMESIZE);
+  EXPECT_EQ(inkHeight(), before);
+}
+
 TEST_F(StaticTest, ClicksOnStaticsReachTheDialog) {
   Open(kStaticDialog);
   ClickAt(Item(ID_GROUP), 3, 3);
