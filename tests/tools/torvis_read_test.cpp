@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "tools/read_options.h"
 #include "tools/readout_text.h"
@@ -29,7 +31,10 @@ std::string Scenario(const std::string& name) {
 
 // Runs the real program with the given environment assignments and arguments.
 Result RunReader(const std::string& env, const std::string& args) {
-    std::string out = ::testing::TempDir() + "torvis_read.out", err = ::testing::TempDir() + "torvis_read.err";
+    // Test cases run as parallel processes: each run has files of its own.
+    static int runs = 0;
+    std::string stem = ::testing::TempDir() + "torvis_read." + std::to_string(getpid()) + "." + std::to_string(++runs);
+    std::string out = stem + ".out", err = stem + ".err";
     std::string command = "env -u TORVIS_HARDWARE -u TORVIS_SCENARIO " + env + " '" + TORVIS_READ_PATH + "' " +
                           args + " >'" + out + "' 2>'" + err + "'";
     int raw = std::system(command.c_str());
@@ -37,6 +42,8 @@ Result RunReader(const std::string& env, const std::string& args) {
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = Slurp(out);
     r.err = Slurp(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
     return r;
 }
 
@@ -101,7 +108,7 @@ TEST(TorvisRead, BadOptionsAndScenariosAreExitStatusTwo) {
     EXPECT_EQ(option.status, 2);
     EXPECT_EQ(option.err, "torvis-read: unknown option \"--celsius\" (see --help)\n");
 
-    std::string bad = ::testing::TempDir() + "torvis_read_bad.scn";
+    std::string bad = ::testing::TempDir() + "torvis_read_bad." + std::to_string(getpid()) + ".scn";
     std::ofstream(bad) << "board winbond\n# fine so far\nFan1 fast\n";
     Result scenario = RunReader("TORVIS_HARDWARE=emulated TORVIS_SCENARIO='" + bad + "'", "--raw");
     EXPECT_EQ(scenario.status, 2);

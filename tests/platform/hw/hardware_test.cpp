@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/hw/emulated/board.h"
 #include "platform/hw/linux_port_bus.h"
@@ -44,7 +45,7 @@ TEST_F(HardwareSelection, EmulatedWithoutScenarioIsTheDemoBoard) {
 }
 
 TEST_F(HardwareSelection, EmulatedWithScenarioBuildsItsBoard) {
-    std::string path = ::testing::TempDir() + "hardware_test.scn";
+    std::string path = ::testing::TempDir() + "hardware_test." + std::to_string(getpid()) + ".scn";
     std::ofstream(path) << "board via596\n";
     setenv("TORVIS_HARDWARE", "emulated", 1);
     setenv("TORVIS_SCENARIO", path.c_str(), 1);
@@ -61,7 +62,7 @@ TEST_F(HardwareSelection, ErrorsLeaveTheSelectionAlone) {
     setenv("TORVIS_HARDWARE", "Emulated", 1);
     EXPECT_FALSE(SelectHardwareFromEnvironment(error));
     EXPECT_EQ(error, "TORVIS_HARDWARE must be \"host\" or \"emulated\", not \"Emulated\"");
-    std::string path = ::testing::TempDir() + "hardware_bad.scn";
+    std::string path = ::testing::TempDir() + "hardware_bad." + std::to_string(getpid()) + ".scn";
     std::ofstream(path) << "board winbond\nVCore high\n";
     setenv("TORVIS_HARDWARE", "emulated", 1);
     setenv("TORVIS_SCENARIO", path.c_str(), 1);
