@@ -40,6 +40,7 @@ struct ButtonState : pm::ControlState {
   std::atomic<uint8_t> check{0};
   uint8_t maxCheck = 0;
   bool radio = false;
+  bool push = false;
   bool hilite = false;       // BM_SETHILITE
   bool isDefault = false;    // drawn and answered as the default push button
   bool doubleClick = false;  // the current press began as a double click
@@ -147,6 +148,7 @@ void Create(HWND hwnd, MPARAM mp1) {
   const StyleInfo& info = InfoOf(style);
   s.maxCheck = info.maxCheck;
   s.radio = info.kind == Kind::kRadio;
+  s.push = info.kind == Kind::kPush;
   s.isDefault = info.kind == Kind::kPush && (style & BS_DEFAULT);
   if (auto* data = static_cast<const BTNCDATA*>(PVOIDFROMMP(mp1)); data && data->cb >= 4) {
     s.check = uint8_t(std::min<ULONG>(data->fsCheckState, s.maxCheck));
@@ -166,27 +168,18 @@ MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Paint(hwnd);
       return 0;
     case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK: {
-      ButtonState& s = State(hwnd);
-      if (!(pm::WindowStyle(hwnd) & BS_NOPOINTERFOCUS)) WinSetFocus(HWND_DESKTOP, hwnd);
-      s.doubleClick = msg == WM_BUTTON1DBLCLK && InfoOf(pm::WindowStyle(hwnd)).kind != Kind::kPush;
-      s.press.Begin(hwnd, 0);
-      pm::Invalidate(hwnd);
-      return TRUE;
-    }
-    case WM_MOUSEMOVE: {
-      ButtonState& s = State(hwnd);
-      if (!s.press.Active()) break;
-      if (s.press.Move(Contains(WindowBounds(hwnd), PointFromMp(mp1)))) pm::Invalidate(hwnd);
-      return TRUE;
-    }
+    case WM_BUTTON1DBLCLK:
+    case WM_MOUSEMOVE:
     case WM_BUTTON1UP: {
       ButtonState& s = State(hwnd);
-      if (!s.press.Active()) break;
-      s.press.Move(Contains(WindowBounds(hwnd), PointFromMp(mp1)));
-      bool clicked = s.press.End(hwnd) == 0;
-      pm::Invalidate(hwnd);
-      if (clicked) Click(hwnd, true, s.doubleClick);
+      int over = Contains(WindowBounds(hwnd), PointFromMp(mp1)) ? 0 : -1;
+      if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) {
+        if (!(pm::WindowStyle(hwnd) & BS_NOPOINTERFOCUS)) WinSetFocus(HWND_DESKTOP, hwnd);
+        s.doubleClick = msg == WM_BUTTON1DBLCLK && !s.push;
+      }
+      int released;
+      if (!s.press.Handle(hwnd, msg, over, &released)) break;
+      if (released == 0) Click(hwnd, true, s.doubleClick);
       return TRUE;
     }
     case WM_CHAR:
@@ -217,7 +210,7 @@ MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (WinSendMsg(h, BM_QUERYCHECK, 0, 0) == 1) return MRESULT(index);
         ++index;
       }
-      return MRESULT(-1) & 0xFFFF;
+      return MRFROMSHORT(0xFFFF);  // none checked
     }
     case BM_QUERYHILITE:
       return State(hwnd).hilite;
@@ -230,7 +223,7 @@ MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case BM_SETDEFAULT: {
       ButtonState& s = State(hwnd);
-      bool want = SHORT1FROMMP(mp1) != 0 && InfoOf(pm::WindowStyle(hwnd)).kind == Kind::kPush;
+      bool want = SHORT1FROMMP(mp1) != 0 && s.push;
       if (want != s.isDefault) {
         s.isDefault = want;
         pm::Invalidate(hwnd);

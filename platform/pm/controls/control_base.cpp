@@ -45,4 +45,28 @@ int PressTracker::End(HWND hwnd) {
   return released;
 }
 
+bool PressTracker::Handle(HWND hwnd, ULONG msg, int partUnderPointer, int* released) {
+  *released = -1;
+  switch (msg) {
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+      if (partUnderPointer < 0) return false;
+      Begin(hwnd, partUnderPointer);
+      break;
+    case WM_MOUSEMOVE:
+      if (!Active()) return false;
+      if (!Move(partUnderPointer == part)) return true;
+      break;
+    case WM_BUTTON1UP:
+      if (!Active()) return false;
+      Move(partUnderPointer == part);
+      *released = End(hwnd);
+      break;
+    default:
+      return false;
+  }
+  pm::Invalidate(hwnd);
+  return true;
+}
+
 }  // namespace controls

@@ -54,6 +54,12 @@ struct PressTracker {
   bool Move(bool overPart);
   // Ends the press and releases the pointer; the part released over, or -1.
   int End(HWND hwnd);
+
+  // Feeds a pointer message, with the part under the pointer (-1 none), and
+  // repaints the control when its look changes. True when the message
+  // belonged to a press; *released is then the part a release completed a
+  // press on, else -1.
+  bool Handle(HWND hwnd, ULONG msg, int partUnderPointer, int* released);
 };
 
 }  // namespace controls

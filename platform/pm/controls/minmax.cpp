@@ -95,26 +95,15 @@ MRESULT EXPENTRY MinMaxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Paint(hwnd);
       return 0;
     case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK: {
-      int part = PartAt(hwnd, PointFromMp(mp1));
-      if (part < 0) break;
-      StateOf<MinMaxState>(hwnd).press.Begin(hwnd, part);
-      pm::Invalidate(hwnd);
-      return TRUE;
-    }
-    case WM_MOUSEMOVE: {
-      PressTracker& press = StateOf<MinMaxState>(hwnd).press;
-      if (!press.Active()) break;
-      if (press.Move(PartAt(hwnd, PointFromMp(mp1)) == press.part)) pm::Invalidate(hwnd);
-      return TRUE;
-    }
+    case WM_BUTTON1DBLCLK:
+    case WM_MOUSEMOVE:
     case WM_BUTTON1UP: {
-      PressTracker& press = StateOf<MinMaxState>(hwnd).press;
-      if (!press.Active()) break;
-      press.Move(PartAt(hwnd, PointFromMp(mp1)) == press.part);
-      int part = press.End(hwnd);
-      pm::Invalidate(hwnd);
-      if (part >= 0) Command(hwnd, part);
+      int released;
+      if (!StateOf<MinMaxState>(hwnd).press.Handle(hwnd, msg, PartAt(hwnd, PointFromMp(mp1)),
+                                                   &released)) {
+        break;
+      }
+      if (released >= 0) Command(hwnd, released);
       return TRUE;
     }
     case WM_MINMAXFRAME:
