@@ -89,6 +89,11 @@ def parse_ppm(blob):
     return Image(width, height, data)
 
 
+def ere_escape(text):
+    """text as a POSIX extended regular expression that matches only itself."""
+    return "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in text)
+
+
 def is_red(rgb):
     r, g, b = rgb
     return r >= 160 and g <= 90 and b <= 90
@@ -193,7 +198,11 @@ class XSession:
         env = dict(os.environ)
         env["DISPLAY"] = self.display
         env.pop("WAYLAND_DISPLAY", None)
-        env.update(extra or {})
+        for name, value in (extra or {}).items():
+            if value is None:
+                env.pop(name, None)  # None unsets a variable
+            else:
+                env[name] = value
         return env
 
     def run(self, argv, env=None, cwd=None, name=None):
@@ -227,7 +236,7 @@ class XSession:
             argv.append("--onlyvisible")
         if pid is not None:
             argv += ["--pid", str(pid)]
-        argv += ["--name", "^%s$" % re.escape(title)]
+        argv += ["--name", "^%s$" % ere_escape(title)]
         return [int(w) for w in self.x(*argv, check=False).split()]
 
     def windows_of(self, pid, visible=True):
@@ -338,11 +347,17 @@ class SessionTestCase(unittest.TestCase):
     session folder (logs, screenshots) when the test failed."""
 
     def setUp(self):
+        self._problems_before = self._problem_count()
         self.session = XSession().start()
+
+    def _problem_count(self):
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        return len(getattr(result, "errors", [])) + len(getattr(result, "failures", []))
 
     def tearDown(self):
         outcome = getattr(self, "_outcome", None)
-        failed = outcome is not None and not getattr(outcome, "success", True)
+        failed = (outcome is not None and not getattr(outcome, "success", True)) \
+            or self._problem_count() > self._problems_before
         if failed:
             try:
                 self.session.save_png("failure")

@@ -74,7 +74,7 @@ constexpr DLGTITEM kDialogItems[] = {
 
 constexpr DLGTEMPLATE kDialog{
     {WC_FRAME, WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER,
-     DLG_DEMO, 60, 40, 170, 122, "Demo Dialog", kDialogFont},
+     DLG_DEMO, 200, 40, 170, 122, "Demo Dialog", kDialogFont},
     FCF_TITLEBAR | FCF_SYSMENU,
     kDialogItems,
 };
@@ -315,11 +315,12 @@ int main(int argc, char** argv) {
 
   ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_HIDEBUTTON | FCF_DLGBORDER | FCF_TASKLIST;
   HWND client = NULLHANDLE;
-  frameWindow = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PMDEMO", options.title, 0, NULLHANDLE,
+  frameWindow = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PMDEMO", options.title, WS_VISIBLE, NULLHANDLE,
                                    0, &client);
   CreateChildren(client);
   WinSetWindowPos(frameWindow, HWND_TOP, options.x, options.y, 300, 160,
                   SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+  WinSetFocus(HWND_DESKTOP, client);
   LogFrameRects();
   if (options.raiseEvery > 0) WinStartTimer(hab, client, RAISE_TIMER_ID, options.raiseEvery);
   if (options.dialogAtStart) WinPostMsg(client, WM_COMMAND, MPFROMSHORT(CMD_DIALOG), 0);
