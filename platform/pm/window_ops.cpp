@@ -425,6 +425,24 @@ MRESULT EXPENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
     case WM_SETWINDOWPARAMS:
       pm::Invalidate(hwnd);
       return TRUE;
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON2UP:
+    case WM_BUTTON2DBLCLK: {
+      // A control that has no use for button 2 hands it to its owner, in the
+      // owner's coordinates (a right click on a check box opens the dialog's
+      // menu).
+      HWND owner = 0;
+      {
+        Guard lk(Lock());
+        Window* w = Find(hwnd);
+        if (w && w->parent != HWND_DESKTOP && w->owner > HWND_BOTTOM && w->owner == w->parent)
+          owner = w->owner;
+      }
+      if (!owner) return 0;
+      POINTL p{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))};
+      WinMapWindowPoints(hwnd, owner, &p, 1);
+      return WinSendMsg(owner, msg, MPFROM2SHORT(USHORT(SHORT(p.x)), USHORT(SHORT(p.y))), mp2);
+    }
     case WM_CHAR:
     case WM_SYSCOMMAND: {
       // Unhandled keys and system commands go up to the owner (a dialog, a frame).
