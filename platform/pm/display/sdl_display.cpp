@@ -168,10 +168,10 @@ void SdlDisplay::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
 }
 
 void SdlDisplay::ShowNormal(Surface& s) {
-  if (s.iconicHidden) sdl::X11MapRaised(s.window);
+  // SDL learns of the map from the server's notification.
+  if (!sdl::X11MapRaised(s.window)) SDL_ShowWindow(s.window);
   s.iconicHidden = false;
   s.unmappedHidden = false;
-  if (!(SDL_GetWindowFlags(s.window) & SDL_WINDOW_SHOWN) || !s.everMapped) SDL_ShowWindow(s.window);
   s.everMapped = true;
 }
 
@@ -218,7 +218,7 @@ void SdlDisplay::Show(SurfaceId id, bool visible) {
   if (s->info.kind == SurfaceKind::kFrame && s->info.taskList && WindowManagerRunning()) {
     if (!s->iconicHidden) HideIconic(*s);
   } else {
-    SDL_HideWindow(s->window);
+    if (!sdl::X11Withdraw(s->window)) SDL_HideWindow(s->window);
     s->unmappedHidden = true;
   }
   if (IsPopup(s->info)) ClosePopup(id);
@@ -233,7 +233,7 @@ void SdlDisplay::SetMinimized(SurfaceId id, bool minimized) {
     if (WindowManagerRunning()) {
       SDL_MinimizeWindow(s->window);
     } else {
-      SDL_HideWindow(s->window);
+      if (!sdl::X11Withdraw(s->window)) SDL_HideWindow(s->window);
       s->unmappedHidden = true;
     }
   } else {

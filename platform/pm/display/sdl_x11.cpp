@@ -75,13 +75,23 @@ void X11MapIconic(SDL_Window* window) {
   XFlush(d);
 }
 
-void X11MapRaised(SDL_Window* window) {
+bool X11MapRaised(SDL_Window* window) {
   Display* d;
   Window w;
-  if (!X11Of(window, &d, &w)) return;
+  if (!X11Of(window, &d, &w)) return false;
   SetInitialState(d, w, NormalState);
   XMapRaised(d, w);
-  XFlush(d);
+  XSync(d, False);
+  return true;
+}
+
+bool X11Withdraw(SDL_Window* window) {
+  Display* d;
+  Window w;
+  if (!X11Of(window, &d, &w)) return false;
+  XWithdrawWindow(d, w, DefaultScreen(d));
+  XSync(d, False);
+  return true;
 }
 
 namespace {

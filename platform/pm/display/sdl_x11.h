@@ -16,7 +16,11 @@ void X11Iconify(SDL_Window* window);
 // Maps a window that was never shown straight into the iconified state.
 void X11MapIconic(SDL_Window* window);
 // Maps (de-iconifies) and raises a window; the next map starts normal.
-void X11MapRaised(SDL_Window* window);
+// Unlike SDL_ShowWindow it does not block until the window manager has
+// mapped the window (which can hang while one is starting). False off X11.
+bool X11MapRaised(SDL_Window* window);
+// Unmaps a window (out of the window list too), without waiting. False off X11.
+bool X11Withdraw(SDL_Window* window);
 
 // The pointer grab of an open menu. SDL's own capture follows the keyboard
 // focus and SDL drops any grab when the pointer enters one of its windows,
