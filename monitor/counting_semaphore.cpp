@@ -32,25 +32,27 @@ void CountingSemaphore::Wait() {
     Unlock();
 }
 
-void CountingSemaphore::ReleaseOneLocked() {
-    ++releases;
-    DosSemClear(&gate);
-}
-
 void CountingSemaphore::Signal() {
     Lock();
-    if (counter < 0) ReleaseOneLocked();
+    const bool release = counter < 0;
+    if (release) ++releases;
     counter = static_cast<int16_t>(counter + 1);
     Unlock();
+    // The gate opens after the lock is given back, so the woken waiter does
+    // not block on it at once. A waiter that passes the gate without finding
+    // a release simply closes it again and waits on.
+    if (release) DosSemClear(&gate);
 }
 
 void CountingSemaphore::Notify() {
     Lock();
-    if (counter < 0) {
-        ReleaseOneLocked();
+    const bool release = counter < 0;
+    if (release) {
+        ++releases;
         counter = static_cast<int16_t>(counter + 1);
     }
     Unlock();
+    if (release) DosSemClear(&gate);
 }
 
 int16_t CountingSemaphore::Counter() const {

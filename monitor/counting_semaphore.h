@@ -27,9 +27,6 @@ public:
     int16_t Counter() const;
 
 private:
-    // Hands one release to the waiters; called under the process-wide lock.
-    void ReleaseOneLocked();
-
     int16_t counter = 0;
     // Releases handed to waiters that have not yet taken them.
     uint16_t releases = 0;
