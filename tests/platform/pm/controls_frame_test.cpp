@@ -194,7 +194,10 @@ TEST_F(FrameControlsTest, SystemMenuCloseReachesTheClient) {
 
 TEST_F(FrameControlsTest, SystemMenuEscClosesWithoutACommand) {
   ClickCentre(WinWindowFromID(frame, FID_SYSMENU));
+  Screen()->Char('r');  // "~Restore" is disabled while the frame is not minimised
+  Pump();
   Key(VK_ESC);
+  EXPECT_TRUE(SysCommands().empty());
   ClickCentre(WinWindowFromID(frame, FID_SYSMENU));
   Screen()->Char('n');  // "Mi~nimize"
   Pump();

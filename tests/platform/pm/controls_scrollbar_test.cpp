@@ -1,5 +1,7 @@
 // The horizontal scroll bar: its position messages, and the WM_HSCROLL
 // reports of arrows, trough, thumb and keys, driven by injected input.
+#include <cstdint>
+
 #include "platform/pm/controls/scrollbar.h"
 #include "tests/platform/pm/controls_fixture.h"
 
@@ -93,6 +95,35 @@ TEST_F(ScrollBarTest, ArrowsAndTroughReportTheirCommandThenTheEnd) {
     // The owner moves the thumb; the bar itself does not.
     EXPECT_EQ(Pos(), 20);
   }
+}
+
+TEST_F(ScrollBarTest, HoldingAnArrowRepeatsUntilReleased) {
+  // A tick of the dialog's own keeps the loop below from waiting for ever.
+  constexpr ULONG kTick = 77;
+  WinStartTimer(Anchor(), dialog, kTick, 50);
+  auto waitTicks = [&](int ticks, size_t untilReports) {
+    QMSG qmsg;
+    while (ticks > 0 && ReportsOf(WM_HSCROLL).size() < untilReports &&
+           WinGetMsg(Anchor(), &qmsg, NULLHANDLE, 0, 0)) {
+      if (qmsg.msg == WM_TIMER && qmsg.hwnd == dialog) --ticks;
+      WinDispatchMsg(Anchor(), &qmsg);
+    }
+  };
+  gfx::Rect arrow = Parts().rightArrow;
+  POINTL at = OnScreen(bar, arrow.x + arrow.cx / 2, arrow.cy / 2);
+  Screen()->Press(at.x, at.y);
+  waitTicks(60, 3);
+  Screen()->Release(at.x, at.y);
+  Pump();
+  std::vector<Report> reports = ReportsOf(WM_HSCROLL);
+  ASSERT_GE(reports.size(), 4u);
+  for (size_t i = 0; i + 1 < reports.size(); ++i) EXPECT_EQ(reports[i], Scroll(SB_LINERIGHT, 20));
+  EXPECT_EQ(reports.back(), Scroll(SB_ENDSCROLL, 20));
+  // Released: no more repeats arrive.
+  size_t after = Reports().size();
+  waitTicks(6, SIZE_MAX);
+  WinStopTimer(Anchor(), dialog, kTick);
+  EXPECT_EQ(Reports().size(), after);
 }
 
 TEST_F(ScrollBarTest, DraggedThumbTracksAndStaysWhereReleased) {
