@@ -414,7 +414,19 @@ MRESULT EXPENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
   switch (msg) {
     case WM_PAINT: {
       pm::PaintScope p(hwnd);
-      if (p.Ok()) p.Canvas().FillRect(p.Bounds(), pm::BackgroundColor(hwnd));
+      if (!p.Ok()) return 0;
+      // A frame's client is asked first; TRUE lets the frame's background
+      // colour be painted under it, FALSE leaves what the frame painted.
+      bool isClient;
+      {
+        Guard lk(Lock());
+        Window* w = Find(hwnd);
+        Window* parent = w ? Find(w->parent) : nullptr;
+        isClient = w && w->id == FID_CLIENT && parent && parent->cls && parent->cls->name == WC_FRAME;
+      }
+      RECTL rcl{p.Dirty().x, p.Dirty().y, p.Dirty().Right(), p.Dirty().Top()};
+      if (!isClient || WinSendMsg(hwnd, WM_ERASEBACKGROUND, 0, MPFROMP(&rcl)))
+        p.Canvas().FillRect(p.Bounds(), pm::BackgroundColor(hwnd));
       return 0;
     }
     case WM_ERASEBACKGROUND:

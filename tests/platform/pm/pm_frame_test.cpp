@@ -173,6 +173,24 @@ TEST_F(PmFrame, MouseMessagesCarryWindowCoordinatesAndDoubleClicks) {
   EXPECT_EQ(downs.size(), 2u);  // the click, and the first press of the double click
 }
 
+TEST_F(PmFrame, TheClientIsAskedToEraseItsBackground) {
+  RECTL asked{};
+  int calls = 0;
+  Answer() = [&](HWND hwnd, ULONG msg, MPARAM, MPARAM mp2, bool* handled) -> MRESULT {
+    if (hwnd != client || msg != WM_ERASEBACKGROUND) return 0;
+    *handled = true;
+    ++calls;
+    asked = *static_cast<const RECTL*>(PVOIDFROMMP(mp2));
+    return TRUE;
+  };
+  WinInvalidateRect(client, nullptr, FALSE);
+  Pump();
+  EXPECT_EQ(calls, 1);
+  SWP c = PosOf(client);
+  EXPECT_EQ(asked.xRight - asked.xLeft, c.cx);
+  EXPECT_EQ(asked.yTop - asked.yBottom, c.cy);
+}
+
 TEST_F(PmFrame, ZOrderAndRaise) {
   ULONG flags = 0;
   HWND other = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "", 0, 0, 0, nullptr);
