@@ -267,6 +267,20 @@ class XSession:
             return None
         return wait_for(read, timeout=5, what="the geometry of window %d" % window)
 
+    def settled_geometry(self, window, quiet=0.4, timeout=10):
+        """The geometry once it has stayed the same for quiet seconds (a
+        window manager may place and move a window after it is mapped)."""
+        last, since = self.geometry(window), time.monotonic()
+        deadline = since + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = self.geometry(window)
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return now
+        raise TimeoutError("the geometry of window %d did not settle" % window)
+
     def wait_geometry(self, window, predicate, timeout=5, what="a window geometry"):
         return wait_for(lambda: (lambda g: g if predicate(g) else None)(self.geometry(window)),
                         timeout=timeout, what=what)

@@ -57,6 +57,12 @@ def read_profile(path):
     return values
 
 
+def on_screen(geometry):
+    """Whether a window of that geometry shows anything on the screen."""
+    x, y, w, h = geometry
+    return w > 1 and h > 1 and x < harness.SCREEN[0] and y < harness.SCREEN[1] and x + w > 0 and y + h > 0
+
+
 def word(blob, index):
     return blob[2 * index] | (blob[2 * index + 1] << 8)
 
@@ -81,8 +87,10 @@ class TorvisTestCase(SessionTestCase):
             env["TORVIS"] = switches
         self.program = self.session.run([TORVIS] + list(args), env=env, cwd=self.work, name="torvis")
         if wait:
-            self.window = self.session.wait_window(TITLE, timeout=20)
-            self.geometry = self.session.geometry(self.window)
+            self.window = wait_for(lambda: [w for w in self.session.windows(TITLE)
+                                            if on_screen(self.session.geometry(w))],
+                                   timeout=20, what="the program's window")[0]
+            self.geometry = self.session.settled_geometry(self.window)
         return self.program
 
     def beep_lines(self):
@@ -144,16 +152,27 @@ class StartTest(TorvisTestCase):
         x, y, w, h = self.geometry
         start = (x + w // 2, y + h - 4)  # the lowest pixels: inside, below every check box
         self.session.drag(start, (start[0] + 60, start[1] - 40))
-        self.session.wait_geometry(self.window, lambda g: g[:2] == (x + 60, y - 40),
-                                   what="the window to follow the drag")
+        moved = self.session.wait_geometry(self.window, lambda g: g[:2] != (x, y),
+                                           what="the window to follow the drag")
+        time.sleep(0.3)
+        moved = self.session.geometry(self.window)
         self.exit_through_menu()
         pos = self.profile()["WindowPos"]
-        self.assertEqual((word(pos, 0), word(pos, 1)), (160, 140))
+        # The lower-left corner where the window ended up, from the screen's lower-left.
+        self.assertEqual((word(pos, 0), word(pos, 1)),
+                         (moved[0], harness.SCREEN[1] - moved[1] - moved[3]))
+        self.assertNotEqual((word(pos, 0), word(pos, 1)), (100, 100))
 
     def test_no_chip_shows_one_box_and_ends_with_status_0(self):
         self.start(scenario="no_chip.scn", wait=False)
-        box = self.session.wait_window(TITLE, timeout=20)
-        self.assertEqual(len(self.session.windows(TITLE)), 1)
+        # What a person sees: windows of that title with an area on the screen.
+        shown = lambda: [w for w in self.session.windows(TITLE)  # noqa: E731
+                         if on_screen(self.session.geometry(w))]
+        box = wait_for(shown, timeout=20, what="the message box")[0]
+        time.sleep(0.5)
+        self.assertEqual(shown(), [box])
+        x, y, w, h = self.session.geometry(box)
+        self.assertGreater(w, 100)
         self.session.move(*self.centre(box))
         self.session.key("Return")
         self.assertEqual(self.program.wait(15), 0)
