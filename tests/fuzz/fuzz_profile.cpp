@@ -17,13 +17,23 @@
 
 namespace {
 
-const std::string& ProfilePath() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/torvis-fuzz-profile-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        return std::string(pattern) + "/FUZZ.INI";
+// One file in a private directory, removed at exit. Plain arrays, so the
+// names outlive every static destructor.
+char profileDirectory[] = "/tmp/torvis-fuzz-profile-XXXXXX";
+char profilePath[sizeof profileDirectory + 16];
+
+const char* ProfilePath() {
+    static const bool made = [] {
+        if (!::mkdtemp(profileDirectory)) std::abort();
+        std::snprintf(profilePath, sizeof profilePath, "%s/FUZZ.INI", profileDirectory);
+        std::atexit([] {
+            std::remove(profilePath);
+            ::rmdir(profileDirectory);
+        });
+        return true;
     }();
-    return path;
+    (void)made;
+    return profilePath;
 }
 
 void Check(bool condition) {
@@ -39,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(FormatProfileText(ParseProfileText(formatted)) == formatted);
 
     // Through the store, as the settings are loaded and saved.
-    const std::string& path = ProfilePath();
+    const std::string path = ProfilePath();
     FILE* f = std::fopen(path.c_str(), "wb");
     Check(f != nullptr);
     std::fwrite(data, 1, size, f);
