@@ -60,7 +60,7 @@ TEST_F(PmThreads, TwoThreadsSendingToEachOtherDoNotDeadlock) {
   HWND mine = AnswerWindow(hab);
   std::promise<HWND> theirs;
   std::atomic<bool> stop{false};
-  MRESULT workerResult = 0;
+  std::atomic<MRESULT> workerResult{0};
   std::thread worker([&] {
     HMQ q = WinCreateMsgQueue(hab, 0);
     HWND w = AnswerWindow(hab);
@@ -87,7 +87,7 @@ TEST_F(PmThreads, TwoThreadsSendingToEachOtherDoNotDeadlock) {
   worker.join();
   EXPECT_EQ(mainResult, 2u);
   // main's handler sent 5 to the worker's window (answer 6) and added 100.
-  EXPECT_EQ(workerResult, 106u);
+  EXPECT_EQ(workerResult.load(), 106u);
 }
 
 TEST_F(PmThreads, ASendToAThreadThatEndsItsQueueFails) {
