@@ -6,7 +6,7 @@
 FrameDecorations frameDecorations;
 HWND frameWindow = NULLHANDLE;
 uint16_t initialPlacementFlags = 0;
-SWP initialDialogPos;
+SWP InitialDialogPos;
 
 namespace {
 
@@ -81,13 +81,13 @@ uint16_t ViewFlagsAfterToggle(uint16_t flags, USHORT groupId) {
 
 void PlaceFrameInitially(HWND dialog) {
     MoveDialog(dialog, 0, 0);
-    initialDialogPos = PositionOf(dialog);
+    InitialDialogPos = PositionOf(dialog);
     const LONG bx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
     const LONG by = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
     // The title bar is still attached here, so its full height counts.
     const LONG tb = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
     WinSetWindowPos(frameWindow, HWND_TOP, settings.windowX, settings.windowY,
-                    2 * bx + initialDialogPos.cx, 2 * by + initialDialogPos.cy + tb,
+                    2 * bx + InitialDialogPos.cx, 2 * by + InitialDialogPos.cy + tb,
                     initialPlacementFlags);
     if (initialPlacementFlags & SWP_HIDE) WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, 0, 0, SWP_HIDE);
 }
@@ -98,7 +98,7 @@ void ApplyViewLayout(HWND dialog, USHORT groupId) {
     const LONG tb = frameDecorations.attached ? WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) : 0;
     const uint16_t flags = ReadSetting(settings.optionFlags);
     if ((flags & OPT_VIEW_MASK) == 0) {
-        MoveDialog(dialog, initialDialogPos.x, initialDialogPos.y);
+        MoveDialog(dialog, InitialDialogPos.x, InitialDialogPos.y);
         const SWP d = PositionOf(dialog);
         ResizeFrame(2 * bx + d.cx, 2 * by + d.cy + tb);
     } else if (flags & OPT_VIEW_FANS_TEMP) {

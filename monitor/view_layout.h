@@ -37,7 +37,7 @@ extern HWND frameWindow;
 extern uint16_t initialPlacementFlags;
 // The dialog's position and size right after it was moved to the client's
 // origin at main-window start: x and y 0, cx and cy the full dialog.
-extern SWP initialDialogPos;
+extern SWP InitialDialogPos;
 
 enum class View { All, Voltages, Fans, Temperatures, FansTemp };
 
