@@ -255,8 +255,17 @@ void PaintSystemMenuButton(Canvas& canvas, const Rect& bounds, const gfx::Bitmap
     return;
   }
   canvas.FillRect(bounds, gfx::kDialogBackground);
-  canvas.DrawBitmap(bounds.x + (bounds.cx - icon->Width()) / 2,
-                    bounds.y + (bounds.cy - icon->Height()) / 2, *icon);
+  // The icon shrunk to the button by picking the nearest source pixel; its
+  // half-transparent edge pixels count as transparent.
+  int side = std::max(1, std::min(bounds.cx, bounds.cy) - 2);
+  int x0 = bounds.x + (bounds.cx - side) / 2, y0 = bounds.y + (bounds.cy - side) / 2;
+  for (int y = 0; y < side; ++y) {
+    const gfx::Pixel* row = icon->Row(icon->Height() - 1 - y * icon->Height() / side);
+    for (int x = 0; x < side; ++x) {
+      gfx::Pixel p = row[x * icon->Width() / side];
+      if (gfx::AlphaOf(p) >= 128) canvas.SetPixel(x0 + x, y0 + y, p & 0x00FFFFFFu);
+    }
+  }
 }
 
 }  // namespace controls

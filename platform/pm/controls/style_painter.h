@@ -75,7 +75,8 @@ void PaintTitleBar(gfx::Canvas& canvas, const gfx::Rect& bounds, std::string_vie
                    gfx::Font& font, bool active);
 
 // The small square buttons of a frame: minimise, maximise, restore, hide,
-// and the system-menu button (which shows the frame's icon when it has one).
+// and the system-menu button (which shows the frame's icon, shrunk to fit,
+// when it has one).
 enum class FrameGlyph { kMinimize, kMaximize, kRestore, kHide, kSystemMenu };
 void PaintFrameButton(gfx::Canvas& canvas, const gfx::Rect& bounds, FrameGlyph glyph,
                       bool pressed);

@@ -62,8 +62,7 @@ void Paint(HWND hwnd) {
   gfx::Rect bounds = scope.Bounds();
   HWND frame = pm::FrameOf(hwnd);
   const gfx::Bitmap* icon =
-      frame != NULLHANDLE ? pm::FrameIcon(frame, std::min(bounds.cx, bounds.cy) - 2) : nullptr;
-  if (icon && (icon->Width() > bounds.cx || icon->Height() > bounds.cy)) icon = nullptr;
+      frame != NULLHANDLE ? pm::FrameIcon(frame, std::min(bounds.cx, bounds.cy)) : nullptr;
   PaintSystemMenuButton(scope.Canvas(), bounds, icon);
 }
 

@@ -10,8 +10,8 @@
 namespace controls_test {
 namespace {
 
-constexpr ULONG kFrameFlags =
-    FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_HIDEBUTTON | FCF_DLGBORDER | FCF_TASKLIST;
+constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_HIDEBUTTON |
+                              FCF_DLGBORDER | FCF_TASKLIST | FCF_ICON;
 
 struct FrameMessage {
   ULONG msg;
@@ -52,7 +52,7 @@ class FrameControlsTest : public ControlsTest {
     ClientCloses() = 0;
     ULONG flags = kFrameFlags;
     frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "CONTROLS_TEST_CLIENT", "Calvane",
-                               WS_VISIBLE, 0, 0, &client);
+                               WS_VISIBLE, 0, ICON_MAIN, &client);
     ASSERT_NE(frame, NULLHANDLE);
     FrameBase() = WinSubclassWindow(frame, RecordingFrameProc);
     WinSetWindowPos(frame, HWND_TOP, 200, 300, 240, 120,
@@ -96,6 +96,7 @@ TEST_F(FrameControlsTest, TitleBarShowsTheTextInTheActiveColours) {
   int textPixels = CountPixels(first, r, isTitleText);
   EXPECT_GT(textPixels, 20);
   EXPECT_GT(CountPixels(first, r, isActive), r.cx * r.cy / 2);
+  EXPECT_TRUE(Screen()->WriteSurfacePng(frame, "controls_frame.png"));
 
   // A longer text takes more room; the frame passes it to its title bar.
   WinSetWindowText(frame, "Calvane - a much longer title");
@@ -175,6 +176,11 @@ TEST_F(FrameControlsTest, MinimiseButtonPressReleasedElsewhereDoesNothing) {
 TEST_F(FrameControlsTest, SystemMenuCloseReachesTheClient) {
   HWND sysMenu = WinWindowFromID(frame, FID_SYSMENU);
   ASSERT_NE(sysMenu, NULLHANDLE);
+  // The button shows the frame's icon, shrunk to fit: its green chip.
+  auto greenish = [](gfx::Color c) {
+    return gfx::GreenOf(c) > gfx::RedOf(c) + 30 && gfx::GreenOf(c) > gfx::BlueOf(c) + 30;
+  };
+  EXPECT_GT(CountPixels(FramePixels(), RectInFrame(sysMenu), greenish), 10);
   auto openMenus = [&] {
     int n = 0;
     for (pm::SurfaceId id : Screen()->Stacking()) {
