@@ -107,6 +107,10 @@ struct ThreadState {
   bool button1Down = false;  // as of the last dispatched pointer message
   ERRORID lastError = 0;
   std::string lastErrorText;
+  // Owner threads this thread asked to repaint without waking them yet: a
+  // thread with a queue wakes them once, when it next blocks, sends across,
+  // or ends its queue, so that a burst of control calls costs one repaint.
+  std::vector<std::shared_ptr<ThreadState>> owedWakes;
 };
 
 // The one lock.
@@ -133,6 +137,8 @@ void SetError(ERRORID id, const char* text);
 
 // Wakes the thread (lock held).
 void WakeLocked(ThreadState& ts);
+// Delivers the wakes this thread owes (lock held).
+void DeliverOwedWakesLocked(ThreadState& me);
 // Blocks the calling thread until woken or until deadline (lock held on
 // entry and exit; released while waiting).
 void WaitLocked(Guard& lk, ThreadState& ts, const Clock::time_point* deadline);

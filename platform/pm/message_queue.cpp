@@ -41,7 +41,13 @@ void WakeLocked(ThreadState& ts) {
     if (Display* d = TheDisplay()) d->Wake();
 }
 
+void DeliverOwedWakesLocked(ThreadState& me) {
+  for (auto& ts : me.owedWakes) WakeLocked(*ts);
+  me.owedWakes.clear();
+}
+
 void WaitLocked(Guard& lk, ThreadState& ts, const Clock::time_point* deadline) {
+  DeliverOwedWakesLocked(ts);
   if (ts.wakePending) {
     ts.wakePending = false;
     return;
@@ -106,6 +112,7 @@ namespace {
 void SendAcross(Guard& lk, Window* w, const std::shared_ptr<SendRecord>& rec) {
   auto me = CurrentThread();
   rec->sender = me;
+  DeliverOwedWakesLocked(*me);
   w->thread->sent.push_back(rec);
   WakeLocked(*w->thread);
   while (!rec->done) {
@@ -152,6 +159,7 @@ bool NextMessage(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, b
     SetError(PMERR_NO_MSG_QUEUE, "the calling thread has no message queue");
     return false;
   }
+  DeliverOwedWakesLocked(*me);
   for (;;) {
     ServeSentLocked(lk, *me);
     for (auto it = me->posted.begin(); it != me->posted.end(); ++it) {
@@ -238,6 +246,7 @@ void DestroyQueueOf(const std::shared_ptr<ThreadState>& me) {
   me->posted.clear();
   me->timers.clear();
   me->hasQueue = false;
+  DeliverOwedWakesLocked(*me);
   UnregisterQueue(me->hmq);
   me->hmq = 0;
   if (DisplayThread() == me.get()) SetDisplayThread(nullptr);

@@ -77,10 +77,14 @@ void InvalidateLocked(Window* w, const gfx::Rect* r) {
   if (rr.Empty()) return;
   top->dirty = gfx::Union(top->dirty, rr);
   ThreadState* ts = top->thread.get();
-  if (ts && !ts->paintRequested) {
-    ts->paintRequested = true;
-    WakeLocked(*ts);
+  if (!ts || ts->paintRequested) return;
+  ts->paintRequested = true;
+  auto me = CurrentThread();
+  if (me.get() != ts && me->hasQueue) {
+    me->owedWakes.push_back(top->thread);
+    return;
   }
+  WakeLocked(*ts);
 }
 
 void PaintDirty(ThreadState& ts) {

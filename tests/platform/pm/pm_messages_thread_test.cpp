@@ -155,6 +155,7 @@ TEST_F(PmThreads, ControlStateCallsFromAnotherThreadNeedNoWakeOfTheOwner) {
   ASSERT_NE(dlg, 0u);
   Pump();
   int presentsBefore = Screen()->View(dlg).presents;
+  int wakesBefore = Screen()->Wakes();
   auto calls = std::async(std::launch::async, [&] {
     HMQ q = WinCreateMsgQueue(hab, 0);
     MRESULT check = 0;
@@ -174,6 +175,8 @@ TEST_F(PmThreads, ControlStateCallsFromAnotherThreadNeedNoWakeOfTheOwner) {
   }
   EXPECT_TRUE(finished) << "the calls waited for the owner thread";
   EXPECT_EQ(calls.get(), 1u);
+  // The burst woke this thread once, when the other thread ended its queue.
+  EXPECT_EQ(Screen()->Wakes(), wakesBefore + 1);
   Pump();
   EXPECT_EQ(Screen()->View(dlg).presents, presentsBefore + 1);
   char buf[32];
