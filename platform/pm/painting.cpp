@@ -122,13 +122,12 @@ using namespace pm::core;
 
 namespace pm {
 
-PaintScope::PaintScope(HWND hwnd) : hwnd_(hwnd), nested_(false) {
+PaintScope::PaintScope(HWND hwnd) {
   PaintContext* ctx = currentPaint;
   if (ctx && ctx->hwnd == hwnd && ctx->bitmap) {
     canvas_ = std::make_unique<gfx::Canvas>(*ctx->bitmap, ctx->ox, ctx->oy, ctx->clip);
     bounds_ = {0, 0, ctx->cx, ctx->cy};
     dirty_ = ctx->clip.Offset(-ctx->ox, -ctx->oy);
-    nested_ = true;
   } else {
     // Outside the paint walk nothing is drawn directly: the window is
     // repainted, in z-order, on the next read of the queue.

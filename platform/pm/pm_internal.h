@@ -83,11 +83,9 @@ class PaintScope {
   gfx::Rect Dirty() const { return dirty_; }
 
  private:
-  HWND hwnd_;
   std::unique_ptr<gfx::Canvas> canvas_;
   gfx::Rect bounds_;
   gfx::Rect dirty_;
-  bool nested_;
 };
 
 // Invalidates the whole window (and its children).
