@@ -91,6 +91,9 @@ SdlDisplay::~SdlDisplay() {
   surfaces_.clear();
   if (helper_) SDL_DestroyWindow(helper_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The last user of SDL also closes what video brought up behind it (the
+  // session bus connection of the input method support).
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 SdlDisplay::Surface* SdlDisplay::Find(SurfaceId id) {

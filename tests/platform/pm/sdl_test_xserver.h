@@ -1,0 +1,216 @@
+#pragma once
+// A private X server for the SDL display tests: each test starts its own
+// Xvfb (and, where asked, a window manager), opens the SDL display on it and
+// checks results through a connection of its own, as another client of the
+// server sees them. Everything started is stopped by process id, and dies
+// with the test process.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/pm/display/sdl_display.h"
+
+// Xlib last: its macros must not meet the headers above.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace pm::testing {
+
+
+inline bool OnPath(const char* program) {
+  std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+inline pid_t Spawn(const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+inline void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  pid = 0;
+}
+
+// Window id in property `name` of w on connection d, 0 when absent.
+inline Window WindowProp(::Display* d, Window w, const char* name) {
+  Atom type;
+  int format;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window out = 0;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+                         &data) == Success && data && n == 1) {
+    out = *reinterpret_cast<Window*>(data);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+class SdlDisplayTest : public ::testing::Test {
+ protected:
+  void StartServer(bool withWindowManager) {
+    if (!OnPath("Xvfb") || (withWindowManager && !OnPath("openbox"))) GTEST_SKIP() << "Xvfb or openbox missing";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      close(fds[0]);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    xvfb_ = pid;
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    name_ = ":" + number;
+    setenv("DISPLAY", name_.c_str(), 1);
+    // No session bus belongs to this private server: without an address
+    // SDL's input method support would have D-Bus launch one for it.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 0);
+    x_ = XOpenDisplay(name_.c_str());
+    ASSERT_NE(x_, nullptr);
+    if (withWindowManager) {
+      wm_ = Spawn({"openbox", "--sm-disable"});
+      for (int i = 0; i < 100 && !WindowManagerUp(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ASSERT_TRUE(WindowManagerUp());
+    }
+    std::string error;
+    display_ = SdlDisplay::Open(&error);
+    ASSERT_NE(display_, nullptr) << error;
+    height_ = display_->ScreenHeight();
+  }
+
+  void TearDown() override {
+    display_.reset();
+    if (x_) XCloseDisplay(x_);
+    Stop(wm_);
+    Stop(xvfb_);
+  }
+
+  bool WindowManagerUp() {
+    Window child = WindowProp(x_, DefaultRootWindow(x_), "_NET_SUPPORTING_WM_CHECK");
+    return child && WindowProp(x_, child, "_NET_SUPPORTING_WM_CHECK") == child;
+  }
+
+  // Lets the display handle what arrived for a while.
+  void Pump(int ms = 300) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) display_->Wait(20);
+    XSync(x_, False);
+  }
+
+  Window Xid(SurfaceId id) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(display_->WindowOf(id), &info)) return 0;
+    return info.info.x11.window;
+  }
+
+  // Top-left screen position and size as the X server has them.
+  void Geometry(Window w, int* x, int* y, unsigned* cx, unsigned* cy) {
+    Window child, root;
+    int gx, gy;
+    unsigned border, depth;
+    XGetGeometry(x_, w, &root, &gx, &gy, cx, cy, &border, &depth);
+    XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, x, y, &child);
+  }
+
+  int MapState(Window w) {
+    XWindowAttributes a;
+    XGetWindowAttributes(x_, w, &a);
+    return a.map_state;
+  }
+
+  long WmState(Window w) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    Atom wmState = XInternAtom(x_, "WM_STATE", False);
+    long state = -1;
+    if (XGetWindowProperty(x_, w, wmState, 0, 2, False, wmState, &type, &format, &n, &after, &data) == Success &&
+        data && n >= 1) {
+      state = reinterpret_cast<long*>(data)[0];
+    }
+    if (data) XFree(data);
+    return state;
+  }
+
+  bool InClientList(Window w) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                           XA_WINDOW, &type, &format, &n, &after, &data) == Success && data) {
+      auto* list = reinterpret_cast<Window*>(data);
+      for (unsigned long i = 0; i < n; ++i) found |= list[i] == w;
+    }
+    if (data) XFree(data);
+    return found;
+  }
+
+  // The colour at window pixel (x, y), top-left origin, as the server shows it.
+  unsigned long PixelOnScreen(Window w, int x, int y) {
+    XImage* img = XGetImage(x_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return ~0ul;
+    unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+    XDestroyImage(img);
+    return p;
+  }
+
+  SurfaceInfo Frame(gfx::Rect r, bool visible = true) {
+    SurfaceInfo info;
+    info.kind = SurfaceKind::kFrame;
+    info.rect = r;
+    info.title = "Calvane \xF8";
+    info.visible = visible;
+    info.taskList = true;
+    return info;
+  }
+
+  pid_t xvfb_ = 0, wm_ = 0;
+  std::string name_;
+  ::Display* x_ = nullptr;
+  std::unique_ptr<SdlDisplay> display_;
+  int height_ = 0;
+};
+
+}  // namespace pm::testing
