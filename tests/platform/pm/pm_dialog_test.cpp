@@ -112,7 +112,7 @@ TEST_F(PmDialog, TheModalLoopNoticesADestroyedDialog) {
 }
 
 TEST_F(PmDialog, DlgBoxRunsTheDefaultProcedureUntilAButtonIsPressed) {
-  Screen()->QueueIdleAction([this] {
+  Screen()->QueueIdleAction([] {
     HWND dlg = WinQueryActiveWindow(HWND_DESKTOP);
     Screen()->ClickWindow(WinWindowFromID(dlg, DID_CANCEL));
   });
