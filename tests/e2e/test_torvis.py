@@ -119,6 +119,24 @@ class TorvisTestCase(SessionTestCase):
         self.session.key("x")  # E~xit
         self.assertEqual(self.program.wait(15), 0)
 
+    def menu_keys(self, *keys):
+        """Opens the popup menu and types keys into it. The pointer leaves the
+        menu first, so no item is under it; the first Down selects the first item."""
+        self.open_menu()
+        self.session.move(harness.SCREEN[0] - 10, 10)
+        time.sleep(0.2)
+        self.session.key(*keys)
+
+    def choose_view(self, position):
+        """The view at position (0 "All" .. 4 "Fans & Temp") of the Views submenu;
+        the frame's geometry once it has settled."""
+        before = self.session.geometry(self.window)
+        self.menu_keys("Down", "Down", "Right", *(["Down"] * position), "Return")
+        if position != 0:
+            self.session.wait_geometry(self.window, lambda g: g != before, what="the view to change")
+        time.sleep(0.3)
+        return self.session.settled_geometry(self.window)
+
     def profile(self):
         return read_profile(os.path.join(self.work, PROFILE))
 
@@ -213,6 +231,72 @@ class AlarmTest(TorvisTestCase):
                                  what="the stalled fan in red")
         wait_for(lambda: self.beep_lines()[:2] == ["1000 100", "2000 100"], timeout=10,
                  what="the two-tone alarm")
+
+
+def lower_left(geometry):
+    x, y, w, h = geometry
+    return x, y + h
+
+
+class ViewTest(TorvisTestCase):
+    def test_views_resize_the_frame_around_their_groups(self):
+        self.start(scenario="steady.scn")
+        full = self.geometry
+        views = {name: self.choose_view(i) for i, name in
+                 [(3, "fans"), (1, "voltages"), (2, "temperatures"), (4, "fans_temp")]}
+        for name, g in views.items():
+            self.assertEqual(lower_left(g), lower_left(full), name)
+            self.assertLess(g[2], full[2], name)
+            self.assertLess(g[3], full[3], name)
+        # Fans and Temperatures are boxes of the same height; "Fans & Temp" is
+        # as high as they are and as wide as the Voltages box.
+        self.assertEqual(views["fans"][3], views["temperatures"][3])
+        self.assertEqual(views["fans_temp"][3], views["fans"][3])
+        self.assertEqual(views["fans_temp"][2], views["voltages"][2])
+        self.assertLess(views["voltages"][3], views["fans"][3])
+        self.assertGreater(views["fans"][2], views["temperatures"][2])
+        # "All" gives back the start size at the same corner.
+        self.assertEqual(self.choose_view(0), full)
+
+    def test_view_is_stored_and_comes_back(self):
+        self.start(scenario="steady.scn")
+        fans = self.choose_view(3)
+        self.exit_through_menu()
+        self.assertEqual(word(self.profile()["Options"], 7) & 0x00F0, OPT_VIEW_FANS)
+        self.start(scenario="steady.scn")
+        self.assertEqual(self.geometry, fans)
+
+
+class SetupTest(TorvisTestCase):
+    def open_setup(self):
+        self.menu_keys("Down", "Return")  # ~Setup...
+        dialog = self.session.wait_window("Setup Dialog")
+        x, y, w, h = self.session.settled_geometry(dialog)
+        # Dialog units of the template (190 x 77) to screen pixels.
+        sx, sy = w / 190, h / 77
+        return lambda dx, dy: (int(x + dx * sx), int(y + h - dy * sy))
+
+    def test_interval_change_with_ok_is_kept(self):
+        self.start(scenario="steady.scn")
+        at = self.open_setup()
+        right_arrow = at(89 - 4, 40)  # the scroll bar spans (10, 36) to (89, 44)
+        for _ in range(2):
+            self.session.click(*right_arrow)
+            time.sleep(0.6)
+        self.session.click(*at(35 + 19, 7 + 6))  # OK
+        self.session.wait_no_window("Setup Dialog")
+        self.exit_through_menu()
+        self.assertEqual(word(self.profile()["Options"], 1), 2200)
+
+    def test_cancel_keeps_the_interval(self):
+        self.start(scenario="steady.scn")
+        at = self.open_setup()
+        self.session.click(*at(89 - 4, 40))
+        time.sleep(0.6)
+        self.session.click(*at(120 + 19, 7 + 6))  # Cancel
+        self.session.wait_no_window("Setup Dialog")
+        self.exit_through_menu()
+        self.assertEqual(word(self.profile()["Options"], 1), 2000)
 
 
 class SwitchTest(TorvisTestCase):
