@@ -267,6 +267,52 @@ class ViewTest(TorvisTestCase):
         self.assertEqual(self.geometry, fans)
 
 
+class WindowOptionTest(TorvisTestCase):
+    def test_double_click_outside_the_groups_takes_the_title_bar_off_and_back(self):
+        self.start(scenario="steady.scn")
+        x, y, w, h = full = self.geometry
+        point = (x + w // 2, y + h - 4)  # below the group boxes
+        self.session.double_click(*point)
+        bare = self.session.wait_geometry(self.window, lambda g: g != full, what="the title bar to go")
+        time.sleep(0.3)
+        bare = self.session.settled_geometry(self.window)
+        self.assertEqual(bare[2], w)
+        self.assertLess(bare[3], h)
+        self.assertEqual(lower_left(bare), lower_left(full))
+        time.sleep(0.6)
+        self.session.double_click(bare[0] + w // 2, bare[1] + bare[3] - 4)
+        self.session.wait_geometry(self.window, lambda g: g == full, what="the title bar to come back")
+
+    def test_hidden_window_comes_back_from_the_window_list(self):
+        self.start(scenario="steady.scn")
+        self.menu_keys("h")  # ~Hidden
+        self.session.wait_no_window(TITLE)
+        if self.session.wm == "none":
+            self.assertNotEqual(self.session.map_state(self.window), "IsViewable")
+            return
+        self.assertIn(self.window, self.session.client_list())
+        self.session.activate(self.window)
+        self.session.wait_window(TITLE)
+        self.assertEqual(self.session.settled_geometry(self.window), self.geometry)
+
+    def test_always_on_top_raises_the_window_on_the_next_tick(self):
+        self.start(scenario="steady.scn")
+        x, y, w, h = self.geometry
+        body = (x, y + 30, w, h - 30)  # below the title bar, whose colour follows activation
+        alone = self.session.screenshot().region(body)
+        self.menu_keys("p")  # Always on to~p
+        time.sleep(0.5)
+        # Another program's window over it.
+        demo = self.session.run([harness.build_path("tests", "e2e", "pm_demo"), "--at", str(x - 20),
+                                 str(harness.SCREEN[1] - (y + h) - 20)], name="pm_demo")
+        self.session.wait_window("PM Demo")
+        self.session.wait_screen(lambda im: im.region(body) != alone, timeout=5,
+                                 what="the other window over the program")
+        self.session.wait_screen(lambda im: im.region(body) == alone, timeout=6,
+                                 what="the program raised over it")
+        self.assertTrue(demo.running())
+
+
 class SetupTest(TorvisTestCase):
     def open_setup(self):
         self.menu_keys("Down", "Return")  # ~Setup...
