@@ -89,7 +89,7 @@ struct InputEvent {
   USHORT vk = 0, ch = 0, kc = 0;
   SurfaceId surface = 0;
   bool flag = false;
-  Clock::time_point time;
+  Clock::time_point time{};
 };
 
 struct ThreadState {

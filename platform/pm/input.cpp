@@ -278,66 +278,29 @@ using namespace pm::core;
 
 namespace pm::input {
 
-void PointerMove(int x, int y) {
-  InputEvent ev;
-  ev.kind = InputEvent::kMove;
-  ev.x = x;
-  ev.y = y;
-  Push(ev);
-}
+void PointerMove(int x, int y) { Push({.kind = InputEvent::kMove, .x = x, .y = y}); }
 
 void PointerButton(int button, bool down, int x, int y, int clicks) {
-  InputEvent ev;
-  ev.kind = InputEvent::kButton;
-  ev.button = button;
-  ev.down = down;
-  ev.x = x;
-  ev.y = y;
-  ev.clicks = clicks;
-  Push(ev);
+  Push({.kind = InputEvent::kButton, .x = x, .y = y, .button = button, .down = down, .clicks = clicks});
 }
 
 void Key(USHORT vk, USHORT ch, USHORT kc) {
-  if (!vk && !ch) return;
-  InputEvent ev;
-  ev.kind = InputEvent::kKey;
-  ev.vk = vk;
-  ev.ch = ch;
-  ev.kc = kc;
-  Push(ev);
+  if (vk || ch) Push({.kind = InputEvent::kKey, .vk = vk, .ch = ch, .kc = kc});
 }
 
 void SurfaceActivated(SurfaceId id, bool on) {
-  InputEvent ev;
-  ev.kind = InputEvent::kActivate;
-  ev.surface = id;
-  ev.flag = on;
-  Push(ev);
+  Push({.kind = InputEvent::kActivate, .surface = id, .flag = on});
 }
 
 void SurfaceMoved(SurfaceId id, int x, int y) {
-  InputEvent ev;
-  ev.kind = InputEvent::kMoved;
-  ev.surface = id;
-  ev.x = x;
-  ev.y = y;
-  Push(ev);
+  Push({.kind = InputEvent::kMoved, .x = x, .y = y, .surface = id});
 }
 
 void SurfaceMinimized(SurfaceId id, bool minimized) {
-  InputEvent ev;
-  ev.kind = InputEvent::kMinimized;
-  ev.surface = id;
-  ev.flag = minimized;
-  Push(ev);
+  Push({.kind = InputEvent::kMinimized, .surface = id, .flag = minimized});
 }
 
-void SurfaceCloseRequested(SurfaceId id) {
-  InputEvent ev;
-  ev.kind = InputEvent::kClose;
-  ev.surface = id;
-  Push(ev);
-}
+void SurfaceCloseRequested(SurfaceId id) { Push({.kind = InputEvent::kClose, .surface = id}); }
 
 }  // namespace pm::input
 

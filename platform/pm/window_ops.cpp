@@ -699,40 +699,34 @@ LONG WinQuerySysValue(HWND, LONG iSysValue) { return SysValue(iSysValue); }
 
 namespace pm {
 
+namespace {
+// One field of a window read under the lock; fallback for unknown windows.
+template <class T, class Get>
+T Field(HWND hwnd, T fallback, Get get) {
+  core::Guard lk(core::Lock());
+  core::Window* w = core::Find(hwnd);
+  return w ? get(*w) : fallback;
+}
+}  // namespace
+
 std::string WindowText(HWND hwnd) {
-  core::Guard lk(core::Lock());
-  core::Window* w = core::Find(hwnd);
-  return w ? w->text : std::string();
+  return Field(hwnd, std::string(), [](const core::Window& w) { return w.text; });
 }
-
 ULONG WindowStyle(HWND hwnd) {
-  core::Guard lk(core::Lock());
-  core::Window* w = core::Find(hwnd);
-  return w ? w->style : 0;
+  return Field(hwnd, ULONG(0), [](const core::Window& w) { return w.style; });
 }
-
 USHORT WindowId(HWND hwnd) {
-  core::Guard lk(core::Lock());
-  core::Window* w = core::Find(hwnd);
-  return w ? w->id : 0;
+  return Field(hwnd, USHORT(0), [](const core::Window& w) { return w.id; });
 }
-
 HWND WindowOwner(HWND hwnd) {
-  core::Guard lk(core::Lock());
-  core::Window* w = core::Find(hwnd);
-  return w ? w->owner : 0;
+  return Field(hwnd, HWND(0), [](const core::Window& w) { return w.owner; });
 }
-
 HWND WindowParent(HWND hwnd) {
-  core::Guard lk(core::Lock());
-  core::Window* w = core::Find(hwnd);
-  return w ? w->parent : 0;
+  return Field(hwnd, HWND(0), [](const core::Window& w) { return w.parent; });
 }
-
 std::string WindowClassName(HWND hwnd) {
-  core::Guard lk(core::Lock());
-  core::Window* w = core::Find(hwnd);
-  return w && w->cls ? w->cls->name : std::string();
+  return Field(hwnd, std::string(),
+               [](const core::Window& w) { return w.cls ? w.cls->name : std::string(); });
 }
 
 HWND FrameOf(HWND hwnd) {

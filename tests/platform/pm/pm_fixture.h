@@ -41,25 +41,19 @@ inline std::function<MRESULT(HWND, ULONG, MPARAM, MPARAM, bool*)>& Answer() {
   return fn;
 }
 
-inline MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+// Logs the message, lets Answer() take it, else hands it to the default.
+template <PFNWP kDefault>
+MRESULT EXPENTRY Recording(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg != WM_PAINT) Log().push_back({hwnd, msg, mp1, mp2});
   if (Answer()) {
     bool handled = false;
     MRESULT r = Answer()(hwnd, msg, mp1, mp2, &handled);
     if (handled) return r;
   }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  return kDefault(hwnd, msg, mp1, mp2);
 }
-
-inline MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg != WM_PAINT) Log().push_back({hwnd, msg, mp1, mp2});
-  if (Answer()) {
-    bool handled = false;
-    MRESULT r = Answer()(hwnd, msg, mp1, mp2, &handled);
-    if (handled) return r;
-  }
-  return WinDefDlgProc(hwnd, msg, mp1, mp2);
-}
+inline constexpr PFNWP RecordingProc = Recording<WinDefWindowProc>;
+inline constexpr PFNWP RecordingDlgProc = Recording<WinDefDlgProc>;
 
 inline constexpr PCSZ kRecorder = "PmTestRecorder";
 
