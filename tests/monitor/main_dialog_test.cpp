@@ -21,6 +21,13 @@ bool MenuItemChecked(HWND menu, USHORT id) {
 
 uint16_t Options() { return settings.optionFlags; }
 
+// Screen point of a point given in dialog coordinates.
+POINTL ScreenPoint(HWND dialog, LONG x, LONG y) {
+    POINTL p{x, y};
+    WinMapWindowPoints(dialog, HWND_DESKTOP, &p, 1);
+    return p;
+}
+
 // ---------------------------------------------------------------------------
 // Start-up
 
@@ -425,14 +432,9 @@ TEST_F(MainDialog, PressingTheButtonOutsideTheBoxesDragsTheFrame) {
 TEST_F(MainDialog, ClickOnACheckBoxTogglesItAndDoesNotDrag) {
     Load();
     const SWP box = PositionOf(WinWindowFromID(dialog, CHK_VCORE));
-    const SWP d = PositionOf(dialog);
-    const SWP f = FramePos();
-    const SWP c = PositionOf(client);
-    // Screen point in the middle of the box.
-    const int x = f.x + c.x + d.x + box.x + box.cx / 2;
-    const int y = f.y + c.y + d.y + box.y + box.cy / 2;
-    pm::input::PointerButton(1, true, x, y, 1);
-    pm::input::PointerButton(1, false, x, y, 1);
+    const POINTL p = ScreenPoint(dialog, box.x + box.cx / 2, box.y + box.cy / 2);
+    pm::input::PointerButton(1, true, p.x, p.y, 1);
+    pm::input::PointerButton(1, false, p.x, p.y, 1);
     Pump();
     EXPECT_TRUE(IsChecked(dialog, CHK_VCORE));
     EXPECT_TRUE(FrameLog().empty());
@@ -451,6 +453,37 @@ TEST_F(MainDialog, DoubleClickOnAGroupShowsItAloneAndASecondReturnsToAll) {
     EXPECT_EQ(FramePos().cx, start.cx);
     EXPECT_EQ(FramePos().cy, start.cy);
     EXPECT_TRUE(Options() & OPT_TITLEBAR);
+}
+
+TEST_F(MainDialog, PointerGesturesInsideAGroupBoxReachTheDialog) {
+    Load();
+    // Inside the fans box, below its lowest check box.
+    const SWP g = GroupPos(GRP_FANS);
+    const POINTL p = ScreenPoint(dialog, g.x + 3, g.y + 1);
+    pm::input::PointerButton(1, true, p.x, p.y, 1);
+    pm::input::PointerButton(1, false, p.x, p.y, 1);
+    Pump();
+    ASSERT_EQ(FrameLog().size(), 1u);  // the press starts a frame drag
+    EXPECT_EQ(FrameLog()[0].msg, WM_TRACKFRAME);
+    pm::input::PointerButton(1, true, p.x, p.y, 2);
+    pm::input::PointerButton(1, false, p.x, p.y, 2);
+    Pump();
+    EXPECT_EQ(Options() & OPT_VIEW_MASK, OPT_VIEW_FANS);
+}
+
+TEST_F(MainDialog, DoubleClickOnACheckBoxChangesNoView) {
+    Load();
+    const SWP start = FramePos();
+    const SWP box = PositionOf(WinWindowFromID(dialog, CHK_FAN2));
+    const POINTL p = ScreenPoint(dialog, box.x + box.cx / 2, box.y + box.cy / 2);
+    for (int clicks : {1, 2}) {
+        pm::input::PointerButton(1, true, p.x, p.y, clicks);
+        pm::input::PointerButton(1, false, p.x, p.y, clicks);
+    }
+    Pump();
+    EXPECT_EQ(Options(), 0x000A);
+    EXPECT_EQ(FramePos().cy, start.cy);
+    EXPECT_TRUE(FrameLog().empty());
 }
 
 TEST_F(MainDialog, DoubleClickOnABoxOfFansAndTempShowsThatBoxAlone) {
