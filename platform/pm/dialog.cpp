@@ -196,8 +196,17 @@ HWND WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const DLGTE
   }
   pm::DialogUnits du = pm::CurrentDialogUnits();
   const DLGTITEM& f = tmpl->frame;
-  LONG x = du.ToPixelsX(f.x), y = du.ToPixelsY(f.y);
-  LONG cx = du.ToPixelsX(f.cx), cy = du.ToPixelsY(f.cy);
+  // The template gives the dialog's inside: its border and title bar come
+  // around it, so the items keep their places below the title bar.
+  const ULONG fcf = tmpl->flCreateFlags;
+  LONG b = ((f.style & FS_DLGBORDER) || (fcf & FCF_DLGBORDER)) ? SysValue(SV_CXDLGFRAME)
+           : ((f.style & FS_BORDER) || (fcf & FCF_BORDER))     ? SysValue(SV_CXBORDER)
+                                                               : 0;
+  LONG tb = (fcf & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_HIDEBUTTON))
+                ? SysValue(SV_CYTITLEBAR)
+                : 0;
+  LONG x = du.ToPixelsX(f.x) - b, y = du.ToPixelsY(f.y) - b;
+  LONG cx = du.ToPixelsX(f.cx) + 2 * b, cy = du.ToPixelsY(f.cy) + 2 * b + tb;
   if (hwndParent == HWND_DESKTOP) {
     // Placed relative to the owner unless screen-aligned, and kept on the screen.
     LONG ox = 0, oy = 0;
@@ -219,8 +228,8 @@ HWND WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const DLGTE
   for (size_t i = 0; i < tmpl->children.size(); ++i) {
     const DLGTITEM& it = tmpl->children[i];
     PRESPARAMS pp{it.presParams};
-    HWND c = WinCreateWindow(dlg, it.className, it.text, it.style, du.ToPixelsX(it.x),
-                             du.ToPixelsY(it.y), du.ToPixelsX(it.cx), du.ToPixelsY(it.cy), dlg,
+    HWND c = WinCreateWindow(dlg, it.className, it.text, it.style, b + du.ToPixelsX(it.x),
+                             b + du.ToPixelsY(it.y), du.ToPixelsX(it.cx), du.ToPixelsY(it.cy), dlg,
                              HWND_TOP, it.id, it.ctlData, &pp);
     if (i == tmpl->focusItem) focusItem = c;
   }

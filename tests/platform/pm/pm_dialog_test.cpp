@@ -87,10 +87,17 @@ TEST_F(PmDialog, DialogUnitsFollowTheDialogFont) {
   EXPECT_EQ(du.avgCharWidth, f.AverageCharWidth());
   EXPECT_EQ(du.charHeight, f.CharHeight());
   SWP d = PosOf(dlg), ok = PosOf(Item(dlg, DID_OK)), slider = PosOf(Item(dlg, kSlider));
-  EXPECT_EQ(d.cx, 190 * du.avgCharWidth / 4);
-  EXPECT_EQ(d.cy, 77 * du.charHeight / 8);
-  EXPECT_EQ(ok.x, 35 * du.avgCharWidth / 4);
-  EXPECT_EQ(ok.y, 7 * du.charHeight / 8);
+  // The template gives the inside; border and title bar come around it.
+  LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+  LONG tb = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+  EXPECT_EQ(d.cx, 190 * du.avgCharWidth / 4 + 2 * b);
+  EXPECT_EQ(d.cy, 77 * du.charHeight / 8 + 2 * b + tb);
+  EXPECT_EQ(ok.x, b + 35 * du.avgCharWidth / 4);
+  EXPECT_EQ(ok.y, b + 7 * du.charHeight / 8);
+  // The highest item ends below the title bar.
+  SWP title = PosOf(WinWindowFromID(dlg, FID_TITLEBAR));
+  SWP unit = PosOf(Item(dlg, kUnitGroup));
+  EXPECT_LE(unit.y + unit.cy, title.y);
   EXPECT_EQ(slider.cx, 79 * du.avgCharWidth / 4);
   EXPECT_EQ(slider.cy, 8 * du.charHeight / 8);
   WinDestroyWindow(dlg);

@@ -3,7 +3,9 @@
 // sensor window loaded into the client and run modally, its popup menu with
 // the Views submenu, and the setup dialog run modally on top of it. Also the
 // pixels: a red label, a check mark, and the longest readings unclipped in
-// the main window's boxes. PNGs of what was drawn are kept in ./artifacts.
+// the main window's boxes. PNGs of what was drawn are kept in
+// tests/artifacts (git-ignored) for a person to look at.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -79,7 +81,9 @@ class PmIntegration : public PmTest {
     WinSetWindowPos(frameWindow, HWND_TOP, 120, 300, 2 * bx + d.cx, 2 * by + d.cy + tb,
                     SWP_SIZE | SWP_MOVE | SWP_ACTIVATE | SWP_SHOW);
     Pump();
-    fs::create_directories("artifacts");
+    const char* root = std::getenv("TORVIS_SOURCE_DIR");
+    artifacts = (root ? fs::path(root) / "tests" : fs::current_path()) / "artifacts";
+    fs::create_directories(artifacts);
   }
   void TearDown() override {
     WinDestroyWindow(frameWindow);
@@ -107,9 +111,12 @@ class PmIntegration : public PmTest {
     return OnScreen(m, s.cx / 2, top - row / 2);
   }
 
+  std::string Artifact(const char* name) const { return (artifacts / name).string(); }
+
   HWND client = 0;
   HWND dialog = 0;
   LONG bx = 0, by = 0, tb = 0;
+  fs::path artifacts;
 };
 
 // Ink of a colour inside the rectangle of a control in the dialog's bitmap.
@@ -165,7 +172,7 @@ TEST_F(PmIntegration, TheMainWindowIsDrivenByPointerAndKeyboard) {
   Later([&] {
     ASSERT_NE(menuWindow, 0u);
     EXPECT_TRUE(WinIsWindowVisible(menuWindow));
-    Screen()->WriteSurfacePng(menuWindow, "artifacts/pm_popup_menu.png");
+    Screen()->WriteSurfacePng(menuWindow, Artifact("pm_popup_menu.png"));
     POINTL views = MenuRow(menuWindow, seps, 1);
     Screen()->MoveTo(views.x, views.y);
   });
@@ -222,8 +229,8 @@ TEST_F(PmIntegration, TheMainWindowIsDrivenByPointerAndKeyboard) {
     HWND setup = WinQueryActiveWindow(HWND_DESKTOP);
     EXPECT_EQ(WinSendDlgItemMsg(setup, SETUP_SEL_TEMPERATURE, BM_QUERYCHECK, 0, 0), 1u);
     EXPECT_EQ(WinSendDlgItemMsg(setup, SETUP_SEL_INTERVAL, BM_QUERYCHECK, 0, 0), 0u);
-    Screen()->WriteSurfacePng(setup, "artifacts/pm_setup_dialog.png");
-    Screen()->WriteScreenPng("artifacts/pm_screen_with_setup.png");
+    Screen()->WriteSurfacePng(setup, Artifact("pm_setup_dialog.png"));
+    Screen()->WriteScreenPng(Artifact("pm_screen_with_setup.png"));
     Screen()->KeyPress(VK_NEWLINE);  // OK, the default button
   });
   // 9. Exit from the menu ends the modal loop.
@@ -262,7 +269,7 @@ TEST_F(PmIntegration, LabelsAreRedCheckedAndNotClipped) {
   WinSendDlgItemMsg(dialog, CHK_FAN1, BM_SETCHECK, MPFROMSHORT(1), 0);
   Pump();
   gfx::Bitmap px = Screen()->View(frameWindow).pixels;
-  Screen()->WriteSurfacePng(frameWindow, "artifacts/pm_main_window_readings.png");
+  Screen()->WriteSurfacePng(frameWindow, Artifact("pm_main_window_readings.png"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     HWND item = Item(c.id);
@@ -327,7 +334,7 @@ TEST_F(PmIntegration, TheFrameShowsItsTitleIconAndIsListed) {
   EXPECT_TRUE(v.info.visible);
   EXPECT_EQ(v.info.rect.x, 120);
   EXPECT_EQ(v.info.rect.y, 300);
-  Screen()->WriteScreenPng("artifacts/pm_screen_main_window.png");
+  Screen()->WriteScreenPng(Artifact("pm_screen_main_window.png"));
 }
 
 }  // namespace
