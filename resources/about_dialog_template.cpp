@@ -19,7 +19,7 @@ static_assert(TEXT_STYLE == 0x80014101);
 
 const char aboutText[] =
     "(C) 2026 The Torvis developers\n"
-    "Drawn with SDL2, SDL2_ttf, fontconfig\n"
+    "With SDL2 and fontconfig\n"
     " Revision 0.15";
 
 namespace {
