@@ -199,5 +199,49 @@ TEST_F(PmMessages, SystemValuesDescribeScreenAndFrames) {
   EXPECT_GE(WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR), 16);
 }
 
+TEST_F(PmMessages, ProceduresNestedTooDeeplyAreRefusedNotOverflowed) {
+  HWND w = Recorder(HWND_OBJECT, 0, 0, 10, 10);
+  int depth = 0;
+  Answer() = [&](HWND hwnd, ULONG msg, MPARAM, MPARAM, bool* handled) -> MRESULT {
+    if (msg != WM_USER) return 0;
+    *handled = true;
+    ++depth;
+    return WinSendMsg(hwnd, WM_USER, 0, 0) + 1;  // without end
+  };
+  MRESULT r = WinSendMsg(w, WM_USER, 0, 0);
+  EXPECT_GT(depth, 50);
+  EXPECT_EQ(r, MRESULT(depth));
+  EXPECT_EQ(WinGetLastError(hab), PMERR_NESTING_TOO_DEEP);
+}
+
+TEST_F(PmMessages, AWindowMovedToTheDesktopGetsASurfaceAndLosesItWhenParked) {
+  HWND w = Recorder(HWND_OBJECT, 40, 50, 30, 20);
+  EXPECT_FALSE(Screen()->Has(w));
+  ASSERT_TRUE(WinSetParent(w, HWND_DESKTOP, TRUE));
+  ASSERT_TRUE(Screen()->Has(w));
+  EXPECT_EQ(Screen()->View(w).info.rect, (gfx::Rect{40, 50, 30, 20}));
+  EXPECT_TRUE(Screen()->View(w).info.visible);
+  ASSERT_TRUE(WinSetParent(w, HWND_OBJECT, FALSE));
+  EXPECT_FALSE(Screen()->Has(w));
+  EXPECT_FALSE(WinIsWindowVisible(w));
+  // A window cannot become its own descendant's child.
+  HWND child = Recorder(w, 0, 0, 5, 5);
+  EXPECT_FALSE(WinSetParent(w, child, FALSE));
+}
+
+TEST_F(PmMessages, AFrameTitleReachesItsTitleBarAndTheDisplay) {
+  ULONG flags = FCF_TITLEBAR;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Old", 0, 0, 0, nullptr);
+  ASSERT_TRUE(WinSetWindowText(frame, "New title"));
+  char buf[32];
+  WinQueryWindowText(WinWindowFromID(frame, FID_TITLEBAR), sizeof buf, buf);
+  EXPECT_STREQ(buf, "New title");
+  EXPECT_EQ(Screen()->View(frame).info.title, "New title");
+  EXPECT_EQ(WinQueryWindowTextLength(frame), 9);
+  WinQueryWindowText(frame, 4, buf);  // cut to the buffer
+  EXPECT_STREQ(buf, "New");
+  WinDestroyWindow(frame);
+}
+
 }  // namespace
 }  // namespace pm_test
