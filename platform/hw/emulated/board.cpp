@@ -90,13 +90,6 @@ EmulatedBoard::EmulatedBoard(BoardKind kind, Clock clock) : kind_(kind), clock_(
 }
 
 std::shared_ptr<EmulatedBoard> EmulatedBoard::Demo(Clock clock) {
-    if (!clock) {
-        clock = [] {
-            return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             std::chrono::steady_clock::now().time_since_epoch())
-                                             .count());
-        };
-    }
     auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond, std::move(clock));
     WinbondChip& chip = *board->winbond_;
     chip.jitterOn = true;

@@ -53,9 +53,10 @@ public:
     explicit EmulatedBoard(BoardKind kind, Clock clock = {});
 
     // The built-in demo board: a Winbond-class chip with lively readings,
-    // whose second fan stalls for twelve seconds every three minutes. Its
-    // default clock counts from the system's start and its jitter is seeded
-    // afresh, so that one-shot readers taking turns see it live as well.
+    // whose second fan stalls for twelve seconds every three minutes, first
+    // two and a half minutes after the board starts. The clock counts from the
+    // board's construction, so the baseline a program takes at start always
+    // sees the fan turning; the jitter is seeded afresh on every run.
     static std::shared_ptr<EmulatedBoard> Demo(Clock clock = {});
 
     BoardKind Kind() const { return kind_; }
