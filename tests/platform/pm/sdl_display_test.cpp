@@ -20,6 +20,7 @@ TEST(SdlDisplayOpen, NoScreenIsAClearFailure) {
 
 TEST_F(SdlDisplayTest, WindowsSitWhereTheWindowSystemPutsThem) {
   StartServer(false);
+  if (HasFatalFailure() || IsSkipped()) return;
   EXPECT_EQ(display_->ScreenWidth(), 1280);
   EXPECT_EQ(height_, 1024);
   EXPECT_STREQ(display_->Name(), "sdl");
@@ -60,6 +61,7 @@ TEST_F(SdlDisplayTest, WindowsSitWhereTheWindowSystemPutsThem) {
 
 TEST_F(SdlDisplayTest, PresentShowsThePixelsAndUploadsOnlyTheChangedPart) {
   StartServer(false);
+  if (HasFatalFailure() || IsSkipped()) return;
   display_->CreateSurface(7, Frame({100, 200, 160, 80}));
   Pump();
   gfx::Bitmap pixels(160, 80, gfx::Opaque(gfx::kRed));
@@ -84,6 +86,7 @@ TEST_F(SdlDisplayTest, PresentShowsThePixelsAndUploadsOnlyTheChangedPart) {
 
 TEST_F(SdlDisplayTest, WithoutWindowManagerHiddenWindowsAreUnmapped) {
   StartServer(false);
+  if (HasFatalFailure() || IsSkipped()) return;
   EXPECT_FALSE(display_->WindowManagerRunning());
   display_->CreateSurface(7, Frame({100, 200, 160, 80}));
   Pump();
@@ -104,45 +107,41 @@ TEST_F(SdlDisplayTest, WithoutWindowManagerHiddenWindowsAreUnmapped) {
 
 TEST_F(SdlDisplayTest, HiddenFrameStaysInTheWindowList) {
   StartServer(true);
+  if (HasFatalFailure() || IsSkipped()) return;
   EXPECT_TRUE(display_->WindowManagerRunning());
   display_->CreateSurface(7, Frame({100, 200, 160, 80}));
-  Pump(500);
   Window w = Xid(7);
-  EXPECT_TRUE(InClientList(w));
-  EXPECT_EQ(WmState(w), NormalState);
+  EXPECT_TRUE(Eventually([&] { return InClientList(w) && WmState(w) == NormalState; }));
 
   display_->Show(7, false);
-  Pump(500);
-  EXPECT_EQ(WmState(w), IconicState);  // iconified, not withdrawn
+  // Iconified, not withdrawn: still listed.
+  EXPECT_TRUE(Eventually([&] { return WmState(w) == IconicState; }));
   EXPECT_TRUE(InClientList(w));
 
   display_->Show(7, true);
-  Pump(500);
-  EXPECT_EQ(WmState(w), NormalState);
-  EXPECT_EQ(MapState(w), IsViewable);
+  EXPECT_TRUE(Eventually([&] { return WmState(w) == NormalState && MapState(w) == IsViewable; }));
   int x, y;
   unsigned cx, cy;
-  Geometry(w, &x, &y, &cx, &cy);
-  EXPECT_EQ(x, 100);
-  EXPECT_EQ(y, 744);
+  EXPECT_TRUE(Eventually([&] {
+    Geometry(w, &x, &y, &cx, &cy);
+    return x == 100 && y == 744;
+  })) << x << "," << y;
 }
 
 TEST_F(SdlDisplayTest, FrameHiddenFromTheStartIsListedIconified) {
   StartServer(true);
+  if (HasFatalFailure() || IsSkipped()) return;
   display_->CreateSurface(8, Frame({500, 500, 100, 50}, false));
   display_->Show(8, false);
-  Pump(500);
   Window w = Xid(8);
-  EXPECT_TRUE(InClientList(w));
-  EXPECT_EQ(WmState(w), IconicState);
+  EXPECT_TRUE(Eventually([&] { return InClientList(w) && WmState(w) == IconicState; }));
   display_->Show(8, true);
-  Pump(500);
-  EXPECT_EQ(WmState(w), NormalState);
-  EXPECT_EQ(MapState(w), IsViewable);
+  EXPECT_TRUE(Eventually([&] { return WmState(w) == NormalState && MapState(w) == IsViewable; }));
 }
 
 TEST_F(SdlDisplayTest, MenusAndUnlistedWindowsStayOutOfTheWindowList) {
   StartServer(true);
+  if (HasFatalFailure() || IsSkipped()) return;
   SurfaceInfo dialog = Frame({10, 10, 50, 50});
   dialog.kind = SurfaceKind::kDialog;
   dialog.taskList = false;
@@ -152,7 +151,7 @@ TEST_F(SdlDisplayTest, MenusAndUnlistedWindowsStayOutOfTheWindowList) {
   menu.rect = {200, 200, 60, 90};
   menu.owner = 3;
   display_->CreateSurface(4, menu);
-  Pump(500);
+  EXPECT_TRUE(Eventually([&] { return InClientList(Xid(3)); }));
   XWindowAttributes a;
   XGetWindowAttributes(x_, Xid(4), &a);
   EXPECT_TRUE(a.override_redirect);  // the menu is not managed at all

@@ -109,6 +109,22 @@ class SdlDisplayTest : public ::testing::Test {
       wm_ = Spawn({"openbox", "--sm-disable"});
       for (int i = 0; i < 100 && !WindowManagerUp(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
       ASSERT_TRUE(WindowManagerUp());
+      // The check window comes early in the window manager's start, and a
+      // window mapped just then is lost: probe windows, a fresh one every
+      // fifth of a second, show when it has begun to manage them.
+      bool managed = false;
+      for (int attempt = 0; attempt < 50 && !managed; ++attempt) {
+        Window probe = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(x_, probe);
+        XSync(x_, False);
+        for (int i = 0; i < 8 && !managed; ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(25));
+          managed = InClientList(probe);
+        }
+        XDestroyWindow(x_, probe);
+        XSync(x_, False);
+      }
+      ASSERT_TRUE(managed) << "the window manager does not manage windows";
     }
     std::string error;
     display_ = SdlDisplay::Open(&error);
@@ -133,6 +149,19 @@ class SdlDisplayTest : public ::testing::Test {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) display_->Wait(20);
     XSync(x_, False);
+  }
+
+  // Pumps until pred holds or five seconds pass; true when it held. The
+  // window manager works at its own pace, more slowly on a loaded machine.
+  template <typename Pred>
+  bool Eventually(Pred pred) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      XSync(x_, False);
+      if (pred()) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      display_->Wait(20);
+    }
   }
 
   Window Xid(SurfaceId id) {

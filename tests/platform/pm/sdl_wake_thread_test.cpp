@@ -9,6 +9,7 @@ using testing::SdlDisplayTest;
 
 TEST_F(SdlDisplayTest, WakeEndsTheWaitFromAnyThread) {
   StartServer(false);
+  if (HasFatalFailure() || IsSkipped()) return;
   using Clock = std::chrono::steady_clock;
   // Before the wait: it returns at once.
   display_->Wake();
