@@ -72,7 +72,10 @@ void Push(const InputEvent& ev) {
   if (rawInput.size() >= kMaxRawInput) rawInput.pop_front();
   rawInput.push_back(ev);
   rawInput.back().time = Clock::now();
-  WakeLocked(*ts);
+  // Input delivered from inside the display's own wait needs no wake-up
+  // call back into the display: the thread reads it when the wait returns.
+  if (ts == CurrentThread().get()) ts->wakePending = true;
+  else WakeLocked(*ts);
 }
 
 ULONG ButtonMessage(int button, bool down, bool dbl) {

@@ -52,7 +52,8 @@ class Display {
   virtual const char* Name() const = 0;
 
   // Surfaces. Create and Destroy come in pairs; SetGeometry may change the
-  // size, after which the next Present carries a buffer of the new size.
+  // size, after which the next Present carries a buffer of the new size. A
+  // size may be 0 x 0 (a frame starts so until it is placed).
   virtual void CreateSurface(SurfaceId id, const SurfaceInfo& info) = 0;
   virtual void DestroySurface(SurfaceId id) = 0;
   virtual void SetGeometry(SurfaceId id, const gfx::Rect& rect) = 0;
