@@ -201,7 +201,7 @@ void SdlDisplay::Show(SurfaceId id, bool visible) {
     if (IsPopup(s->info) && !wasVisible) {
       // The open menu takes the keyboard and the pointer, so that a click
       // anywhere else reaches it and closes it.
-      SDL_RaiseWindow(s->window);
+      if (!sdl::X11Raise(s->window)) SDL_RaiseWindow(s->window);
       SDL_SetWindowInputFocus(s->window);
       popups_.push_back(id);
       UpdateCapture();
@@ -250,7 +250,7 @@ void SdlDisplay::SetMinimized(SurfaceId id, bool minimized) {
 
 void SdlDisplay::Raise(SurfaceId id) {
   Surface* s = Find(id);
-  if (s && s->info.visible) SDL_RaiseWindow(s->window);
+  if (s && s->info.visible && !sdl::X11Raise(s->window)) SDL_RaiseWindow(s->window);
 }
 
 void SdlDisplay::Activate(SurfaceId id) {

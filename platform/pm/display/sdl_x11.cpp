@@ -85,6 +85,15 @@ bool X11MapRaised(SDL_Window* window) {
   return true;
 }
 
+bool X11Raise(SDL_Window* window) {
+  Display* d;
+  Window w;
+  if (!X11Of(window, &d, &w)) return false;
+  XRaiseWindow(d, w);
+  XFlush(d);
+  return true;
+}
+
 bool X11Withdraw(SDL_Window* window) {
   Display* d;
   Window w;

@@ -19,6 +19,10 @@ void X11MapIconic(SDL_Window* window);
 // Unlike SDL_ShowWindow it does not block until the window manager has
 // mapped the window (which can hang while one is starting). False off X11.
 bool X11MapRaised(SDL_Window* window);
+// Restacks a window above its siblings and nothing more: SDL_RaiseWindow
+// also asks the window manager to activate it, which would take the focus
+// from whatever the user works in. False off X11.
+bool X11Raise(SDL_Window* window);
 // Unmaps a window (out of the window list too), without waiting. False off X11.
 bool X11Withdraw(SDL_Window* window);
 

@@ -139,6 +139,43 @@ TEST_F(SdlDisplayTest, FrameHiddenFromTheStartIsListedIconified) {
   EXPECT_TRUE(Eventually([&] { return WmState(w) == NormalState && MapState(w) == IsViewable; }));
 }
 
+// Bottom-to-top position of w in the window manager's stacking list, or -1.
+int StackIndex(::Display* x, Window w) {
+  Atom type;
+  int format;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  int index = -1;
+  if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST_STACKING", False), 0, 1024, False,
+                         XA_WINDOW, &type, &format, &n, &after, &data) == Success && data) {
+    for (unsigned long i = 0; i < n; ++i)
+      if (reinterpret_cast<Window*>(data)[i] == w) index = int(i);
+  }
+  if (data) XFree(data);
+  return index;
+}
+
+TEST_F(SdlDisplayTest, RaiseRestacksWithoutTakingTheFocus) {
+  StartServer(true);
+  if (HasFatalFailure() || IsSkipped()) return;
+  display_->CreateSurface(1, Frame({100, 100, 200, 100}));
+  display_->CreateSurface(2, Frame({150, 150, 200, 100}));
+  Window a = Xid(1), b = Xid(2);
+  ASSERT_TRUE(Eventually([&] { return InClientList(a) && InClientList(b); }));
+  display_->Activate(1);
+  auto focused = [&](Window w) {
+    Window f;
+    int revert;
+    XGetInputFocus(x_, &f, &revert);
+    return f == w;
+  };
+  ASSERT_TRUE(Eventually([&] { return focused(a) && StackIndex(x_, a) > StackIndex(x_, b); }));
+  display_->Raise(2);
+  EXPECT_TRUE(Eventually([&] { return StackIndex(x_, b) > StackIndex(x_, a); }));
+  Pump(300);
+  EXPECT_TRUE(focused(a));  // the raised frame did not take the focus
+}
+
 TEST_F(SdlDisplayTest, MenusAndUnlistedWindowsStayOutOfTheWindowList) {
   StartServer(true);
   if (HasFatalFailure() || IsSkipped()) return;
