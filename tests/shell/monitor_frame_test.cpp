@@ -191,6 +191,33 @@ TEST_F(MonitorFrameCreateHook, WithAChipPlacesTheFrameRunsTheWindowAndStoresWher
     EXPECT_EQ(DrainQueue(), 1) << "WM_QUIT already waits when the hook returns";
 }
 
+// A frame that is minimised or hidden when the window ends: the position kept
+// is whatever the window system reports for it then.
+class MonitorFrameEndsAway : public MonitorFrameCreateHook,
+                             public testing::WithParamInterface<ULONG> {};
+
+TEST_P(MonitorFrameEndsAway, StoresTheReportedPosition) {
+    InstallBoard(EmulatedBoard::Demo());
+    WriteProfile(STORED_PROFILE);
+    SWP reported;
+    RunInsideLoop user([] { return mainDialogWindow.load() != NULLHANDLE; },
+                       [&] {
+                           WinSetWindowPos(frame.frame, HWND_TOP, 0, 0, 0, 0, GetParam());
+                           WinQueryWindowPos(frame.frame, &reported);
+                           WinPostMsg(mainDialogWindow.load(), WM_COMMAND, MPFROMSHORT(CMD_EXIT),
+                                      MPFROM2SHORT(CMDSRC_MENU, FALSE));
+                       });
+    user.Post();
+    frame.Create(CLIENT_CLASS_NAME, PROGRAM_TITLE, FRAME_CREATION_FLAGS, true);
+    ASSERT_TRUE(user.ran);
+    EXPECT_EQ(settings.windowX, SHORT(reported.x));
+    EXPECT_EQ(settings.windowY, SHORT(reported.y));
+    EXPECT_EQ(DrainQueue(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(MinimisedOrHidden, MonitorFrameEndsAway,
+                         testing::Values(SWP_MINIMIZE, SWP_HIDE));
+
 TEST_F(MonitorFrameCreateHook, StartedWithArgumentsLeavesTheProfileAlone) {
     InstallBoard(EmulatedBoard::Demo());
     WriteProfile(STORED_PROFILE);

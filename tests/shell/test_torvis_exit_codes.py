@@ -48,10 +48,11 @@ class ExitCodes(harness.SessionTestCase):
         self.assertEqual(program.wait(20), 0, program.stderr())
         self.assertFalse(os.path.exists(os.path.join(self.session.dir, "torvis.INI")))
 
-    def test_no_message_queue_exits_254_before_any_window(self):
+    def test_no_message_queue_exits_254_silently(self):
         program = self.start({"TORVIS_HARDWARE": "emulated", "TORVIS_TEST_FAIL_QUEUE": "1"})
         self.assertEqual(program.wait(20), 254, program.stderr())
-        self.assertEqual(self.session.windows_of(program.pid, visible=False), [])
+        self.assertEqual(program.stdout(), "")
+        self.assertEqual(program.stderr(), "")
         self.assertFalse(os.path.exists(os.path.join(self.session.dir, "torvis.INI")))
 
     def test_unknown_hardware_setting_exits_2_with_the_reason(self):
