@@ -13,6 +13,7 @@
 #include "monitor/monitor_cycle.h"
 #include "platform/hw/emulated/board.h"
 #include "platform/hw/hardware.h"
+#include "platform/hw/pci_host.h"
 #include "platform/os/startup_data.h"
 #include "resources/resource_ids.h"
 #include "sensors/sensor_readings.h"
@@ -191,6 +192,71 @@ TEST_F(MonitorFrameCreateHook, WithAChipPlacesTheFrameRunsTheWindowAndStoresWher
     EXPECT_EQ(DrainQueue(), 1) << "WM_QUIT already waits when the hook returns";
 }
 
+// Forwards to the board and counts every PCI configuration access.
+class CountingPci : public PciHost {
+public:
+    explicit CountingPci(std::shared_ptr<EmulatedBoard> board) : board_(std::move(board)) {}
+    bool Present() override {
+        ++calls;
+        return board_->Present();
+    }
+    PciStatus Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus,
+                   uint8_t& devFunc) override {
+        ++calls;
+        return board_->Find(vendor, device, index, bus, devFunc);
+    }
+    PciStatus ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
+                         uint32_t& value) override {
+        ++calls;
+        return board_->ReadConfig(bus, devFunc, reg, size, value);
+    }
+    PciStatus WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
+                          uint32_t value) override {
+        ++calls;
+        return board_->WriteConfig(bus, devFunc, reg, size, value);
+    }
+    int calls = 0;
+
+private:
+    std::shared_ptr<EmulatedBoard> board_;
+};
+
+// Chooses Exit as soon as the main sensor window runs.
+std::unique_ptr<RunInsideLoop> ExitOnceTheWindowRuns() {
+    auto user = std::make_unique<RunInsideLoop>(
+        [] { return mainDialogWindow.load() != NULLHANDLE; },
+        [] {
+            WinPostMsg(mainDialogWindow.load(), WM_COMMAND, MPFROMSHORT(CMD_EXIT),
+                       MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        });
+    user->Post();
+    return user;
+}
+
+TEST_F(MonitorFrameCreateHook, WinbondClassChipWinsWithoutAnyPciAccess) {
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::WinbondVia686);
+    auto pci = std::make_shared<CountingPci>(board);
+    InstallHardware(board, pci);
+    const auto user = ExitOnceTheWindowRuns();
+    frame.Create(CLIENT_CLASS_NAME, PROGRAM_TITLE, FRAME_CREATION_FLAGS, true);
+    EXPECT_TRUE(user->ran);
+    EXPECT_EQ(chipKind, CHIP_WINBOND);
+    EXPECT_EQ(pci->calls, 0);
+    EXPECT_EQ(DrainQueue(), 1);
+}
+
+TEST_F(MonitorFrameCreateHook, ViaMonitorIsFoundWhenNoWinbondClassChipAnswers) {
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::Via686);
+    auto pci = std::make_shared<CountingPci>(board);
+    InstallHardware(board, pci);
+    const auto user = ExitOnceTheWindowRuns();
+    frame.Create(CLIENT_CLASS_NAME, PROGRAM_TITLE, FRAME_CREATION_FLAGS, true);
+    EXPECT_TRUE(user->ran);
+    EXPECT_EQ(chipKind, CHIP_VIA);
+    EXPECT_GT(pci->calls, 0);
+    EXPECT_EQ(DrainQueue(), 1);
+}
+
 // A frame that is minimised or hidden when the window ends: the position kept
 // is whatever the window system reports for it then.
 class MonitorFrameEndsAway : public MonitorFrameCreateHook,
@@ -223,14 +289,9 @@ TEST_F(MonitorFrameCreateHook, StartedWithArgumentsLeavesTheProfileAlone) {
     WriteProfile(STORED_PROFILE);
     const std::string before = ReadTextFile(folder / "torvis.INI");
     SetStartupData({"torvis", "/T70"}, {});
-    RunInsideLoop user([] { return mainDialogWindow.load() != NULLHANDLE; },
-                       [] {
-                           WinPostMsg(mainDialogWindow.load(), WM_COMMAND, MPFROMSHORT(CMD_EXIT),
-                                      MPFROM2SHORT(CMDSRC_MENU, FALSE));
-                       });
-    user.Post();
+    const auto user = ExitOnceTheWindowRuns();
     frame.Create(CLIENT_CLASS_NAME, PROGRAM_TITLE, FRAME_CREATION_FLAGS, true);
-    ASSERT_TRUE(user.ran);
+    ASSERT_TRUE(user->ran);
     EXPECT_EQ(ReadTextFile(folder / "torvis.INI"), before);
     EXPECT_EQ(DrainQueue(), 1);
 }
