@@ -24,6 +24,7 @@ HWND frameWindow = 0;
 HWND menuWindow = 0;
 ULONG setupResult = 0;
 std::vector<USHORT> mainCommands;
+std::vector<POINTL> doubleClicks;
 std::vector<USHORT> setupControls;
 int scrolls = 0;
 
@@ -38,6 +39,9 @@ MRESULT EXPENTRY MainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_BUTTON1DOWN:
       WinSendMsg(frameWindow, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), 0);
+      return 0;
+    case WM_BUTTON1DBLCLK:
+      doubleClicks.push_back({SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))});
       return 0;
     case WM_BUTTON2DOWN:
       menuWindow = WinLoadMenu(hwnd, NULLHANDLE, MENU_POPUP);
@@ -62,6 +66,7 @@ class PmIntegration : public PmTest {
     PmTest::SetUp();
     RegisterResources();
     mainCommands.clear();
+    doubleClicks.clear();
     setupControls.clear();
     scrolls = 0;
     setupResult = 0;
@@ -163,7 +168,15 @@ TEST_F(PmIntegration, TheMainWindowIsDrivenByPointerAndKeyboard) {
     POINTL p = OnScreen(title, t.cx / 2, t.cy / 2);
     Screen()->Drag(p.x, p.y, p.x - 45, p.y - 15);
   });
-  // 4. A right click opens the popup menu; Views > Fans is chosen by pointer.
+  // 4. A double click inside a group box reaches the dialog in its own
+  // coordinates, and the frame stays where it is.
+  Later([&] {
+    EXPECT_EQ(PosOf(frameWindow).x, 100);
+    SWP g = PosOf(Item(GRP_FANS));
+    POINTL p = OnScreen(dialog, g.x + g.cx - 5, g.y + 4);
+    Screen()->DoubleClick(p.x, p.y);
+  });
+  // 5. A right click opens the popup menu; Views > Fans is chosen by pointer.
   Later([&] {
     EXPECT_EQ(PosOf(frameWindow).x, 100);
     Screen()->ClickWindowAt(dialog, 20, 20, 2);
@@ -182,16 +195,16 @@ TEST_F(PmIntegration, TheMainWindowIsDrivenByPointerAndKeyboard) {
     POINTL fans = MenuRow(sub, {false, false, false, false, false}, 3);
     Screen()->Click(fans.x, fans.y);
   });
-  // 5. Right click again and Esc: closed without a command.
+  // 6. Right click again and Esc: closed without a command.
   Later([&] { Screen()->ClickWindowAt(dialog, 30, 30, 2); });
   Later([&] { Screen()->KeyPress(VK_ESC); });
-  // 6. Enter and Esc in the window itself only give DID_OK and DID_CANCEL.
+  // 7. Enter and Esc in the window itself only give DID_OK and DID_CANCEL.
   Later([&] {
     EXPECT_FALSE(WinIsWindowVisible(menuWindow));
     Screen()->KeyPress(VK_NEWLINE);
     Screen()->KeyPress(VK_ESC);
   });
-  // 7. The minimise button minimises; the window list restores.
+  // 8. The minimise button minimises; the window list restores.
   Later([&] {
     HWND mm = WinWindowFromID(frameWindow, FID_MINMAX);
     SWP m = PosOf(mm);
@@ -201,7 +214,7 @@ TEST_F(PmIntegration, TheMainWindowIsDrivenByPointerAndKeyboard) {
     EXPECT_TRUE(PosOf(frameWindow).fl & SWP_MINIMIZE);
     pm::input::SurfaceMinimized(frameWindow, false);
   });
-  // 8. Setup through the menu's mnemonic, then the keyboard inside it.
+  // 9. Setup through the menu's mnemonic, then the keyboard inside it.
   Later([&] {
     EXPECT_FALSE(PosOf(frameWindow).fl & SWP_MINIMIZE);
     Screen()->ClickWindowAt(dialog, 20, 20, 2);
@@ -233,7 +246,7 @@ TEST_F(PmIntegration, TheMainWindowIsDrivenByPointerAndKeyboard) {
     Screen()->WriteScreenPng(Artifact("pm_screen_with_setup.png"));
     Screen()->KeyPress(VK_NEWLINE);  // OK, the default button
   });
-  // 9. Exit from the menu ends the modal loop.
+  // 10. Exit from the menu ends the modal loop.
   Later([&] {
     EXPECT_EQ(setupResult, ULONG(DID_OK));
     Screen()->ClickWindowAt(dialog, 20, 20, 2);
@@ -249,6 +262,10 @@ TEST_F(PmIntegration, TheMainWindowIsDrivenByPointerAndKeyboard) {
   EXPECT_EQ(WinSendDlgItemMsg(dialog, CHK_12V, BM_QUERYCHECK, 0, 0), 0u);
   EXPECT_EQ(mainCommands, (std::vector<USHORT>{CMD_VIEW_FANS, DID_OK, DID_CANCEL, CMD_SETUP, CMD_EXIT}));
   EXPECT_GE(scrolls, 1);
+  ASSERT_EQ(doubleClicks.size(), 1u);
+  SWP g = PosOf(Item(GRP_FANS));
+  EXPECT_EQ(doubleClicks[0].x, g.x + g.cx - 5);
+  EXPECT_EQ(doubleClicks[0].y, g.y + 4);
   ASSERT_FALSE(setupControls.empty());
   EXPECT_EQ(setupControls.front(), SETUP_SEL_VOLTAGE);
   // The client heard the minimising and the restoring.
