@@ -97,6 +97,9 @@ void PaintDirty(ThreadState& ts) {
       for (HWND h : Desktop()->children) {
         Window* w = Find(h);
         if (!w || w->thread.get() != &ts || !w->surface || w->dirty.Empty()) continue;
+        // Hidden and minimised windows keep their dirty part for when they
+        // are shown again (showing and restoring repaint them whole).
+        if (!(w->style & WS_VISIBLE) || w->minimized) continue;
         work.emplace_back(h, w->dirty);
         w->dirty = {};
       }

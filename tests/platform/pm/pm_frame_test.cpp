@@ -191,6 +191,18 @@ TEST_F(PmFrame, TheClientIsAskedToEraseItsBackground) {
   EXPECT_EQ(asked.yTop - asked.yBottom, c.cy);
 }
 
+TEST_F(PmFrame, AMinimisedFrameIsPaintedWhenItIsRestored) {
+  WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), 0);
+  Pump();
+  int presents = Screen()->View(frame).presents;
+  WinInvalidateRect(client, nullptr, FALSE);
+  Pump();
+  EXPECT_EQ(Screen()->View(frame).presents, presents);
+  WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), 0);
+  Pump();
+  EXPECT_EQ(Screen()->View(frame).presents, presents + 1);
+}
+
 TEST_F(PmFrame, ZOrderAndRaise) {
   ULONG flags = 0;
   HWND other = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "", 0, 0, 0, nullptr);
