@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/pm/display/sdl_input.h"
 #include "platform/pm/display/sdl_x11.h"
@@ -26,6 +27,10 @@ void SetHints() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
+// SDL counts the clicks of a double click by this time, which the window
+// system is told as the platform's.
+constexpr int kDoubleClickMs = 500;
+
 bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::kPopupMenu; }
 
 }  // namespace
@@ -36,6 +41,7 @@ std::unique_ptr<Display> CreateSdlDisplay(std::string* error) {
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
   SetHints();
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, std::to_string(kDoubleClickMs).c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot open the screen: ") + SDL_GetError();
     return nullptr;
@@ -105,6 +111,8 @@ const SdlDisplay::Surface* SdlDisplay::Find(SurfaceId id) const {
   auto it = surfaces_.find(id);
   return it == surfaces_.end() ? nullptr : &it->second;
 }
+
+int SdlDisplay::DoubleClickTime() const { return kDoubleClickMs; }
 
 SDL_Window* SdlDisplay::WindowOf(SurfaceId id) const {
   const Surface* s = Find(id);

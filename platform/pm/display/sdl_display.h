@@ -57,7 +57,7 @@ class SdlDisplay final : public Display {
   int ScreenWidth() const override { return screenWidth_; }
   int ScreenHeight() const override { return screenHeight_; }
   float Scale() const override { return scale_; }
-  int DoubleClickTime() const override { return kDoubleClickMs; }
+  int DoubleClickTime() const override;
 
   // The SDL window of a surface, or nullptr (for tests and diagnostics).
   SDL_Window* WindowOf(SurfaceId id) const;
@@ -65,8 +65,6 @@ class SdlDisplay final : public Display {
   bool WindowManagerRunning() const;
 
  private:
-  static constexpr int kDoubleClickMs = 500;
-
   struct Surface {
     SDL_Window* window = nullptr;
     SurfaceInfo info;
