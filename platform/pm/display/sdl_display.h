@@ -11,9 +11,13 @@
 //   then shows it again. Without a window manager there is no window list:
 //   hidden and minimised windows are unmapped, and a window mapped from
 //   outside (xdotool windowmap) counts as chosen in the list.
-// - Popup menus take the keyboard focus and capture the pointer while open,
+// - Popup menus take the keyboard focus and grab the pointer while open,
 //   so that a click outside reaches them and closes them; afterwards the
 //   owner gets the focus back.
+// - Raise only restacks (the "always on top" tick must not take the focus
+//   from the window the user works in); Activate raises and focuses.
+// - Windows are mapped and withdrawn through Xlib rather than SDL, whose
+//   calls block until the window manager has acted.
 // - The user-interface thread sleeps in SDL_WaitEventTimeout. A hidden 1 x 1
 //   helper window always exists, because SDL falls back to polling when it
 //   has no window to wake; Wake pushes one user event, at most one pending.
