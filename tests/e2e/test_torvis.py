@@ -318,9 +318,13 @@ class SetupTest(TorvisTestCase):
         self.menu_keys("Down", "Return")  # ~Setup...
         dialog = self.session.wait_window("Setup Dialog")
         x, y, w, h = self.session.settled_geometry(dialog)
-        # Dialog units of the template (190 x 77) to screen pixels.
-        sx, sy = w / 190, h / 77
-        return lambda dx, dy: (int(x + dx * sx), int(y + h - dy * sy))
+        # Both windows are a dialog template (main 116 x 60, setup 190 x 77
+        # dialog units) inside the same border and title bar, so their
+        # difference gives the size of a dialog unit, and then the border.
+        main_w, main_h = self.geometry[2], self.geometry[3]
+        sx, sy = (w - main_w) / (190 - 116), (h - main_h) / (77 - 60)
+        border = (main_w - 116 * sx) / 2
+        return lambda dx, dy: (int(x + border + dx * sx), int(y + h - border - dy * sy))
 
     def test_interval_change_with_ok_is_kept(self):
         self.start(scenario="steady.scn")
