@@ -333,7 +333,10 @@ HWND WinQueryFocus(HWND) {
 
 BOOL WinSetFocus(HWND, HWND hwndFocus) {
   if (hwndFocus == NULLHANDLE || hwndFocus == HWND_DESKTOP) {
-    SetFocusNow(0);
+    // Taking the focus away tells the window that had it, on its thread.
+    HWND old = WinQueryFocus(HWND_DESKTOP);
+    if (!old) return TRUE;
+    RunOnOwner(old, [] { SetFocusNow(0); return MRESULT(1); }, nullptr);
     return TRUE;
   }
   bool ok = false;
