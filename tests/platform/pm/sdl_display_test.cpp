@@ -59,6 +59,31 @@ TEST_F(SdlDisplayTest, WindowsSitWhereTheWindowSystemPutsThem) {
   if (data) XFree(data);
 }
 
+TEST_F(SdlDisplayTest, IconReachesTheDesktop) {
+  StartServer(false);
+  if (HasFatalFailure() || IsSkipped()) return;
+  display_->CreateSurface(7, Frame({100, 200, 160, 80}));
+  gfx::Bitmap icon(32, 32, 0);  // transparent but for a green square
+  gfx::Canvas(icon).FillRect({8, 8, 16, 16}, 0x00C000);
+  display_->SetIcon(7, icon);
+  Pump(100);
+  Atom type;
+  int format;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(x_, Xid(7), XInternAtom(x_, "_NET_WM_ICON", False), 0, 2 + 32 * 32, False,
+                               XA_CARDINAL, &type, &format, &n, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(n, 2u + 32 * 32);
+  auto* v = reinterpret_cast<unsigned long*>(data);  // Xlib hands 32-bit items as longs
+  EXPECT_EQ(v[0], 32u);
+  EXPECT_EQ(v[1], 32u);
+  EXPECT_EQ(v[2 + 0] >> 24, 0u);                    // top-left corner transparent
+  EXPECT_EQ(v[2 + 16 * 32 + 16] & 0xFFFFFFFF, 0xFF00C000u);  // the square, opaque
+  XFree(data);
+}
+
 TEST_F(SdlDisplayTest, PresentShowsThePixelsAndUploadsOnlyTheChangedPart) {
   StartServer(false);
   if (HasFatalFailure() || IsSkipped()) return;
