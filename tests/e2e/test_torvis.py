@@ -214,6 +214,21 @@ class AlarmTest(TorvisTestCase):
                  what="the two-tone alarm")
         self.assertTrue(all(line in ("1000 100", "2000 100") for line in self.beep_lines()))
 
+    def test_checking_a_box_by_pointer_arms_its_alarm_and_is_stored(self):
+        self.write_profile(profile_text(interval=1000))
+        self.start(scenario="hot_later.scn")
+        x, y, w, h = self.geometry
+        unit = w / 116  # the main dialog is 116 dialog units wide
+        # CHK_TEMP1 spans (64, 20) to (108, 26) in dialog units.
+        self.session.click(int(x + 86 * unit), int(y + h - 23 * unit))
+        self.session.wait_screen(lambda im: im.count(self.geometry, is_red) > 10, timeout=15,
+                                 what="the hot temperature in red")
+        wait_for(lambda: self.beep_lines()[:2] == ["1000 100", "2000 100"], timeout=10,
+                 what="the two-tone alarm")
+        self.exit_through_menu()
+        boxes = self.profile()["CheckedBoxes"]
+        self.assertEqual(boxes, bytes.fromhex(checked_block((3010,)).replace(" ", "")))
+
     def test_alarm_of_an_unchecked_channel_is_red_but_silent(self):
         self.write_profile(profile_text(interval=1000))
         self.start(scenario="hot_later.scn")
