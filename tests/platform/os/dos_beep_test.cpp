@@ -116,6 +116,12 @@ std::vector<int16_t> ReadSamples(const fs::path& path) {
   return samples;
 }
 
+int Peak(const std::vector<int16_t>& samples) {
+  int peak = 0;
+  for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  return peak;
+}
+
 // The frequency (in steps of 10 Hz up to 5 kHz) holding the most energy.
 int DominantFrequency(const std::vector<int16_t>& samples, size_t first, size_t last) {
   int best = 0;
@@ -149,8 +155,7 @@ TEST_F(DosBeepTest, AudioSynthesisesTheAskedToneOnTheSoundCard) {
     EXPECT_GE(TimedBeep(c.frequency, c.duration), static_cast<long>(c.duration));
     std::vector<int16_t> samples = ReadSamples(raw);
     ASSERT_FALSE(samples.empty());
-    int peak = 0;
-    for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    int peak = Peak(samples);
     ASSERT_GT(peak, 1000);
     size_t first = 0, last = samples.size() - 1;
     while (std::abs(samples[first]) < peak / 10) ++first;
@@ -171,10 +176,7 @@ TEST_F(DosBeepTest, AutoFallsBackToTheSoundCardWithoutASpeaker) {
   EXPECT_GE(TimedBeep(1000, 50), 50);
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
-  std::vector<int16_t> samples = ReadSamples(raw);
-  int peak = 0;
-  for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-  EXPECT_GT(peak, 1000);
+  EXPECT_GT(Peak(ReadSamples(raw)), 1000);
 }
 
 TEST_F(DosBeepTest, NoSoundDeviceStaysSilentAndStillWaits) {
