@@ -87,6 +87,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
   }
   // Keys are translated from key events; text input would only add work.
   SDL_StopTextInput();
+  // Raw X events carry the pointer's screen position (see sdl_x11.h).
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return d;
 }
 
@@ -264,9 +266,15 @@ void SdlDisplay::Raise(SurfaceId id) {
 void SdlDisplay::Activate(SurfaceId id) {
   Surface* s = Find(id);
   if (!s || !s->info.visible) return;
+  if (!IsPopup(s->info)) activeReported_ = id;  // asked by the window system: no echo
+  // SDL activates only a mapped window, and a window manager maps a new one
+  // in its own time: then the activation waits for the map.
+  if (!(SDL_GetWindowFlags(s->window) & SDL_WINDOW_SHOWN)) {
+    s->activatePending = true;
+    return;
+  }
   SDL_RaiseWindow(s->window);
   SDL_SetWindowInputFocus(s->window);
-  if (!IsPopup(s->info)) activeReported_ = id;  // asked by the window system: no echo
 }
 
 void SdlDisplay::SetTitle(SurfaceId id, std::string_view cp437) {
@@ -341,11 +349,9 @@ void SdlDisplay::UpdateCapture() {
   // every batch of events because SDL lets go of grabs on its own.
   bool menu = !popups_.empty();
   if (menu) {
-    if (!grabbed_) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     grabbed_ = sdl::X11GrabPointer(helper_) || grabbed_;
   } else if (grabbed_) {
     sdl::X11UngrabPointer(helper_);
-    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     grabbed_ = false;
   }
 }
@@ -370,7 +376,15 @@ void SdlDisplay::ClosePopup(SurfaceId id) {
   }
 }
 
-bool SdlDisplay::GlobalPoint(Uint32 windowId, int x, int y, int* gx, int* gy) {
+bool SdlDisplay::PointerPosition(Uint32 windowId, int x, int y, int* gx, int* gy) {
+  // The X event behind this SDL event told where the pointer was on the
+  // screen; use it once.
+  if (rootValid_) {
+    rootValid_ = false;
+    *gx = rootX_;
+    *gy = rootY_;
+    return true;
+  }
   Surface* s = Find(IdOfWindow(windowId));
   if (!s) return false;
   int wx, wy;
@@ -430,6 +444,11 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
+      if (s->activatePending && s->info.visible) {
+        s->activatePending = false;
+        SDL_RaiseWindow(s->window);
+        SDL_SetWindowInputFocus(s->window);
+      }
       if (!s->info.visible && (s->iconicHidden || s->unmappedHidden)) {
         // Chosen in the window list (or mapped from outside): activating a
         // hidden frame shows it again.
@@ -467,7 +486,7 @@ void SdlDisplay::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_MOUSEMOTION: {
       int gx, gy;
-      if (!GlobalPoint(e.motion.windowID, e.motion.x, e.motion.y, &gx, &gy)) SDL_GetGlobalMouseState(&gx, &gy);
+      if (!PointerPosition(e.motion.windowID, e.motion.x, e.motion.y, &gx, &gy)) break;
       lastGlobalX_ = motionX_ = gx;
       lastGlobalY_ = motionY_ = gy;
       motionPending_ = true;
@@ -480,7 +499,7 @@ void SdlDisplay::HandleEvent(const SDL_Event& e) {
       int gx = lastGlobalX_, gy = lastGlobalY_;
       // Button up may come without a window while SDL captures the pointer:
       // the last known position stands in.
-      if (GlobalPoint(e.button.windowID, e.button.x, e.button.y, &gx, &gy)) {
+      if (PointerPosition(e.button.windowID, e.button.x, e.button.y, &gx, &gy)) {
         lastGlobalX_ = gx;
         lastGlobalY_ = gy;
       }
@@ -499,16 +518,20 @@ void SdlDisplay::HandleEvent(const SDL_Event& e) {
       HandleWindowEvent(e.window);
       break;
     case SDL_SYSWMEVENT: {
-      // Pointer input outside our windows while a menu is open.
-      sdl::GrabbedPointerEvent g = sdl::X11GrabbedEvent(e.syswm.msg);
-      if (g.kind == sdl::GrabbedPointerEvent::kNone) break;
-      lastGlobalX_ = g.x;
-      lastGlobalY_ = g.y;
-      if (g.kind == sdl::GrabbedPointerEvent::kMove) {
-        input::PointerMove(g.x, sdl::FlipPointY(g.y, screenHeight_));
-      } else if (int button = sdl::TranslateButton(g.button)) {
-        input::PointerButton(button, g.kind == sdl::GrabbedPointerEvent::kDown, g.x,
-                             sdl::FlipPointY(g.y, screenHeight_), 1);
+      sdl::PointerEvent p = sdl::X11PointerEventOf(e.syswm.msg);
+      if (p.kind == sdl::PointerEvent::kNone) break;
+      // The screen position of the SDL pointer event that follows.
+      rootValid_ = true;
+      rootX_ = lastGlobalX_ = p.x;
+      rootY_ = lastGlobalY_ = p.y;
+      if (!p.grabbed) break;
+      // Outside our windows while a menu is open: SDL drops these.
+      if (p.kind == sdl::PointerEvent::kMove) {
+        input::PointerMove(p.x, sdl::FlipPointY(p.y, screenHeight_));
+      } else if (p.kind != sdl::PointerEvent::kCrossing) {
+        if (int button = sdl::TranslateButton(p.button)) {
+          input::PointerButton(button, p.kind == sdl::PointerEvent::kDown, p.x, sdl::FlipPointY(p.y, screenHeight_), 1);
+        }
       }
       break;
     }

@@ -77,6 +77,7 @@ class SdlDisplay final : public Display {
     bool unmappedHidden = false; // hidden or minimised by unmapping (no window manager)
     bool everMapped = false;
     bool revealReported = false; // the desktop showed it and we said so once
+    bool activatePending = false; // activated before the server mapped it
     std::vector<SDL_Point> echoes;  // positions we asked for, whose MOVED events are ours
   };
 
@@ -88,7 +89,8 @@ class SdlDisplay final : public Display {
   void HandleEvent(const SDL_Event& e);
   void HandleWindowEvent(const SDL_WindowEvent& e);
   void FlushMotion();
-  bool GlobalPoint(Uint32 windowId, int x, int y, int* gx, int* gy);
+  // Screen position (top-left origin) of a pointer event of SDL.
+  bool PointerPosition(Uint32 windowId, int x, int y, int* gx, int* gy);
   void ResolveFocus();
   void UpdateCapture();
   void ClosePopup(SurfaceId id);
@@ -110,6 +112,8 @@ class SdlDisplay final : public Display {
   bool motionPending_ = false;
   int motionX_ = 0, motionY_ = 0;  // global, top-left origin
   int lastGlobalX_ = 0, lastGlobalY_ = 0;
+  bool rootValid_ = false;  // rootX_/rootY_ belong to the next SDL pointer event
+  int rootX_ = 0, rootY_ = 0;
   int screenWidth_ = 0, screenHeight_ = 0;
   float scale_ = 1.0f;
 };

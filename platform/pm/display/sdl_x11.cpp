@@ -133,29 +133,38 @@ void X11UngrabPointer(SDL_Window* any) {
   XFlush(d);
 }
 
-GrabbedPointerEvent X11GrabbedEvent(const void* sysWmMessage) {
-  GrabbedPointerEvent out;
+PointerEvent X11PointerEventOf(const void* sysWmMessage) {
+  PointerEvent out;
   const auto* msg = static_cast<const SDL_SysWMmsg*>(sysWmMessage);
-  if (!msg || msg->subsystem != SDL_SYSWM_X11 || !grabWindow) return out;
+  if (!msg || msg->subsystem != SDL_SYSWM_X11) return out;
   const XEvent& e = msg->msg.x11.event;
+  Window window = 0;
   switch (e.type) {
     case ButtonPress:
     case ButtonRelease:
-      if (e.xbutton.window != grabWindow) return out;
-      out.kind = e.type == ButtonPress ? GrabbedPointerEvent::kDown : GrabbedPointerEvent::kUp;
+      out.kind = e.type == ButtonPress ? PointerEvent::kDown : PointerEvent::kUp;
       out.button = int(e.xbutton.button);
       out.x = e.xbutton.x_root;
       out.y = e.xbutton.y_root;
+      window = e.xbutton.window;
       break;
     case MotionNotify:
-      if (e.xmotion.window != grabWindow) return out;
-      out.kind = GrabbedPointerEvent::kMove;
+      out.kind = PointerEvent::kMove;
       out.x = e.xmotion.x_root;
       out.y = e.xmotion.y_root;
+      window = e.xmotion.window;
+      break;
+    case EnterNotify:
+    case LeaveNotify:
+      out.kind = PointerEvent::kCrossing;
+      out.x = e.xcrossing.x_root;
+      out.y = e.xcrossing.y_root;
+      window = e.xcrossing.window;
       break;
     default:
-      break;
+      return out;
   }
+  out.grabbed = grabWindow && window == grabWindow;
   return out;
 }
 

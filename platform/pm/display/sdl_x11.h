@@ -35,13 +35,16 @@ bool X11Withdraw(SDL_Window* window);
 bool X11GrabPointer(SDL_Window* any);
 void X11UngrabPointer(SDL_Window* any);
 
-struct GrabbedPointerEvent {
-  enum Kind { kNone, kMove, kDown, kUp } kind = kNone;
-  int button = 0;  // X numbering: 1 left, 2 middle, 3 right
-  int x = 0, y = 0;  // screen, top-left origin
+// The pointer part of a raw X event, handed over as a window-manager event.
+// X gives the pointer's screen position with every pointer event; SDL gives
+// only window coordinates, which are stale for a window just moved (a frame
+// dragged by the pointer), so the screen position is taken from here.
+struct PointerEvent {
+  enum Kind { kNone, kMove, kDown, kUp, kCrossing } kind = kNone;
+  int button = 0;        // X numbering: 1 left, 2 middle, 3 right
+  int x = 0, y = 0;      // screen, top-left origin
+  bool grabbed = false;  // came through the menu grab, outside our windows
 };
-// The pointer event behind a window-manager event, when it came through
-// the menu grab.
-GrabbedPointerEvent X11GrabbedEvent(const void* sysWmMessage);
+PointerEvent X11PointerEventOf(const void* sysWmMessage);
 
 }  // namespace pm::sdl
