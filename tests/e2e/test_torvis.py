@@ -380,6 +380,22 @@ class SwitchTest(TorvisTestCase):
         self.exit_through_menu()
         self.assertFalse(word(self.profile()["Options"], 7) & OPT_TITLEBAR)
 
+    def test_hidden_start_switch_keeps_the_window_off_the_screen_until_chosen(self):
+        self.start(scenario="steady.scn", args=["-H+"], wait=False)
+        listed = lambda: [w for w in self.session.windows(TITLE, visible=False)  # noqa: E731
+                          if w in self.session.client_list()]
+        if self.session.wm == "none":
+            time.sleep(3)
+            self.assertEqual([w for w in self.session.windows(TITLE) if on_screen(self.session.geometry(w))], [])
+            self.assertTrue(self.program.running())
+            return
+        window = wait_for(listed, timeout=20, what="the hidden window in the window list")[0]
+        self.assertEqual(self.session.windows(TITLE), [])
+        self.session.activate(window)
+        self.session.wait_window(TITLE)
+        x, y, w, h = self.session.settled_geometry(window)
+        self.assertEqual((x, y + h), (100, harness.SCREEN[1] - 100))
+
     def test_switch_on_the_command_line_applies_and_leaves_the_profile_alone(self):
         stored = profile_text(pos=(200, 150))
         self.write_profile(stored)
