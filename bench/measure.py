@@ -1,7 +1,7 @@
 """Whole-process figures of a program of the project running on a private X
 server (Xvfb, no window manager): resident and proportional memory, threads,
-CPU time per minute, idle wake-ups per second (context switches of all
-threads), time from start to the first stable picture of its window, and
+CPU time per minute, idle wake-ups per second (voluntary context switches
+of all threads), time from start to the first stable picture of its window, and
 time from a pointer click to the repainted pixels.
 
 Run through bench/measure_pm_demo.sh or bench/measure_torvis.sh.
@@ -101,13 +101,15 @@ def status_fields(path):
 
 
 def context_switches(pid):
-    """Voluntary and involuntary switches summed over the live threads."""
-    total = 0
+    """(voluntary, involuntary) switches summed over the live threads. A
+    voluntary switch is a thread going to sleep, so each wake-up makes one;
+    involuntary ones are preemptions by other work on the machine."""
+    voluntary = involuntary = 0
     for tid in tasks(pid):
         fields = status_fields("/proc/%d/task/%s/status" % (pid, tid))
-        total += int(fields.get("voluntary_ctxt_switches", 0))
-        total += int(fields.get("nonvoluntary_ctxt_switches", 0))
-    return total
+        voluntary += int(fields.get("voluntary_ctxt_switches", 0))
+        involuntary += int(fields.get("nonvoluntary_ctxt_switches", 0))
+    return voluntary, involuntary
 
 
 def cpu_ns(pid):
@@ -163,7 +165,8 @@ def idle_figures(pid, seconds):
     switches1, cpu1, ticks1, t1 = context_switches(pid), cpu_ns(pid), cpu_ticks_ms(pid), time.monotonic()
     elapsed = t1 - t0
     return {"seconds": round(elapsed, 1),
-            "wakeups_per_s": round((switches1 - switches0) / elapsed, 2),
+            "wakeups_per_s": round((switches1[0] - switches0[0]) / elapsed, 2),
+            "preemptions_per_s": round((switches1[1] - switches0[1]) / elapsed, 2),
             "cpu_ms_per_min": round((cpu1 - cpu0) / 1e6 / elapsed * 60, 1),
             "cpu_ms_per_min_ticks": round((ticks1 - ticks0) / elapsed * 60, 1)}
 
