@@ -95,7 +95,11 @@ void InitDialog(HWND dialog) {
     setupSlider.Attach(dialog, SETUP_SLIDER, FALLBACK_MINIMUM, FALLBACK_MAXIMUM, 1,
                        USHORT(setupWorkingCopy.refreshInterval / 100));
     // The click makes the button notify the dialog, which then sets title,
-    // range, position and text for the remembered selection.
+    // range, position and text for the remembered selection. A stored id that
+    // is none of the four selection buttons may name another control (OK,
+    // Cancel, a unit button); it is neither checked nor clicked, so the
+    // dialog opens as the template sets it.
+    if (FindSelection(setupWorkingCopy.sliderSelect) == nullptr) return;
     SetCheck(dialog, setupWorkingCopy.sliderSelect, 1);
     WinSendDlgItemMsg(dialog, setupWorkingCopy.sliderSelect, BM_CLICK, 0, 0);
 }

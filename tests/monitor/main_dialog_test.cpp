@@ -533,6 +533,46 @@ TEST_F(MainDialog, RightClickShowsTheMenuWithTheOptionsCheckedAsTheyAre) {
     }
 }
 
+// Windows kept by the window system outside the frame: top-level windows and
+// object windows, with everything below them.
+int WindowsBelow(HWND parent) {
+    int count = 0;
+    for (HWND w = WinQueryWindow(parent, QW_TOP); w != NULLHANDLE; w = WinQueryWindow(w, QW_NEXT))
+        count += 1 + WindowsBelow(w);
+    return count;
+}
+int AllWindows() { return WindowsBelow(HWND_DESKTOP) + WindowsBelow(HWND_OBJECT); }
+
+TEST_F(MainDialog, RightClicksDoNotPileUpMenus) {
+    Load();
+    WinSendMsg(dialog, WM_BUTTON2DOWN, MPFROM2SHORT(10, 10), 0);
+    WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
+    Pump();
+    const int withOneMenu = AllWindows();
+    // Ended without a choice, with a choice, and a right click while a menu
+    // is still open.
+    for (int round = 0; round < 3; ++round) {
+        WinSendMsg(dialog, WM_BUTTON2DOWN, MPFROM2SHORT(10, 10), 0);
+        WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
+        Pump();
+        EXPECT_EQ(AllWindows(), withOneMenu) << round;
+        WinSendMsg(dialog, WM_BUTTON2DOWN, MPFROM2SHORT(10, 10), 0);
+        WinSendMsg(popupMenuWindow, MM_SELECTITEM, MPFROM2SHORT(CMD_ALWAYS_ON_TOP, TRUE), MPFROM2SHORT(0, TRUE));
+        Pump();
+        EXPECT_EQ(AllWindows(), withOneMenu) << round;
+        WinSendMsg(dialog, WM_BUTTON2DOWN, MPFROM2SHORT(10, 10), 0);
+        WinSendMsg(dialog, WM_BUTTON2DOWN, MPFROM2SHORT(20, 20), 0);
+        EXPECT_TRUE(WinIsWindowVisible(popupMenuWindow));
+        WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
+        Pump();
+        EXPECT_EQ(AllWindows(), withOneMenu) << round;
+    }
+    // The menu goes with the window.
+    EndMainDialog(dialog);
+    dialog = NULLHANDLE;
+    EXPECT_LT(AllWindows(), withOneMenu);
+}
+
 TEST_F(MainDialog, RightClickWhileMinimisedShowsNoMenu) {
     Load();
     frameMinimized.store(1);

@@ -341,6 +341,38 @@ TEST_F(SetupDialog, AnUnknownSelectionLeavesTheTemplateAndEditsNothing) {
     EXPECT_EQ(settings.sliderSelect, 1234);
 }
 
+// A remembered selection that names another control of the dialog (only a
+// hand-edited profile holds one) neither presses it nor changes the unit.
+TEST_F(SetupDialog, ASelectionNamingAnotherControlLeavesTheDialogAsTheTemplateSetsIt) {
+    for (bool celsius : {true, false}) {
+        for (USHORT stored : {USHORT(DID_OK), USHORT(DID_CANCEL), USHORT(SETUP_CELSIUS), USHORT(SETUP_FAHRENHEIT),
+                              USHORT(SETUP_SLIDER), USHORT(SETUP_SLIDER_GROUP)}) {
+            SetDefaults();
+            if (!celsius) settings.optionFlags &= uint16_t(~OPT_CELSIUS);
+            settings.sliderSelect = stored;
+            bool open = false;
+            const bool changed = Run([&](HWND d) {
+                // Whatever the opening posted has arrived, and the dialog is still up.
+                Pump();
+                open = WinIsWindowVisible(d);
+                EXPECT_EQ(IsChecked(d, SETUP_CELSIUS), celsius) << stored;
+                EXPECT_EQ(IsChecked(d, SETUP_FAHRENHEIT), !celsius) << stored;
+                EXPECT_EQ(ItemText(d, SETUP_SLIDER_GROUP), "Refresh Interval") << stored;
+                EXPECT_EQ(ItemText(d, SETUP_SLIDER_TEXT), "seconds") << stored;
+                // The template starts with the interval button checked.
+                EXPECT_TRUE(IsChecked(d, SETUP_SEL_INTERVAL)) << stored;
+                for (USHORT button : {SETUP_SEL_VOLTAGE, SETUP_SEL_TEMPERATURE, SETUP_SEL_RPM})
+                    EXPECT_FALSE(IsChecked(d, button)) << stored << " " << button;
+                End(d, DID_CANCEL);
+            });
+            EXPECT_TRUE(open) << stored;
+            EXPECT_FALSE(changed) << stored;
+            EXPECT_EQ(settings.sliderSelect, stored);
+            EXPECT_EQ((settings.optionFlags & OPT_CELSIUS) != 0, celsius) << stored;
+        }
+    }
+}
+
 TEST_F(SetupDialog, AValueOutsideItsRangeIsShownWhole) {
     settings.temperatureLimit = 300;  // only a hand-edited profile holds this
     settings.sliderSelect = SETUP_SEL_TEMPERATURE;
