@@ -63,14 +63,22 @@ bool SysfsPciHost::Present() {
 PciStatus SysfsPciHost::Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus,
                              uint8_t& devFunc) {
     unsigned seen = 0;
+    std::vector<bool> addressed(256 * 256);
     for (const FunctionAddress& a : ListFunctions(root_)) {
+        // Bus and device-function name a function of the first domain that
+        // has them; one of a later domain with the same numbers is out of
+        // reach, and reporting it would send its configuration traffic to
+        // the other function.
+        uint8_t fn = PciDevFunc(static_cast<uint8_t>(a.device), static_cast<uint8_t>(a.function));
+        if (addressed[a.bus * 256 + fn]) continue;
+        addressed[a.bus * 256 + fn] = true;
         unsigned v = 0, d = 0;
         std::string dir = root_ + "/" + a.name;
         if (!ReadIdFile(dir + "/vendor", v) || !ReadIdFile(dir + "/device", d)) continue;
         if (v != vendor || d != device) continue;
         if (seen++ == index) {
             bus = static_cast<uint8_t>(a.bus);
-            devFunc = PciDevFunc(static_cast<uint8_t>(a.device), static_cast<uint8_t>(a.function));
+            devFunc = fn;
             return PCI_OK;
         }
     }

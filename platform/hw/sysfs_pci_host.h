@@ -2,6 +2,9 @@
 // function, named DOMAIN:BUS:DEVICE.FUNCTION, with vendor, device and config
 // files. Reading beyond the first 64 configuration bytes and every write
 // need root; without it the access fails with a non-zero status.
+// Functions are addressed by bus and device-function number alone, as the
+// system addresses them: a function of a later domain that repeats the
+// numbers of an earlier domain's function is out of reach and never found.
 #pragma once
 
 #include <string>

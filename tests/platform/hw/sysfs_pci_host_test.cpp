@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -59,6 +60,24 @@ TEST_F(SysfsFixture, FindCountsMatchingFunctionsInAddressOrder) {
     EXPECT_NE(host.Find(0x1106, 0x3050, 0, bus, devFunc), PCI_OK);
 }
 
+TEST_F(SysfsFixture, FunctionsOfALaterDomainAreFoundOnlyWhereTheirNumbersAreFree) {
+    AddFunction("0000:00:07.4", "0x8086", "0x1234", 256, {{0x00, 0x86}, {0x01, 0x80}});
+    AddFunction("0001:00:07.4", "0x1106", "0x3057", 256, {{0x00, 0x06}, {0x01, 0x11}});
+    AddFunction("0001:00:08.4", "0x1106", "0x3057", 256, {{0x00, 0x06}, {0x01, 0x11}});
+    SysfsPciHost host(root);
+    uint8_t bus = 0xEE, devFunc = 0xEE;
+    // The first match shares its numbers with a function of domain 0, whose
+    // configuration its reads and writes would reach: it is not offered.
+    ASSERT_EQ(host.Find(0x1106, 0x3057, 0, bus, devFunc), PCI_OK);
+    EXPECT_EQ(devFunc, PciDevFunc(8, 4));
+    uint32_t ids = 0;
+    ASSERT_EQ(host.ReadConfig(bus, devFunc, 0x00, 2, ids), PCI_OK);
+    EXPECT_EQ(ids, 0x1106u);
+    EXPECT_NE(host.Find(0x1106, 0x3057, 1, bus, devFunc), PCI_OK);
+    ASSERT_EQ(host.Find(0x8086, 0x1234, 0, bus, devFunc), PCI_OK);
+    EXPECT_EQ(devFunc, PciDevFunc(7, 4));
+}
+
 TEST_F(SysfsFixture, ReadsAndWritesLittleEndianConfigBytes) {
     AddFunction("0000:00:07.4", "0x1106", "0x3057", 256, {{0x70, 0x01}, {0x71, 0xE0}, {0x72, 0x34}, {0x73, 0x12}});
     SysfsPciHost host(root);
@@ -105,10 +124,14 @@ TEST(SysfsPciHostOnThisMachine, FindsEveryFunctionAndReadsItsIds) {
     SysfsPciHost host;
     ASSERT_TRUE(host.Present());
     std::map<std::pair<unsigned, unsigned>, uint8_t> seen;
+    std::set<std::pair<unsigned, unsigned>> addressed;  // bus, device-function
     int checked = 0;
     for (const std::string& name : names) {
         unsigned domain, busNo, dev, fn, vendor = 0, device = 0;
         ASSERT_EQ(std::sscanf(name.c_str(), "%x:%x:%x.%x", &domain, &busNo, &dev, &fn), 4) << name;
+        // A later domain's function with numbers already taken is out of reach.
+        if (!addressed.insert({busNo, PciDevFunc(static_cast<uint8_t>(dev), static_cast<uint8_t>(fn))}).second)
+            continue;
         std::ifstream(std::string(SYSFS_PCI_DEVICES) + "/" + name + "/vendor") >> std::hex >> vendor;
         std::ifstream(std::string(SYSFS_PCI_DEVICES) + "/" + name + "/device") >> std::hex >> device;
         uint8_t index = seen[{vendor, device}]++;
