@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -307,6 +308,11 @@ std::shared_ptr<EmulatedBoard> BuildScenarioBoard(const Scenario& scenario, Emul
 
 std::shared_ptr<EmulatedBoard> LoadScenarioBoard(const std::string& path, EmulatedBoard::Clock clock,
                                                  std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {  // opens, but reads as nothing
+        error = path + ":0: cannot read the scenario (" + std::strerror(EISDIR) + ")";
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ":0: cannot open the scenario (" + std::strerror(errno) + ")";

@@ -116,10 +116,12 @@ TEST(ScenarioReader, RawStatementsSetRegistersExactlyAndTheTimelineRunsOnTheCloc
     EXPECT_EQ(board->In(0x296), 50);
 }
 
-TEST(ScenarioReader, FileThatCannotBeOpenedIsReportedWithItsName) {
+TEST(ScenarioReader, FileThatCannotBeOpenedOrReadIsReportedWithItsName) {
     std::string error;
     EXPECT_EQ(LoadScenarioBoard("/nonexistent/board.scn", {}, error), nullptr);
     EXPECT_EQ(error, "/nonexistent/board.scn:0: cannot open the scenario (No such file or directory)");
+    EXPECT_EQ(LoadScenarioBoard(::testing::TempDir(), {}, error), nullptr);
+    EXPECT_EQ(error, ::testing::TempDir() + ":0: cannot read the scenario (Is a directory)");
 }
 
 TEST(ScenarioReader, EveryScenarioShippedWithTheTestsIsReadable) {
