@@ -2,6 +2,7 @@
 // the popup menu, the gestures, the views' frame sizes and the check states.
 #include "tests/monitor/main_window_fixture.h"
 
+#include "platform/pm/core.h"
 #include "platform/pm/display/display.h"
 #include "resources/resource_ids.h"
 #include "sensors/via_detect.h"
@@ -20,6 +21,19 @@ bool MenuItemChecked(HWND menu, USHORT id) {
 }
 
 uint16_t Options() { return settings.optionFlags; }
+
+// The window's refresh timer as the window system keeps it on this thread.
+struct RefreshTimer {
+    bool running = false;
+    std::chrono::milliseconds period{0};
+    pm::core::Clock::time_point due;
+};
+RefreshTimer RefreshTimerOf(HWND window) {
+    pm::core::Guard lock(pm::core::Lock());
+    for (const pm::core::Timer& t : pm::core::CurrentThread()->timers)
+        if (t.hwnd == window && t.id == REFRESH_TIMER_ID) return {true, t.period, t.due};
+    return {};
+}
 
 // Screen point of a point given in dialog coordinates.
 POINTL ScreenPoint(HWND dialog, LONG x, LONG y) {
@@ -269,6 +283,9 @@ TEST_F(MainDialog, AboutRunsModallyAndItsButtonOnlyClosesIt) {
 
 TEST_F(MainDialog, SetupWithOkAndANewIntervalRestartsTheTimer) {
     Load();
+    const RefreshTimer before = RefreshTimerOf(dialog);
+    ASSERT_TRUE(before.running);
+    EXPECT_EQ(before.period, std::chrono::milliseconds(2000));
     PostStep([] {
         // One line right on the interval: 2.0 to 2.1 seconds.
         WinSendMsg(setupDialogWindow, WM_HSCROLL, MPFROMSHORT(SETUP_SLIDER), MPFROM2SHORT(0, SB_LINERIGHT));
@@ -276,6 +293,31 @@ TEST_F(MainDialog, SetupWithOkAndANewIntervalRestartsTheTimer) {
     });
     EXPECT_EQ(Command(CMD_SETUP), 0u);
     EXPECT_EQ(settings.refreshInterval, 2100);
+    const RefreshTimer after = RefreshTimerOf(dialog);
+    ASSERT_TRUE(after.running);
+    EXPECT_EQ(after.period, std::chrono::milliseconds(2100));
+}
+
+TEST_F(MainDialog, SetupWithOkAndTheSameIntervalLeavesTheTimerRunningAsItWas) {
+    Load();
+    const RefreshTimer before = RefreshTimerOf(dialog);
+    ASSERT_TRUE(before.running);
+    PostStep([] {
+        // A limit changes, and the interval goes away and back.
+        WinSendDlgItemMsg(setupDialogWindow, SETUP_SEL_RPM, BM_CLICK, 0, 0);
+        WinSendMsg(setupDialogWindow, WM_HSCROLL, MPFROMSHORT(SETUP_SLIDER), MPFROM2SHORT(0, SB_LINERIGHT));
+        WinSendDlgItemMsg(setupDialogWindow, SETUP_SEL_INTERVAL, BM_CLICK, 0, 0);
+        WinSendMsg(setupDialogWindow, WM_HSCROLL, MPFROMSHORT(SETUP_SLIDER), MPFROM2SHORT(0, SB_LINERIGHT));
+        WinSendMsg(setupDialogWindow, WM_HSCROLL, MPFROMSHORT(SETUP_SLIDER), MPFROM2SHORT(0, SB_LINELEFT));
+        WinSendMsg(setupDialogWindow, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+    });
+    Command(CMD_SETUP);
+    EXPECT_EQ(settings.rpmLimit, 21);
+    EXPECT_EQ(settings.refreshInterval, 2000);
+    const RefreshTimer after = RefreshTimerOf(dialog);
+    ASSERT_TRUE(after.running);
+    EXPECT_EQ(after.period, before.period);
+    EXPECT_EQ(after.due, before.due);  // not started again
 }
 
 TEST_F(MainDialog, SetupCancelChangesNothing) {
