@@ -112,6 +112,14 @@ std::atomic<uint32_t> temporaryCounter{0};
 bool SaveAtomically(const std::string& path, std::string_view text) {
     std::string temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        // The name holds this process's id and a count no other save of it
+        // used, so the file was left by a process that ended before its
+        // rename (a crash, under the same id). Refusing it would lose every
+        // later save at that count.
+        ::unlink(temporary.c_str());
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
     if (fd < 0) return false;
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);  // keep the profile's permissions

@@ -199,6 +199,17 @@ TEST_F(ProfileStore, ACrashBeforeTheRenameKeepsTheOldProfile) {
     EXPECT_EQ(Query("Other", "x", 1), (Bytes{0x03}));
 }
 
+TEST_F(ProfileStore, TemporaryFilesLeftByAnEndedProcessOfTheSameIdDoNotBlockSaves) {
+    // A process with this id crashed before its renames and left its
+    // temporary files behind; a later process may get the same id.
+    for (int count = 0; count < 256; ++count)
+        std::ofstream(path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(count)) << "[A]\nk=EE\n";
+    EXPECT_TRUE(Write("A", "k", {1}));
+    EXPECT_TRUE(Write("A", "k", {2}));
+    EXPECT_EQ(Query("A", "k", 1), (Bytes{2}));
+    EXPECT_EQ(ReadFile(), "[A]\nk=02\n");
+}
+
 TEST_F(ProfileStore, ASaveLeavesNoTemporaryFileAndKeepsThePermissions) {
     WriteFile("[A]\nk=01\n");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
