@@ -4,6 +4,7 @@
 #include "tests/monitor/main_window_fixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -195,6 +196,47 @@ TEST_F(MonitorCycle, TicksWhileACycleRunsAreDroppedNotQueued) {
     stop.store(true);
     refreshSemaphore.Signal();
     monitor.join();
+}
+
+// While the setup dialog or the About box runs its modal loop, the refresh
+// timer keeps ticking and each tick still releases a cycle: a stand-in
+// monitor thread waits for one release and then ends the box.
+TEST_F(MonitorCycle, TicksGoOnWhileTheSetupDialogOrTheAboutBoxIsOpen) {
+    settings.refreshInterval = 100;
+    Load();
+    DrainSemaphores();  // the release of the start
+    struct Box {
+        USHORT command;
+        const char* name;
+    };
+    for (const Box box : {Box{CMD_SETUP, "setup"}, Box{CMD_ABOUT, "about"}}) {
+        std::atomic<bool> released{false};
+        std::atomic<bool> ended{false};
+        std::thread monitor([&] {
+            refreshSemaphore.Wait();
+            released.store(!ended.load());
+            // End the box that runs on the window's thread now.
+            WinPostMsg(WinQueryActiveWindow(HWND_DESKTOP), WM_COMMAND, MPFROMSHORT(DID_CANCEL),
+                       MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+        });
+        // If no tick ever comes, give up after a generous bound (a hang, not
+        // a speed measure): release the stand-in, which then ends the box.
+        std::thread watchdog([&] {
+            for (int i = 0; i < 2000 && !released.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!released.load()) {
+                ended.store(true);
+                refreshSemaphore.Signal();
+            }
+        });
+        while (refreshSemaphore.Counter() > -1) std::this_thread::yield();
+        Command(box.command);
+        monitor.join();
+        released.store(true);
+        watchdog.join();
+        EXPECT_FALSE(ended.load()) << box.name;
+        DrainSemaphores();
+    }
 }
 
 TEST_F(MonitorCycle, ACycleAfterTheWindowEndedTouchesNothing) {
