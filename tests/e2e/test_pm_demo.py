@@ -35,6 +35,7 @@ class Demo:
             self.title = args[list(args).index("--title") + 1]
         self.window = session.wait_window(self.title)
         wait_for(lambda: "rect check" in self.program.stdout(), what="the demo's control rectangles")
+        session.settled_geometry(self.window)  # placed for good (a window manager may still move it)
         self.mark = 0
 
     def lines(self):
