@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/pm/display/headless_display.h"
@@ -84,6 +86,16 @@ class ControlsTest : public ::testing::Test {
   }
 
   static pm::HeadlessDisplay* Screen() { return pm::HeadlessDisplay::Current(); }
+
+  // Where a picture for a person to look at goes: tests/artifacts of the
+  // source tree (git-ignored), or of the current directory without one.
+  static std::string Artifact(const char* name) {
+    namespace fs = std::filesystem;
+    const char* root = std::getenv("TORVIS_SOURCE_DIR");
+    fs::path dir = (root ? fs::path(root) / "tests" : fs::current_path()) / "artifacts";
+    fs::create_directories(dir);
+    return (dir / name).string();
+  }
 
   // Creates a modeless dialog on the desktop from the template, shown and
   // active, with everything it queued dispatched.

@@ -96,7 +96,7 @@ TEST_F(FrameControlsTest, TitleBarShowsTheTextInTheActiveColours) {
   int textPixels = CountPixels(first, r, isTitleText);
   EXPECT_GT(textPixels, 20);
   EXPECT_GT(CountPixels(first, r, isActive), r.cx * r.cy / 2);
-  EXPECT_TRUE(Screen()->WriteSurfacePng(frame, "controls_frame.png"));
+  EXPECT_TRUE(Screen()->WriteSurfacePng(frame, Artifact("controls_frame.png")));
 
   // A longer text takes more room; the frame passes it to its title bar.
   WinSetWindowText(frame, "Calvane - a much longer title");

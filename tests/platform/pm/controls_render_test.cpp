@@ -1,7 +1,7 @@
 // What the controls of the program's dialogs look like on the headless
 // display's pixel buffers: a label in red after its foreground colour is set,
 // a check mark after BM_SETCHECK, and the longest readings whole in the main
-// window's check boxes. Leaves PNGs of the dialogs in the working directory
+// window's check boxes. Leaves PNGs of the dialogs in tests/artifacts
 // for a person to look at.
 #include <algorithm>
 #include <cstdlib>
@@ -126,7 +126,7 @@ TEST_F(MainDialogRenderTest, LongestReadingsAreNotClipped) {
   Send(CHK_FAN2, BM_SETCHECK, 1);
   WinEnableWindow(Item(CHK_FAN3), FALSE);
   Pump();
-  EXPECT_TRUE(Screen()->WriteSurfacePng(dialog, "controls_main_dialog.png"));
+  EXPECT_TRUE(Screen()->WriteSurfacePng(dialog, Artifact("controls_main_dialog.png")));
 }
 
 using DialogPictureTest = ControlsTest;
@@ -143,7 +143,7 @@ TEST_F(DialogPictureTest, SetupAndAboutDialogsDrawEveryControl) {
     EXPECT_GT(CountPixels(setup, r, [&](gfx::Color c) { return c != background; }), 20)
         << pm::WindowId(child);
   }
-  EXPECT_TRUE(Screen()->WriteSurfacePng(dialog, "controls_setup_dialog.png"));
+  EXPECT_TRUE(Screen()->WriteSurfacePng(dialog, Artifact("controls_setup_dialog.png")));
   WinDestroyWindow(dialog);
 
   Open(aboutDialogTemplate);
@@ -155,7 +155,7 @@ TEST_F(DialogPictureTest, SetupAndAboutDialogsDrawEveryControl) {
     return gfx::GreenOf(c) > gfx::RedOf(c) + 30 && gfx::GreenOf(c) > gfx::BlueOf(c) + 30;
   };
   EXPECT_GT(CountPixels(about, {icon.x, icon.y, side, side}, greenish), side);
-  EXPECT_TRUE(Screen()->WriteSurfacePng(dialog, "controls_about_box.png"));
+  EXPECT_TRUE(Screen()->WriteSurfacePng(dialog, Artifact("controls_about_box.png")));
 }
 
 constexpr USHORT ID_LINES = 30, ID_VALUE = 31, ID_GROUP = 32;
