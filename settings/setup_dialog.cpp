@@ -171,6 +171,8 @@ USHORT SliderControl::Scroll(USHORT command, USHORT trackPosition) {
     return USHORT(next);
 }
 
+// Numbers are written whole: a value above 255, which only a hand-edited
+// profile holds, shows as stored rather than cut to its low byte.
 void ShowSliderValue(USHORT value, bool oneDecimal) {
     std::string text = oneDecimal ? std::to_string(value / 10) + "." + std::to_string(value % 10)
                                   : std::to_string(value);
