@@ -33,6 +33,12 @@ HWND FirstTabStop(HWND dlg) {
   return 0;
 }
 
+// Where the focus goes when the template names no item: to the first tab stop
+// of a dialog that is a window of its own, so its keyboard works at once; to a
+// dialog that lies inside another window (a panel in a client) itself, so its
+// keys reach it while no item shows a focus mark nobody chose.
+HWND UnnamedFocus(HWND dlg, HWND top) { return dlg == top ? FirstTabStop(dlg) : dlg; }
+
 // The radio button of c's group that the keyboard lands on: the checked one,
 // else c.
 HWND RadioRepresentative(HWND c) {
@@ -144,7 +150,7 @@ HWND DefaultFocusFor(HWND top) {
   for (size_t i = 0; i < pending.size() && i < 64; ++i) {
     HWND h = pending[i];
     if (IsDialog(h)) {
-      HWND f = FirstTabStop(h);
+      HWND f = UnnamedFocus(h, top);
       return f ? f : h;
     }
     for (HWND c : pm::ChildWindows(h)) pending.push_back(c);
@@ -169,8 +175,8 @@ HWND CreateDialogFrame(HWND parent, HWND owner, PFNWP proc, ULONG style, ULONG f
 void FinishDialog(HWND dlg, HWND focusItem, PVOID params, bool show) {
   MRESULT r = WinSendMsg(dlg, WM_INITDLG, MPFROMHWND(focusItem), MPFROMP(params));
   if (!r) {
-    HWND f = focusItem ? focusItem : FirstTabStop(dlg);
     HWND top = TopOf(dlg);
+    HWND f = focusItem ? focusItem : UnnamedFocus(dlg, top);
     bool topActive;
     {
       Guard lk(Lock());

@@ -292,5 +292,62 @@ TEST_F(PmDialog, ADialogOnTheDesktopIsPlacedByItsOwnerAndKeptOnTheScreen) {
   WinDestroyWindow(dlg);
 }
 
+// A panel: a dialog of check boxes loaded into a frame's client, as a program
+// shows its main window. The template names no focus item unless asked.
+class PmPanelDialog : public PmDialog {
+ protected:
+  HWND LoadPanel(USHORT focusItem) {
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
+    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kRecorder, "Panel", WS_VISIBLE,
+                               0, 0, &client);
+    WinSetWindowPos(frame, HWND_TOP, 100, 100, 400, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    panel.focusItem = focusItem;
+    HWND dlg = WinCreateDlg(client, frame, RecordingDlgProc, &panel, nullptr);
+    Pump();
+    return dlg;
+  }
+  void TearDown() override {
+    WinDestroyWindow(frame);
+    PmDialog::TearDown();
+  }
+  static constexpr ULONG kCheck = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX;
+  const DLGTITEM items[2] = {{WC_BUTTON, kCheck, 3004, 6, 44, 36, 8, "VCore"},
+                             {WC_BUTTON, kCheck, 3005, 6, 36, 36, 8, "3_3V"}};
+  DLGTEMPLATE panel{{WC_FRAME, WS_VISIBLE | FS_NOBYTEALIGN | FS_SCREENALIGN, 2000, 0, 0, 116, 60, "Calvane"},
+                    0,
+                    items};
+  HWND frame = 0, client = 0;
+};
+
+TEST_F(PmPanelDialog, NoItemTakesTheFocusUnlessTheTemplateNamesOne) {
+  HWND dlg = LoadPanel(0xFFFF);
+  ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+  // The panel holds the focus itself, so its keys reach it, and no box shows a mark.
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), dlg);
+  // Activated again from elsewhere, the frame still gives no item the focus.
+  HWND other = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, RecordingDlgProc, NULLHANDLE, kDlgId, nullptr);
+  WinSetActiveWindow(HWND_DESKTOP, other);
+  Pump();
+  WinSetActiveWindow(HWND_DESKTOP, frame);
+  Pump();
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), dlg);
+  // Tab goes to the first tab stop, and the frame keeps that choice.
+  Key(VK_TAB);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, 3004));
+  WinSetActiveWindow(HWND_DESKTOP, other);
+  Pump();
+  WinSetActiveWindow(HWND_DESKTOP, frame);
+  Pump();
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, 3004));
+  WinDestroyWindow(other);
+  WinDestroyWindow(dlg);
+
+  // A named item takes it.
+  WinDestroyWindow(frame);
+  dlg = LoadPanel(1);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, 3005));
+  WinDestroyWindow(dlg);
+}
+
 }  // namespace
 }  // namespace pm_test
