@@ -185,4 +185,23 @@ TEST(ReportPmError, ShowsTheLastErrorsTextInABoxTitledErrorReturned) {
     DrainQueue();
 }
 
+TEST(ReportPmError, TheBoxBelongsToTheWindowActiveAtThatMoment) {
+    ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
+    HWND client = NULLHANDLE;
+    const HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Active",
+                                          0, NULLHANDLE, 0, &client);
+    WinSetWindowPos(frame, HWND_TOP, 10, 10, 120, 80, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    DrainQueue();
+    ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+
+    EXPECT_FALSE(WinSetWindowPos(0xDEAD, HWND_TOP, 0, 0, 0, 0, SWP_SHOW));
+    BoxWatcher watcher({"Error Returned"});
+    watcher.Arm();
+    ReportPmError();
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(watcher.seen[0].owner, frame);
+    DrainQueue();
+    WinDestroyWindow(frame);
+}
+
 }  // namespace

@@ -69,6 +69,7 @@ inline std::vector<std::string> TextsOf(HWND window) {
 // A message box seen by the watcher: its caption first, then its children's texts.
 struct SeenBox {
     std::vector<std::string> texts;
+    HWND owner = NULLHANDLE;
 };
 
 // Answers the message boxes shown on this thread: Arm() posts it a message
@@ -119,7 +120,7 @@ private:
             if (retries < MAX_RETRIES) WinPostMsg(window_, WM_USER, retries + 1, MPVOID);
             return;
         }
-        seen.push_back({TextsOf(box)});
+        seen.push_back({TextsOf(box), WinQueryWindow(box, QW_OWNER)});
         for (HWND child = WinQueryWindow(box, QW_TOP); child != NULLHANDLE;
              child = WinQueryWindow(child, QW_NEXT)) {
             if (WinSendMsg(child, WM_QUERYDLGCODE, MPVOID, MPVOID) & DLGC_PUSHBUTTON) {

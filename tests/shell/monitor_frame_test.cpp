@@ -147,6 +147,7 @@ TEST_F(MonitorFrameCreateHook, NoChipShowsOneBoxAndClosesWithoutTouchingTheSetti
     const std::vector<std::string>& texts = watcher.seen[0].texts;
     EXPECT_EQ(texts.front(), "Calvane");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Cannot find a monitoring IC "), texts.end());
+    EXPECT_NE(watcher.seen[0].owner, frame.frame) << "the desktop owns the box, not the frame";
 
     EXPECT_EQ(DrainQueue(), 1) << "the posted close ends in one WM_QUIT";
     EXPECT_EQ(settings.windowX, 7) << "the settings were not loaded";
