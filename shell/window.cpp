@@ -103,7 +103,8 @@ void Window::RegisterWindowClass() {
 MRESULT EXPENTRY WindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window* object = ObjectOf(WinQueryWindowULong(hwnd, QWL_USER));
     if (object == nullptr) {
-        // Only WM_CREATE binds, and only while a Window::Create is under way.
+        // Only WM_CREATE binds, and only once a Window::Create has named its
+        // object (creatingWindow is never cleared).
         if (msg != WM_CREATE || creatingWindow == nullptr) {
             return WinDefWindowProc(hwnd, msg, mp1, mp2);
         }
