@@ -87,11 +87,6 @@ std::string FormatFan(uint16_t speed) {
     return Decimal(uint16_t(speed / divisor)) + " rpm";
 }
 
-uint16_t CelsiusToFahrenheit(uint16_t degrees) {
-    uint16_t product = uint16_t(degrees * 9u);
-    return uint16_t(product / 5u + 32u);
-}
-
 std::string FormatTemperature(uint16_t degrees) {
     if (degrees > TEMP_SHOWN_MAX) return "n/a";
     bool celsius = OptionSet(OPT_CELSIUS);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "sensors/sensor_readings.h"
+#include "settings/settings.h"
 
 // Highest temperature shown as a number; an alarm needs a temperature below it.
 inline constexpr uint16_t TEMP_SHOWN_MAX = 120;
@@ -54,8 +55,7 @@ std::string FormatVoltage(double volts);
 std::string FormatFan(uint16_t speed);
 // "45 \xF8C" or "113 \xF8F" by OPT_CELSIUS; "n/a" above TEMP_SHOWN_MAX.
 std::string FormatTemperature(uint16_t degrees);
-// (c * 9) / 5 + 32 in unsigned 16-bit arithmetic.
-uint16_t CelsiusToFahrenheit(uint16_t degrees);
+// CelsiusToFahrenheit comes with the settings record (settings/settings.h).
 
 // Channel numbers count from 1 (VCore is voltage 1, Fan1 is fan 1); a number
 // outside the channel range is never in alarm.

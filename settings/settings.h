@@ -91,6 +91,14 @@ extern Settings settings;
 // Fills every field with its default. Runs once at program initialisation.
 void SetDefaults();
 
+// Display conversion wherever a Celsius value is shown in Fahrenheit:
+// (c * 9) / 5 + 32 in unsigned 16-bit arithmetic, the product taken modulo
+// 65536 and the division truncating (60 gives 140, 33 gives 91).
+inline uint16_t CelsiusToFahrenheit(uint16_t degrees) {
+    uint16_t product = uint16_t(degrees * 9u);
+    return uint16_t(product / 5u + 32u);
+}
+
 // A word of the record read or written whole (relaxed order), for the fields
 // that one thread writes while another reads them.
 inline uint16_t ReadSetting(const uint16_t& field) {

@@ -21,9 +21,6 @@ const char* const UNIT_PERCENT = "%";
 const char* const UNIT_CELSIUS = "\xF8" "C";
 const char* const UNIT_FAHRENHEIT = "\xF8" "F";
 
-// Display conversion: c * 9 / 5 + 32 in unsigned 16-bit arithmetic.
-USHORT ToFahrenheit(USHORT celsius) { return USHORT(USHORT(celsius * 9) / 5 + 32); }
-
 // What one "Slider Select" button edits.
 struct Selection {
     USHORT buttonId;
@@ -56,7 +53,7 @@ void ShowPosition(HWND dialog, const Selection& s, USHORT p) {
     if (s.buttonId == SETUP_SEL_TEMPERATURE) {
         const bool celsius = CelsiusShown(dialog);
         setupUnitText = celsius ? UNIT_CELSIUS : UNIT_FAHRENHEIT;
-        ShowSliderValue(celsius ? p : ToFahrenheit(p), false);
+        ShowSliderValue(celsius ? p : CelsiusToFahrenheit(p), false);
         return;
     }
     setupUnitText = s.buttonId == SETUP_SEL_INTERVAL ? UNIT_SECONDS : UNIT_PERCENT;
@@ -75,7 +72,7 @@ void OnUnitButton(HWND dialog, bool celsius) {
     if (!IsChecked(dialog, SETUP_SEL_TEMPERATURE)) return;
     setupUnitText = celsius ? UNIT_CELSIUS : UNIT_FAHRENHEIT;
     const USHORT limit = setupWorkingCopy.temperatureLimit;
-    ShowSliderValue(celsius ? limit : ToFahrenheit(limit), false);
+    ShowSliderValue(celsius ? limit : CelsiusToFahrenheit(limit), false);
 }
 
 void OnScroll(HWND dialog, USHORT command, USHORT trackPosition) {
