@@ -145,8 +145,10 @@ void PaintGroupBox(Canvas& canvas, const Rect& bounds, std::string_view text,
   int textWidth = std::min(font.TextWidth(text), std::max(0, bounds.cx - 2 * kIndent - 4));
   Rect title{bounds.x + kIndent, bounds.Top() - lineHeight, textWidth + 4, lineHeight};
   canvas.FillRect(title, style.background);
-  canvas.Text({title.x + 2, title.y, textWidth, font.CharHeight()}, text, font, style.Ink(),
-              gfx::kTextBottom | gfx::kTextMnemonic);
+  // The letters hang from the title's top; the room below it lets the
+  // descenders that reach past the font's descent ('p', 'g') show whole.
+  canvas.Text({title.x + 2, bounds.y, textWidth, title.Top() - bounds.y}, text, font, style.Ink(),
+              gfx::kTextTop | gfx::kTextMnemonic);
 }
 
 uint32_t TextFlagsFromDt(ULONG dtFlags) {

@@ -181,6 +181,25 @@ TEST(ControlsPainter, GroupBoxTitleBreaksTheTopLine) {
             10);
 }
 
+// The group titles of the main window keep every pixel of their letters,
+// descenders included.
+TEST(ControlsPainter, GroupBoxTitleIsDrawnWhole) {
+  const Rect bounds{0, 0, 140, 60};
+  gfx::Font& font = LabelFont();
+  for (const char* text : {"Voltages", "Fans", "Temperatures"}) {
+    Painted box(bounds.cx, bounds.cy);
+    controls::PaintGroupBox(box.canvas, bounds, text, Style());
+    Painted roomy(bounds.cx, bounds.cy);
+    roomy.canvas.Text({0, 0, bounds.cx, bounds.cy}, text, font, gfx::kWindowText, gfx::kTextTop);
+    int expected = InkIn(roomy.canvas, {0, 0, bounds.cx, bounds.cy}).count;
+    ASSERT_GT(expected, 10) << text;
+    // The title's columns, above the bottom line of the frame.
+    int x = 4 + 2;
+    Ink ink = InkIn(box.canvas, {x, 2, font.TextWidth(text), bounds.cy - 2});
+    EXPECT_EQ(ink.count, expected) << text;
+  }
+}
+
 // Where static text lands for its DT_ flags.
 TEST(ControlsPainter, StaticTextFollowsItsAlignmentFlags) {
   const Rect bounds{0, 0, 160, 60};
