@@ -37,8 +37,12 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, const void* pbParam) {
   {
     Guard lk(Lock());
     Window* w = hwnd > HWND_BOTTOM ? Find(hwnd) : nullptr;
-    if (!w || (!pbParam && cbParam)) {
+    if (!w) {
       SetError(PMERR_INVALID_HWND, "WinSetPresParam: no such window");
+      return FALSE;
+    }
+    if (!pbParam && cbParam) {
+      SetError(PMERR_INVALID_PARAMETER, "WinSetPresParam: a value of that length needs its bytes");
       return FALSE;
     }
     std::string value(static_cast<const char*>(pbParam), cbParam);

@@ -33,7 +33,14 @@ TEST_F(PmPresentation, ParametersAreInheritedUnlessAskedNotTo) {
   EXPECT_TRUE(WinRemovePresParam(child, PP_FOREGROUNDCOLOR));
   EXPECT_EQ(pm::ForegroundColor(child), gfx::Rgb(0, 0, 255));
   EXPECT_FALSE(WinRemovePresParam(child, PP_FOREGROUNDCOLOR));
+  // A refused value names what was wrong and leaves the old one.
+  WinGetLastError(hab);
+  EXPECT_FALSE(WinSetPresParam(child, PP_FONTNAMESIZE, 4, nullptr));
+  EXPECT_EQ(WinGetLastError(hab), PMERR_INVALID_PARAMETER);
+  EXPECT_EQ(pm::WindowFont(child).Name(), "9.WarpSans");
   WinDestroyWindow(top);
+  EXPECT_FALSE(WinSetPresParam(top, PP_FOREGROUNDCOLOR, 3, red));
+  EXPECT_EQ(WinGetLastError(hab), PMERR_INVALID_HWND);
 }
 
 TEST_F(PmPresentation, AChangeIsToldToTheWindowAndRepaintsItAtOnce) {
