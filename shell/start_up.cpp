@@ -49,7 +49,9 @@ void RunProgram(int argc, char** argv, char** envp) {
     SetStartupData(argc, argv, envp);
     std::string error;
     if (!SelectHardwareFromEnvironment(error)) {
-        std::fprintf(stderr, "torvis: %s\n", error.c_str());
+        // Printed as it stands: a scenario error is "FILE:LINE: what is wrong",
+        // a form that tools reading standard error rely on.
+        std::fprintf(stderr, "%s\n", error.c_str());
         DosExit(EXIT_PROCESS, EXIT_BAD_HARDWARE);
     }
     InitialiseModules();

@@ -65,7 +65,7 @@ class ExitCodes(harness.SessionTestCase):
                          "board winbond\nfrobnicate 12\n")
         program = self.start({"TORVIS_HARDWARE": "emulated", "TORVIS_SCENARIO": scenario})
         self.assertEqual(program.wait(20), 2)
-        self.assertIn("bad.scenario:2:", program.stderr())
+        self.assertEqual(program.stderr().splitlines()[0].split(": ")[0], scenario + ":2")
 
 
 if __name__ == "__main__":
