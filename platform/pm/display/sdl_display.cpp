@@ -1,5 +1,9 @@
 #include "platform/pm/display/sdl_display.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +89,12 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
     if (error) *error = std::string("cannot set up the screen: ") + SDL_GetError();
     return nullptr;  // the destructor closes what was opened
   }
+  d->xFd_ = sdl::X11ConnectionFd(d->helper_);
+  if (d->xFd_ >= 0) {
+    d->wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (d->wakeFd_ < 0) d->xFd_ = -1;  // SDL's own wait then
+    sdl::X11InstallErrorHandler();
+  }
   // Keys are translated from key events; text input would only add work.
   SDL_StopTextInput();
   // Raw X events carry the pointer's screen position (see sdl_x11.h).
@@ -95,9 +105,17 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
 SdlDisplay::~SdlDisplay() {
   if (captured_) SDL_CaptureMouse(SDL_FALSE);
   if (grabbed_) sdl::X11UngrabPointer(helper_);
-  for (auto& [id, s] : surfaces_) SDL_DestroyWindow(s.window);
+  for (auto& [id, s] : surfaces_) {
+    sdl::X11LetGo(s.window);
+    SDL_DestroyWindow(s.window);
+  }
   surfaces_.clear();
-  if (helper_) SDL_DestroyWindow(helper_);
+  sdl::X11Release(helper_);
+  if (helper_) {
+    sdl::X11LetGo(helper_);
+    SDL_DestroyWindow(helper_);
+  }
+  if (wakeFd_ >= 0) close(wakeFd_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   // The last user of SDL also closes what video brought up behind it (the
   // session bus connection of the input method support).
@@ -156,6 +174,7 @@ void SdlDisplay::DestroySurface(SurfaceId id) {
   if (capture_ == id) capture_ = 0;
   if (activeReported_ == id) activeReported_ = 0;
   UpdateCapture();
+  sdl::X11LetGo(w);
   SDL_DestroyWindow(w);
 }
 
@@ -540,12 +559,36 @@ void SdlDisplay::HandleEvent(const SDL_Event& e) {
   }
 }
 
-void SdlDisplay::Wait(int timeoutMs) {
+bool SdlDisplay::HandlePending() {
   SDL_Event e;
-  int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
-  if (got) {
+  bool any = false;
+  while (SDL_PollEvent(&e)) {
     HandleEvent(e);
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    any = true;
+  }
+  return any;
+}
+
+void SdlDisplay::Wait(int timeoutMs) {
+  if (xFd_ >= 0) {
+    // SDL_PollEvent reads the connection without waiting; the sleep is ours.
+    uint64_t count;
+    bool woken = read(wakeFd_, &count, sizeof count) == sizeof count;
+    if (!HandlePending() && !woken && !sdl::X11EventsQueued(helper_)) {
+      pollfd fds[2] = {{xFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+      poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);  // EINTR: the caller looks again
+      if (read(wakeFd_, &count, sizeof count) < 0) {
+        // nothing was pending
+      }
+      HandlePending();
+    }
+  } else {
+    SDL_Event e;
+    int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
+    if (got) {
+      HandleEvent(e);
+      HandlePending();
+    }
   }
   FlushMotion();
   if (focusDirty_) ResolveFocus();
@@ -554,6 +597,12 @@ void SdlDisplay::Wait(int timeoutMs) {
 }
 
 void SdlDisplay::Wake() {
+  if (wakeFd_ >= 0) {
+    uint64_t one = 1;
+    // A full counter (never in practice) still leaves the descriptor readable.
+    if (write(wakeFd_, &one, sizeof one) < 0) return;
+    return;
+  }
   // One pending wake-up is enough; more would only be more work.
   if (wakePending_.exchange(true, std::memory_order_relaxed)) return;
   SDL_Event e;

@@ -18,9 +18,15 @@
 //   from the window the user works in); Activate raises and focuses.
 // - Windows are mapped and withdrawn through Xlib rather than SDL, whose
 //   calls block until the window manager has acted.
-// - The user-interface thread sleeps in SDL_WaitEventTimeout. A hidden 1 x 1
-//   helper window always exists, because SDL falls back to polling when it
-//   has no window to wake; Wake pushes one user event, at most one pending.
+// - On X11 the user-interface thread sleeps in poll() on the X connection
+//   and an eventfd, which Wake signals from any thread; SDL then only reads
+//   what arrived. SDL's own wait is not used there: it wakes itself with an
+//   X event sent to its newest window, which may be destroyed meanwhile
+//   (see sdl_x11.h). Elsewhere it sleeps in SDL_WaitEventTimeout, woken by
+//   one pushed user event at most pending; a hidden 1 x 1 helper window
+//   always exists, because SDL falls back to polling without a window.
+// - X errors for windows already closed are logged once and ignored rather
+//   than ending the process.
 // - The scale of pixel sizes follows the screen's dots per inch (1.0 at 96).
 //
 // Every operation but Wake runs on the user-interface thread.
@@ -103,6 +109,9 @@ class SdlDisplay final : public Display {
   SDL_Window* helper_ = nullptr;
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};
+  int xFd_ = -1;    // the X connection, -1 off X11
+  int wakeFd_ = -1; // eventfd that Wake signals, with xFd_
+  bool HandlePending();  // every queued SDL event; whether there was one
   SurfaceId capture_ = 0;
   bool captured_ = false;  // SDL_CaptureMouse is on
   bool grabbed_ = false;   // the X pointer grab of an open menu is on

@@ -1,5 +1,8 @@
 #include "platform/pm/display/sdl_x11.h"
 
+#include <atomic>
+#include <cstdio>
+
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -104,19 +107,95 @@ bool X11Withdraw(SDL_Window* window) {
 }
 
 namespace {
+
 Window grabWindow = 0;  // the input-only window of the menu grab
+Display* grabDisplay = nullptr;  // the connection it belongs to
+
+// Windows let go of, newest last; read by the error handler on whatever
+// thread Xlib reports an error.
+constexpr size_t kLetGoSize = 256;
+std::atomic<unsigned long> letGo[kLetGoSize];
+std::atomic<size_t> letGoNext{0};
+std::atomic<int> ignoredErrors{0};
+std::atomic<XErrorHandler> previousHandler{nullptr};
+
+void RememberLetGo(Window w) {
+  if (!w) return;
+  letGo[letGoNext.fetch_add(1) % kLetGoSize].store(w);
+}
+
+bool WasLetGo(unsigned long id) {
+  for (const auto& w : letGo) {
+    if (id && w.load() == id) return true;
+  }
+  return false;
+}
+
+int HandleXError(Display* d, XErrorEvent* e) {
+  if (e->error_code == BadWindow && WasLetGo(e->resourceid)) {
+    if (ignoredErrors.fetch_add(1) == 0) {
+      std::fprintf(stderr,
+                   "torvis: ignoring an X request (major opcode %d) for window 0x%lx, which was already closed\n",
+                   int(e->request_code), e->resourceid);
+    }
+    return 0;
+  }
+  XErrorHandler previous = previousHandler.load();
+  return previous ? previous(d, e) : 0;
+}
+
 }  // namespace
+
+int X11ConnectionFd(SDL_Window* any) {
+  Display* d;
+  Window w;
+  if (!X11Of(any, &d, &w)) return -1;
+  return ConnectionNumber(d);
+}
+
+bool X11EventsQueued(SDL_Window* any) {
+  Display* d;
+  Window w;
+  if (!X11Of(any, &d, &w)) return false;
+  return XEventsQueued(d, QueuedAlready) > 0;
+}
+
+void X11InstallErrorHandler() {
+  XErrorHandler previous = XSetErrorHandler(HandleXError);
+  if (previous != HandleXError) previousHandler.store(previous);
+}
+
+void X11LetGo(SDL_Window* window) {
+  Display* d;
+  Window w;
+  if (X11Of(window, &d, &w)) RememberLetGo(w);
+}
+
+int X11ErrorsIgnored() { return ignoredErrors.load(); }
+
+void X11Release(SDL_Window* any) {
+  Display* d;
+  Window w;
+  if (!X11Of(any, &d, &w) || !grabWindow || d != grabDisplay) return;
+  RememberLetGo(grabWindow);
+  XDestroyWindow(d, grabWindow);
+  XFlush(d);
+  grabWindow = 0;
+  grabDisplay = nullptr;
+}
 
 bool X11GrabPointer(SDL_Window* any) {
   Display* d;
   Window w;
   if (!X11Of(any, &d, &w)) return false;
+  if (grabWindow && grabDisplay != d) grabWindow = 0;  // of an earlier connection
   if (!grabWindow) {
     XSetWindowAttributes a{};
     a.override_redirect = True;
     a.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
     grabWindow = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
                                CWOverrideRedirect | CWEventMask, &a);
+    grabDisplay = d;
     XMapWindow(d, grabWindow);
   }
   const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
@@ -132,6 +211,7 @@ void X11UngrabPointer(SDL_Window* any) {
   XUngrabPointer(d, CurrentTime);
   XFlush(d);
 }
+
 
 PointerEvent X11PointerEventOf(const void* sysWmMessage) {
   PointerEvent out;

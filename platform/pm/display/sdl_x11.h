@@ -47,4 +47,30 @@ struct PointerEvent {
 };
 PointerEvent X11PointerEventOf(const void* sysWmMessage);
 
+// The user-interface thread's wait on the X connection. SDL's own wait
+// wakes itself by sending an event to the newest of its windows from the
+// waking thread, over a connection of its own; when that window is
+// destroyed on the user-interface thread meanwhile, the event reaches a
+// window that no longer exists and Xlib ends the process. The display
+// therefore waits on the connection itself and is woken without X.
+// The connection's file descriptor, -1 off X11.
+int X11ConnectionFd(SDL_Window* any);
+// Events Xlib has already read and queued, which a wait on the file
+// descriptor would not see.
+bool X11EventsQueued(SDL_Window* any);
+
+// An X error handler that logs once and ignores BadWindow errors for
+// windows already let go of (a late request of SDL or of the window manager
+// conversation for a window destroyed since), and passes every other error
+// to the handler before it. Installed again by every call, since SDL puts
+// back its own when its video subsystem closes.
+void X11InstallErrorHandler();
+// Marks a window as let go of, just before it is destroyed.
+void X11LetGo(SDL_Window* window);
+// Errors ignored so far by that handler.
+int X11ErrorsIgnored();
+// Destroys what the functions above created on the connection of any (the
+// window of the menu grab); called before the video subsystem closes.
+void X11Release(SDL_Window* any);
+
 }  // namespace pm::sdl

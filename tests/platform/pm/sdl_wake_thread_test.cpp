@@ -2,6 +2,10 @@
 
 #include "tests/platform/pm/sdl_test_xserver.h"
 
+#include <atomic>
+
+#include "platform/pm/display/sdl_x11.h"
+
 namespace pm {
 namespace {
 
@@ -25,6 +29,71 @@ TEST_F(SdlDisplayTest, WakeEndsTheWaitFromAnyThread) {
   display_->Wait(-1);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
   waker.join();
+}
+
+// Windows made and let go of in quick succession while other threads keep
+// waking the display, as timers and the sensor thread do: no X error may
+// reach the process (the default handler of Xlib ends it), and the display
+// goes on working afterwards.
+class SdlChurnTest : public SdlDisplayTest {
+ protected:
+  void ChurnWindows();
+};
+
+void SdlChurnTest::ChurnWindows() {
+  SdlDisplay& display = *display_;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> wakers;
+  for (int i = 0; i < 2; ++i) {
+    wakers.emplace_back([&] {
+      while (!stop.load()) {
+        display.Wake();
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+    });
+  }
+  SurfaceId owner = 1;
+  display.CreateSurface(owner, Frame({100, 300, 200, 100}));
+  for (int round = 0; round < 150; ++round) {
+    SurfaceId id = SurfaceId(100 + round);
+    SurfaceInfo info = Frame({120 + round % 40, 320, 80, 60});
+    switch (round % 3) {
+      case 0: info.kind = SurfaceKind::kPopupMenu; info.taskList = false; info.owner = owner; break;
+      case 1: info.kind = SurfaceKind::kMessageBox; info.taskList = false; info.owner = owner; break;
+      default: break;
+    }
+    display.CreateSurface(id, info);
+    display.Activate(id);
+    display.Wait(round % 3);
+    if (round % 2) {
+      display.Show(id, false);
+      display.Wait(1);
+    }
+    display.DestroySurface(id);
+    display.Wait(1 + round % 2);
+  }
+  stop.store(true);
+  for (std::thread& w : wakers) w.join();
+}
+
+TEST_F(SdlChurnTest, WindowsComeAndGoWhileOtherThreadsWake) {
+  StartServer(false);
+  if (HasFatalFailure() || IsSkipped()) return;
+  ChurnWindows();
+  Pump();
+  EXPECT_EQ(sdl::X11ErrorsIgnored(), 0);
+  display_->CreateSurface(2, Frame({400, 400, 100, 50}));
+  EXPECT_TRUE(Eventually([&] { return MapState(Xid(2)) == IsViewable; }));
+}
+
+TEST_F(SdlChurnTest, WindowsComeAndGoWhileOtherThreadsWakeUnderAWindowManager) {
+  StartServer(true);
+  if (HasFatalFailure() || IsSkipped()) return;
+  ChurnWindows();
+  Pump();
+  EXPECT_EQ(sdl::X11ErrorsIgnored(), 0);
+  display_->CreateSurface(2, Frame({400, 400, 100, 50}));
+  EXPECT_TRUE(Eventually([&] { return MapState(Xid(2)) == IsViewable; }));
 }
 
 }  // namespace
