@@ -37,6 +37,10 @@ constexpr int kDoubleClickMs = 500;
 
 bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::kPopupMenu; }
 
+// A window of no size has nothing to show: it stays off the screen (and out
+// of the window list) until it has a size.
+bool HasSize(const SurfaceInfo& info) { return info.rect.cx > 0 && info.rect.cy > 0; }
+
 }  // namespace
 
 std::unique_ptr<Display> CreateSdlDisplay(std::string* error) {
@@ -192,11 +196,33 @@ void SdlDisplay::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
   Surface* s = Find(id);
   if (!s) return;
   bool resized = rect.cx != s->info.rect.cx || rect.cy != s->info.rect.cy;
+  bool hadSize = HasSize(s->info);
   s->info.rect = rect;
   if (resized) SDL_SetWindowSize(s->window, std::max(rect.cx, 1), std::max(rect.cy, 1));
+  bool onScreen = s->info.visible && !s->minimized;
+  if (!HasSize(s->info)) {
+    if (hadSize && onScreen) Withdraw(*s);
+    return;
+  }
+  if (!hadSize) {
+    // Shown (or hidden into the window list) while it had no size: now.
+    if (onScreen) {
+      ShowNormal(*s);
+    } else if (!s->info.visible) {
+      HideFromStart(*s);
+    }
+  }
   // A window is moved once it is on the screen: moving a hidden one and
   // then showing it can land elsewhere under a window manager.
-  if (s->info.visible && !s->minimized) PlaceWindow(*s);
+  if (onScreen) PlaceWindow(*s);
+}
+
+void SdlDisplay::HideFromStart(Surface& s) {
+  // A frame of the window list still appears there.
+  if (s.info.kind == SurfaceKind::kFrame && s.info.taskList && !s.everMapped && !s.iconicHidden &&
+      HasSize(s.info) && WindowManagerRunning()) {
+    HideIconic(s);
+  }
 }
 
 void SdlDisplay::ShowNormal(Surface& s) {
@@ -207,7 +233,24 @@ void SdlDisplay::ShowNormal(Surface& s) {
   s.everMapped = true;
 }
 
+void SdlDisplay::Withdraw(Surface& s) {
+  s.hideSerial = sdl::X11NextRequest(s.window);
+  if (!sdl::X11Withdraw(s.window)) SDL_HideWindow(s.window);
+}
+
+void SdlDisplay::MarkMap(const void* sysWmMessage) {
+  for (auto& [id, s] : surfaces_) {
+    unsigned long serial;
+    if (sdl::X11IsMapNotifyOf(sysWmMessage, s.window, &serial)) {
+      // Serials wrap around; the difference tells the order.
+      s.mapBeforeHide = s.hideSerial != 0 && long(serial - s.hideSerial) < 0;
+      return;
+    }
+  }
+}
+
 void SdlDisplay::HideIconic(Surface& s) {
+  s.hideSerial = sdl::X11NextRequest(s.window);
   if (s.everMapped) {
     sdl::X11Iconify(s.window);
   } else {
@@ -223,7 +266,7 @@ void SdlDisplay::Show(SurfaceId id, bool visible) {
     bool wasVisible = s->info.visible;
     s->info.visible = true;
     s->revealReported = false;
-    if (!s->minimized) {
+    if (!s->minimized && HasSize(s->info)) {
       ShowNormal(*s);
       PlaceWindow(*s);
     }
@@ -238,19 +281,17 @@ void SdlDisplay::Show(SurfaceId id, bool visible) {
     return;
   }
   if (!s->info.visible) {
-    // Hidden from the start: a frame of the window list still appears there.
-    if (s->info.kind == SurfaceKind::kFrame && s->info.taskList && !s->everMapped && !s->iconicHidden &&
-        WindowManagerRunning()) {
-      HideIconic(*s);
-    }
+    HideFromStart(*s);
     return;
   }
   s->info.visible = false;
   s->revealReported = false;
-  if (s->info.kind == SurfaceKind::kFrame && s->info.taskList && WindowManagerRunning()) {
+  if (!HasSize(s->info)) {
+    // Never mapped while it had no size.
+  } else if (s->info.kind == SurfaceKind::kFrame && s->info.taskList && WindowManagerRunning()) {
     if (!s->iconicHidden) HideIconic(*s);
   } else {
-    if (!sdl::X11Withdraw(s->window)) SDL_HideWindow(s->window);
+    Withdraw(*s);
     s->unmappedHidden = true;
   }
   if (IsPopup(s->info)) ClosePopup(id);
@@ -260,12 +301,12 @@ void SdlDisplay::SetMinimized(SurfaceId id, bool minimized) {
   Surface* s = Find(id);
   if (!s || s->minimized == minimized) return;
   s->minimized = minimized;
-  if (!s->info.visible) return;
+  if (!s->info.visible || !HasSize(s->info)) return;
   if (minimized) {
     if (WindowManagerRunning()) {
       SDL_MinimizeWindow(s->window);
     } else {
-      if (!sdl::X11Withdraw(s->window)) SDL_HideWindow(s->window);
+      Withdraw(*s);
       s->unmappedHidden = true;
     }
   } else {
@@ -286,6 +327,10 @@ void SdlDisplay::Activate(SurfaceId id) {
   Surface* s = Find(id);
   if (!s || !s->info.visible) return;
   if (!IsPopup(s->info)) activeReported_ = id;  // asked by the window system: no echo
+  // An activation still waiting for its map is overtaken by this one.
+  for (auto& [other, o] : surfaces_) {
+    if (other != id) o.activatePending = false;
+  }
   // SDL activates only a mapped window, and a window manager maps a new one
   // in its own time: then the activation waits for the map.
   if (!(SDL_GetWindowFlags(s->window) & SDL_WINDOW_SHOWN)) {
@@ -468,7 +513,8 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& e) {
         SDL_RaiseWindow(s->window);
         SDL_SetWindowInputFocus(s->window);
       }
-      if (!s->info.visible && (s->iconicHidden || s->unmappedHidden)) {
+      if (!s->info.visible && (s->iconicHidden || s->unmappedHidden) && !s->mapBeforeHide &&
+          sdl::X11Viewable(s->window)) {
         // Chosen in the window list (or mapped from outside): activating a
         // hidden frame shows it again.
         if (!s->revealReported) {
@@ -537,6 +583,7 @@ void SdlDisplay::HandleEvent(const SDL_Event& e) {
       HandleWindowEvent(e.window);
       break;
     case SDL_SYSWMEVENT: {
+      MarkMap(e.syswm.msg);
       sdl::PointerEvent p = sdl::X11PointerEventOf(e.syswm.msg);
       if (p.kind == sdl::PointerEvent::kNone) break;
       // The screen position of the SDL pointer event that follows.

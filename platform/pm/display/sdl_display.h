@@ -11,6 +11,7 @@
 //   then shows it again. Without a window manager there is no window list:
 //   hidden and minimised windows are unmapped, and a window mapped from
 //   outside (xdotool windowmap) counts as chosen in the list.
+// - A window of no size stays unmapped until it has a size.
 // - Popup menus take the keyboard focus and grab the pointer while open,
 //   so that a click outside reaches them and closes them; afterwards the
 //   owner gets the focus back.
@@ -84,6 +85,8 @@ class SdlDisplay final : public Display {
     bool everMapped = false;
     bool revealReported = false; // the desktop showed it and we said so once
     bool activatePending = false; // activated before the server mapped it
+    unsigned long hideSerial = 0;  // X request that last hid it (see sdl_x11.h)
+    bool mapBeforeHide = false;    // the latest map came before that request
     std::vector<SDL_Point> echoes;  // positions we asked for, whose MOVED events are ours
   };
 
@@ -103,7 +106,14 @@ class SdlDisplay final : public Display {
   // Iconify or map iconic through Xlib, since SDL offers neither for an
   // unmapped window.
   void HideIconic(Surface& s);
+  // Unmaps a window, remembering the request for MarkMap.
+  void Withdraw(Surface& s);
+  // Notes whether a map the server reported was asked for before the latest
+  // hide: such a map is no reason to show the window again.
+  void MarkMap(const void* sysWmMessage);
   void ShowNormal(Surface& s);
+  // Lists a frame hidden from the start in the window list, where it belongs.
+  void HideFromStart(Surface& s);
 
   std::map<SurfaceId, Surface> surfaces_;
   SDL_Window* helper_ = nullptr;

@@ -146,6 +146,31 @@ int HandleXError(Display* d, XErrorEvent* e) {
 
 }  // namespace
 
+unsigned long X11NextRequest(SDL_Window* window) {
+  Display* d;
+  Window w;
+  if (!X11Of(window, &d, &w)) return 0;
+  return NextRequest(d);
+}
+
+bool X11IsMapNotifyOf(const void* sysWmMessage, SDL_Window* window, unsigned long* serial) {
+  const auto* msg = static_cast<const SDL_SysWMmsg*>(sysWmMessage);
+  if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != MapNotify) return false;
+  Display* d;
+  Window w;
+  if (!X11Of(window, &d, &w) || msg->msg.x11.event.xmap.window != w) return false;
+  *serial = msg->msg.x11.event.xmap.serial;
+  return true;
+}
+
+bool X11Viewable(SDL_Window* window) {
+  Display* d;
+  Window w;
+  if (!X11Of(window, &d, &w)) return true;
+  XWindowAttributes a;
+  return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
+
 int X11ConnectionFd(SDL_Window* any) {
   Display* d;
   Window w;

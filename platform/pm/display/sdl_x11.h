@@ -59,6 +59,17 @@ int X11ConnectionFd(SDL_Window* any);
 // descriptor would not see.
 bool X11EventsQueued(SDL_Window* any);
 
+// The serial number the next request on the connection of window gets (0
+// off X11). X events carry the serial of the last request the server had
+// processed when it made them, which tells a map that came before a later
+// request of ours from one that came after it.
+unsigned long X11NextRequest(SDL_Window* window);
+// Whether a raw X event is the MapNotify of window; then its serial.
+bool X11IsMapNotifyOf(const void* sysWmMessage, SDL_Window* window, unsigned long* serial);
+// Whether window is mapped and viewable on the server right now (a round
+// trip); true off X11.
+bool X11Viewable(SDL_Window* window);
+
 // An X error handler that logs once and ignores BadWindow errors for
 // windows already let go of (a late request of SDL or of the window manager
 // conversation for a window destroyed since), and passes every other error

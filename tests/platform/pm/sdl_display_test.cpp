@@ -59,6 +59,39 @@ TEST_F(SdlDisplayTest, WindowsSitWhereTheWindowSystemPutsThem) {
   if (data) XFree(data);
 }
 
+// A frame of no size (as the program's frame is while a message box shows
+// at its start) is not put on the screen as a 1 x 1 window, with or without
+// a window manager, and appears once it has a size.
+TEST_F(SdlDisplayTest, WindowOfNoSizeStaysUnmappedUntilItHasASize) {
+  for (bool wm : {false, true}) {
+    SCOPED_TRACE(wm ? "openbox" : "no window manager");
+    StartServer(wm);
+    if (HasFatalFailure() || IsSkipped()) return;
+    display_->CreateSurface(7, Frame({0, 0, 0, 0}));
+    display_->Activate(7);
+    display_->CreateSurface(8, Frame({0, 0, 0, 0}, false));
+    display_->Show(8, false);
+    Pump(500);
+    EXPECT_EQ(MapState(Xid(7)), IsUnmapped);
+    EXPECT_EQ(MapState(Xid(8)), IsUnmapped);
+    EXPECT_FALSE(InClientList(Xid(7)));
+    EXPECT_FALSE(InClientList(Xid(8)));
+
+    display_->SetGeometry(7, {100, 200, 160, 80});
+    ASSERT_TRUE(Eventually([&] { return MapState(Xid(7)) == IsViewable; }));
+    int x, y;
+    unsigned cx, cy;
+    EXPECT_TRUE(Eventually([&] {
+      Geometry(Xid(7), &x, &y, &cx, &cy);
+      return x == 100 && y == height_ - 200 - 80 && cx == 160u && cy == 80u;
+    })) << x << "," << y << " " << cx << "x" << cy;
+
+    display_->SetGeometry(7, {100, 200, 0, 0});
+    EXPECT_TRUE(Eventually([&] { return MapState(Xid(7)) == IsUnmapped; }));
+    TearDown();  // the next round starts a server of its own
+  }
+}
+
 TEST_F(SdlDisplayTest, IconReachesTheDesktop) {
   StartServer(false);
   if (HasFatalFailure() || IsSkipped()) return;

@@ -135,6 +135,7 @@ class SdlDisplayTest : public ::testing::Test {
   void TearDown() override {
     display_.reset();
     if (x_) XCloseDisplay(x_);
+    x_ = nullptr;
     Stop(wm_);
     Stop(xvfb_);
   }
