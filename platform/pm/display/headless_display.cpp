@@ -45,9 +45,14 @@ void HeadlessDisplay::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
 }
 
 void HeadlessDisplay::Show(SurfaceId id, bool visible) {
-  std::lock_guard g(m_);
-  auto it = surfaces_.find(id);
-  if (it != surfaces_.end()) it->second.info.visible = visible;
+  {
+    std::lock_guard g(m_);
+    auto it = surfaces_.find(id);
+    if (it != surfaces_.end()) it->second.info.visible = visible;
+  }
+  // As on a desktop, a window that goes off the screen loses the activation
+  // (ignored when it did not have it); choosing it again activates it anew.
+  if (!visible) input::SurfaceActivated(id, false);
 }
 
 void HeadlessDisplay::SetMinimized(SurfaceId id, bool minimized) {

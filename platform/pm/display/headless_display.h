@@ -2,7 +2,8 @@
 // in memory, takes injected pointer and key input at screen positions, runs
 // queued idle actions when the display thread has nothing else to do (which
 // is how a test drives a modal loop from its own thread), and writes any
-// surface or the whole virtual screen to a PNG file.
+// surface or the whole virtual screen to a PNG file. A surface that is hidden
+// loses the activation, as a window manager takes it from an unmapped window.
 //
 // TORVIS_HEADLESS_SCREEN="WIDTHxHEIGHT" sets the virtual screen (default
 // 1024x768); the scale is 1.0.

@@ -131,6 +131,36 @@ TEST_F(PmFrame, ChoosingTheFrameInTheWindowListActivatesItsClient) {
   WinDestroyWindow(other);
 }
 
+// Hiding the active frame (the hide button, or the program itself) takes the
+// activation from it, as a desktop does, so that choosing it in the window list
+// activates it again and its client hears of it.
+TEST_F(PmFrame, HidingTheActiveFrameDeactivatesItUntilItIsChosenAgain) {
+  ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+  WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_HIDE);
+  Pump();
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), 0u);
+  auto deact = LogOf(client, WM_ACTIVATE);
+  ASSERT_EQ(deact.size(), 1u);
+  EXPECT_EQ(SHORT1FROMMP(deact[0].mp1), 0u);
+  EXPECT_EQ(HWNDFROMMP(deact[0].mp2), frame);
+  Screen()->ChooseInWindowList(frame);
+  Pump();
+  auto act = LogOf(client, WM_ACTIVATE);
+  ASSERT_EQ(act.size(), 2u);
+  EXPECT_EQ(SHORT1FROMMP(act[1].mp1), 1u);
+  EXPECT_EQ(HWNDFROMMP(act[1].mp2), frame);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+  // Hiding a frame that is not active leaves the activation where it is.
+  ULONG flags = FCF_TITLEBAR;
+  HWND other = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Other", 0, 0, 0, nullptr);
+  Log().clear();
+  WinSetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_HIDE);
+  Pump();
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+  EXPECT_TRUE(LogOf(client, WM_ACTIVATE).empty());
+  WinDestroyWindow(other);
+}
+
 TEST_F(PmFrame, DraggingTheTitleBarMovesTheFrameWithThePointer) {
   HWND title = Titlebar();
   SWP t = PosOf(title);
