@@ -159,6 +159,7 @@ void SdlDisplay::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
   if (!info.taskList) flags |= SDL_WINDOW_SKIP_TASKBAR;
   if (IsPopup(info)) flags |= SDL_WINDOW_POPUP_MENU;
   const gfx::Rect& r = info.rect;
+  clicks_.Break();
   SDL_Window* w = SDL_CreateWindow(gfx::Cp437ToUtf8(info.title).c_str(), r.x,
                                    sdl::FlipRectY(r.y, r.cy, screenHeight_), std::max(r.cx, 1), std::max(r.cy, 1), flags);
   if (!w) return;
@@ -173,6 +174,7 @@ void SdlDisplay::DestroySurface(SurfaceId id) {
   Surface* s = Find(id);
   if (!s) return;
   SDL_Window* w = s->window;
+  clicks_.Break();
   if (IsPopup(s->info)) ClosePopup(id);  // needs the surface for its owner
   surfaces_.erase(id);
   if (capture_ == id) capture_ = 0;
@@ -262,6 +264,7 @@ void SdlDisplay::HideIconic(Surface& s) {
 void SdlDisplay::Show(SurfaceId id, bool visible) {
   Surface* s = Find(id);
   if (!s) return;
+  if (visible != s->info.visible) clicks_.Break();
   if (visible) {
     bool wasVisible = s->info.visible;
     s->info.visible = true;
@@ -569,12 +572,13 @@ void SdlDisplay::HandleEvent(const SDL_Event& e) {
         lastGlobalY_ = gy;
       }
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      input::PointerButton(button, down, gx, sdl::FlipPointY(gy, screenHeight_),
-                           down ? sdl::TranslateClicks(e.button.clicks) : 1);
+      int clicks = down ? clicks_.Press(e.button.clicks, button, e.button.windowID) : 1;
+      input::PointerButton(button, down, gx, sdl::FlipPointY(gy, screenHeight_), clicks);
       break;
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      if (e.type == SDL_KEYDOWN && !e.key.repeat) clicks_.Break();
       sdl::KeyInput k = sdl::TranslateKey(e.key.keysym.sym, e.key.keysym.mod, e.type == SDL_KEYDOWN, e.key.repeat != 0);
       if (k.deliver) input::Key(k.vk, k.ch, k.kc);
       break;

@@ -41,6 +41,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/pm/display/display.h"
+#include "platform/pm/display/sdl_input.h"
 
 namespace pm {
 
@@ -126,6 +127,7 @@ class SdlDisplay final : public Display {
   bool captured_ = false;  // SDL_CaptureMouse is on
   bool grabbed_ = false;   // the X pointer grab of an open menu is on
   std::vector<SurfaceId> popups_;  // open popup menus, innermost last
+  sdl::ClickSeries clicks_;
   SurfaceId activeReported_ = 0;
   bool focusDirty_ = false;
   bool motionPending_ = false;

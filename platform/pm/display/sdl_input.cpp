@@ -74,6 +74,18 @@ int TranslateButton(int sdlButton) {
 
 int TranslateClicks(int sdlClicks) { return sdlClicks >= 2 && sdlClicks % 2 == 0 ? 2 : 1; }
 
+int ClickSeries::Press(int sdlClicks, int button, Uint32 window) {
+  if (sdlClicks <= 1) {
+    base_ = 0;
+  } else if (broken_ || button != button_ || window != window_) {
+    base_ = sdlClicks - 1;
+  }
+  broken_ = false;
+  button_ = button;
+  window_ = window;
+  return TranslateClicks(sdlClicks - base_);
+}
+
 float ScaleForDpi(float dpi) {
   if (!(dpi > 0.0f)) return 1.0f;
   float scale = std::round(dpi / 96.0f * 4.0f) / 4.0f;

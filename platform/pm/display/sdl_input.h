@@ -28,6 +28,26 @@ int TranslateButton(int sdlButton);
 // a quick series is a double click, the others single clicks.
 int TranslateClicks(int sdlClicks);
 
+// SDL counts quick presses of a button at one place as a series whatever
+// happens between them; a series here also ends when a key is pressed, a
+// window comes or goes, another button is pressed or the press lands in
+// another window, so that a right click, a key choosing a menu item and a
+// right click again are two single clicks, however quick.
+class ClickSeries {
+ public:
+  // A press SDL counted as click sdlClicks of its series; the window
+  // system's count (1 single, 2 double).
+  int Press(int sdlClicks, int button, Uint32 window);
+  // Ends the current series.
+  void Break() { broken_ = true; }
+
+ private:
+  int base_ = 0;  // SDL's count when the series began, less one
+  int button_ = 0;
+  Uint32 window_ = 0;
+  bool broken_ = false;
+};
+
 // Converts a row between the screen's top-left origin and the window
 // system's lower-left one (the formula is its own inverse).
 constexpr int FlipPointY(int y, int screenHeight) { return screenHeight - 1 - y; }

@@ -63,6 +63,39 @@ TEST(SdlInput, ButtonsAndClicks) {
   EXPECT_EQ(TranslateClicks(0), 1);
 }
 
+TEST(SdlInput, ClickSeriesEndsWithWhatHappensBetweenTheClicks) {
+  {
+    // Undisturbed, SDL's series stands: single, double, single.
+    ClickSeries c;
+    EXPECT_EQ(c.Press(1, 1, 5), 1);
+    EXPECT_EQ(c.Press(2, 1, 5), 2);
+    EXPECT_EQ(c.Press(3, 1, 5), 1);
+  }
+  {
+    // Right click, a key choosing a menu item, right click: SDL says 2.
+    ClickSeries c;
+    EXPECT_EQ(c.Press(1, 2, 5), 1);
+    c.Break();
+    EXPECT_EQ(c.Press(2, 2, 5), 1);
+    // The series begun by that press goes on as a series of its own.
+    EXPECT_EQ(c.Press(3, 2, 5), 2);
+    EXPECT_EQ(c.Press(4, 2, 5), 1);
+  }
+  {
+    // Another window or another button in between.
+    ClickSeries c;
+    EXPECT_EQ(c.Press(1, 1, 5), 1);
+    EXPECT_EQ(c.Press(2, 1, 6), 1);
+    EXPECT_EQ(c.Press(3, 1, 6), 2);
+    EXPECT_EQ(c.Press(1, 2, 6), 1);
+    EXPECT_EQ(c.Press(4, 1, 6), 1);
+    // A new series of SDL's starts afresh even after a break.
+    c.Break();
+    EXPECT_EQ(c.Press(1, 1, 6), 1);
+    EXPECT_EQ(c.Press(2, 1, 6), 2);
+  }
+}
+
 TEST(SdlInput, OriginConversionIsItsOwnInverse) {
   const int h = 1024;
   // The top row of the screen is the window system's row 1023.
