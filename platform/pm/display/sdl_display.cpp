@@ -229,6 +229,8 @@ void SdlDisplay::HideFromStart(Surface& s) {
 
 void SdlDisplay::ShowNormal(Surface& s) {
   // SDL learns of the map from the server's notification.
+  if (!(SDL_GetWindowFlags(s.window) & SDL_WINDOW_SHOWN)) s.mapUnanswered = true;
+  s.iconifyWhenMapped = false;
   if (!sdl::X11MapRaised(s.window)) SDL_ShowWindow(s.window);
   s.iconicHidden = false;
   s.unmappedHidden = false;
@@ -244,6 +246,7 @@ void SdlDisplay::MarkMap(const void* sysWmMessage) {
   for (auto& [id, s] : surfaces_) {
     unsigned long serial;
     if (sdl::X11IsMapNotifyOf(sysWmMessage, s.window, &serial)) {
+      s.mapUnanswered = false;
       // Serials wrap around; the difference tells the order.
       s.mapBeforeHide = s.hideSerial != 0 && long(serial - s.hideSerial) < 0;
       return;
@@ -292,7 +295,16 @@ void SdlDisplay::Show(SurfaceId id, bool visible) {
   if (!HasSize(s->info)) {
     // Never mapped while it had no size.
   } else if (s->info.kind == SurfaceKind::kFrame && s->info.taskList && WindowManagerRunning()) {
-    if (!s->iconicHidden) HideIconic(*s);
+    if (s->iconicHidden) {
+      // already in the window list only
+    } else if (s->mapUnanswered) {
+      // The window manager has yet to map it: iconified once it has, since
+      // it would otherwise map it after taking the iconify request.
+      s->iconifyWhenMapped = true;
+      s->iconicHidden = true;
+    } else {
+      HideIconic(*s);
+    }
   } else {
     Withdraw(*s);
     s->unmappedHidden = true;
@@ -511,6 +523,11 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
+      if (s->iconifyWhenMapped && !s->info.visible) {
+        s->iconifyWhenMapped = false;
+        HideIconic(*s);
+        break;
+      }
       if (s->activatePending && s->info.visible) {
         s->activatePending = false;
         SDL_RaiseWindow(s->window);

@@ -88,6 +88,8 @@ class SdlDisplay final : public Display {
     bool activatePending = false; // activated before the server mapped it
     unsigned long hideSerial = 0;  // X request that last hid it (see sdl_x11.h)
     bool mapBeforeHide = false;    // the latest map came before that request
+    bool mapUnanswered = false;     // mapped by us, no MapNotify seen since
+    bool iconifyWhenMapped = false; // hidden before the window manager mapped it
     std::vector<SDL_Point> echoes;  // positions we asked for, whose MOVED events are ours
   };
 

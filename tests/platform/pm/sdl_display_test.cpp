@@ -186,6 +186,24 @@ TEST_F(SdlDisplayTest, HiddenFrameStaysInTheWindowList) {
   })) << x << "," << y;
 }
 
+// Shown and hidden again before the window manager has mapped it (a
+// program started hidden does that): it ends up listed and iconified, not
+// on the screen.
+TEST_F(SdlDisplayTest, FrameHiddenBeforeTheWindowManagerMappedItEndsIconified) {
+  StartServer(true);
+  if (HasFatalFailure() || IsSkipped()) return;
+  display_->CreateSurface(8, Frame({500, 500, 100, 50}));
+  display_->Show(8, false);
+  display_->Show(8, true);
+  display_->Activate(8);
+  display_->Show(8, false);
+  Window w = Xid(8);
+  EXPECT_TRUE(Eventually([&] { return InClientList(w) && WmState(w) == IconicState; }));
+  Pump(1000);
+  EXPECT_EQ(WmState(w), IconicState);
+  EXPECT_NE(MapState(w), IsViewable);
+}
+
 TEST_F(SdlDisplayTest, FrameHiddenFromTheStartIsListedIconified) {
   StartServer(true);
   if (HasFatalFailure() || IsSkipped()) return;
