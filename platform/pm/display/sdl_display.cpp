@@ -504,8 +504,16 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& e) {
       auto echo = std::find_if(s->echoes.begin(), s->echoes.end(),
                                [&](const SDL_Point& p) { return p.x == e.data1 && p.y == e.data2; });
       if (echo != s->echoes.end()) {
+        bool latest = echo + 1 == s->echoes.end();
         s->echoes.erase(s->echoes.begin(), echo + 1);
-        break;
+        // An older request of ours, overtaken by a later one.
+        if (!latest) break;
+        // Where we last asked: told only when a move reported in between
+        // (the window manager's, while it placed the window) said otherwise.
+      } else {
+        // Moved by someone else: our earlier requests no longer say where
+        // the window ends up, so every later position counts.
+        s->echoes.clear();
       }
       if (!s->info.visible || s->minimized) break;
       int y = sdl::FlipRectY(e.data2, s->info.rect.cy, screenHeight_);
