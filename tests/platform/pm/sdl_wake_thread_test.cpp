@@ -38,6 +38,7 @@ TEST_F(SdlDisplayTest, WakeEndsTheWaitFromAnyThread) {
 class SdlChurnTest : public SdlDisplayTest {
  protected:
   void ChurnWindows();
+  void Run(bool withWindowManager);
 };
 
 void SdlChurnTest::ChurnWindows() {
@@ -76,8 +77,10 @@ void SdlChurnTest::ChurnWindows() {
   for (std::thread& w : wakers) w.join();
 }
 
-TEST_F(SdlChurnTest, WindowsComeAndGoWhileOtherThreadsWake) {
-  StartServer(false);
+// The churn, then the checks: no X error was even ignored, and a new window
+// still reaches the screen.
+void SdlChurnTest::Run(bool withWindowManager) {
+  StartServer(withWindowManager);
   if (HasFatalFailure() || IsSkipped()) return;
   ChurnWindows();
   Pump();
@@ -86,15 +89,9 @@ TEST_F(SdlChurnTest, WindowsComeAndGoWhileOtherThreadsWake) {
   EXPECT_TRUE(Eventually([&] { return MapState(Xid(2)) == IsViewable; }));
 }
 
-TEST_F(SdlChurnTest, WindowsComeAndGoWhileOtherThreadsWakeUnderAWindowManager) {
-  StartServer(true);
-  if (HasFatalFailure() || IsSkipped()) return;
-  ChurnWindows();
-  Pump();
-  EXPECT_EQ(sdl::X11ErrorsIgnored(), 0);
-  display_->CreateSurface(2, Frame({400, 400, 100, 50}));
-  EXPECT_TRUE(Eventually([&] { return MapState(Xid(2)) == IsViewable; }));
-}
+TEST_F(SdlChurnTest, WindowsComeAndGoWhileOtherThreadsWake) { Run(false); }
+
+TEST_F(SdlChurnTest, WindowsComeAndGoWhileOtherThreadsWakeUnderAWindowManager) { Run(true); }
 
 }  // namespace
 }  // namespace pm
