@@ -44,6 +44,11 @@ namespace beep {
 bool PlayAudio(ULONG frequency, ULONG duration) {
   using Clock = std::chrono::steady_clock;
   std::lock_guard<std::mutex> lock(audioMutex);
+  // SDL keeps per-thread data (its error text) that it frees only on request;
+  // a thread that plays a tone and then ends would otherwise leave it behind.
+  struct ThreadDataCleanup {
+    ~ThreadDataCleanup() { SDL_TLSCleanup(); }
+  } cleanup;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
 
   SDL_AudioSpec wanted{};
