@@ -653,9 +653,8 @@ void SdlDisplay::Wait(int timeoutMs) {
     if (!HandlePending() && !woken && !sdl::X11EventsQueued(helper_)) {
       pollfd fds[2] = {{xFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
       poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);  // EINTR: the caller looks again
-      if (read(wakeFd_, &count, sizeof count) < 0) {
-        // nothing was pending
-      }
+      // Whatever ended the sleep, the wake-ups so far are used up.
+      if (read(wakeFd_, &count, sizeof count) < 0) count = 0;
       HandlePending();
     }
   } else {
@@ -675,8 +674,9 @@ void SdlDisplay::Wait(int timeoutMs) {
 void SdlDisplay::Wake() {
   if (wakeFd_ >= 0) {
     uint64_t one = 1;
-    // A full counter (never in practice) still leaves the descriptor readable.
-    if (write(wakeFd_, &one, sizeof one) < 0) return;
+    // Fails only with the counter full, which leaves the descriptor readable.
+    ssize_t written = write(wakeFd_, &one, sizeof one);
+    (void)written;
     return;
   }
   // One pending wake-up is enough; more would only be more work.
