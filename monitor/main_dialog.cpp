@@ -15,13 +15,10 @@ namespace {
 
 constexpr ULONG POPUP_FLAGS = PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD;
 
-// A hand-edited profile may hold a zero or tiny interval; the timer never
-// runs faster than this, whatever the setting says.
-constexpr ULONG SHORTEST_REFRESH_MS = 100;
-
+// A hand-edited profile may hold a zero or tiny interval; the period has a
+// floor, the setting itself stays as loaded.
 void StartRefreshTimer(HWND dialog) {
-    const ULONG interval = ReadSetting(settings.refreshInterval);
-    WinStartTimer(anchorBlock, dialog, REFRESH_TIMER_ID, interval < SHORTEST_REFRESH_MS ? SHORTEST_REFRESH_MS : interval);
+    WinStartTimer(anchorBlock, dialog, REFRESH_TIMER_ID, RefreshTimerPeriod());
 }
 
 void ToggleOption(uint16_t bit) {

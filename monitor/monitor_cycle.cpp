@@ -3,9 +3,8 @@
 #include "monitor/reading_text.h"
 #include "platform/os/dos_beep.h"
 #include "platform/os/dos_thread.h"
+#include "sensors/chip_select.h"
 #include "sensors/sensor_readings.h"
-#include "sensors/via_readout.h"
-#include "sensors/winbond_readout.h"
 #include "shell/control_helpers.h"
 #include "shell/program_values.h"
 
@@ -44,10 +43,7 @@ void PublishChannel(USHORT controlId, const char* text, bool alarm) {
 void RunMonitorCycle() {
     const HMQ queue = WinCreateMsgQueue(anchorBlock, 0);
     SensorReadings snapshot;
-    if (chipKind == CHIP_WINBOND)
-        ReadWinbondSensors(snapshot);
-    else
-        ReadViaSensors(snapshot);
+    ReadSelectedSensors(snapshot);
     FollowSnapshot(snapshot);
     // Within a channel the text comes first: for a fan it runs the settle test.
     for (int i = 1; i <= 3; ++i) {
