@@ -21,6 +21,7 @@ using ChipKind = uint8_t;
 inline constexpr ChipKind CHIP_NONE = 0;
 inline constexpr ChipKind CHIP_WINBOND = 1;
 inline constexpr ChipKind CHIP_VIA = 2;
+inline constexpr ChipKind CHIP_KERNEL = 3;  // the kernel's hwmon sensors, through libsensors
 
 // Set once at start-up, never changed afterwards.
 extern ChipKind chipKind;

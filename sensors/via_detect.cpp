@@ -1,5 +1,6 @@
 #include "sensors/via_detect.h"
 
+#include "platform/hw/hardware.h"
 #include "sensors/port_gate.h"
 #include "sensors/via_readout.h"
 
@@ -36,6 +37,9 @@ PciStatus ScanViaFunction(uint16_t vendor, uint16_t device) {
         }
         status = PciFindDevice(vendor, device, static_cast<uint8_t>(index), viaBus, viaDevFunc);
         if (status != 0) break;
+        // A function that a kernel driver serves is left to it: no base is
+        // assigned, nothing enabled, nothing read.
+        if (ActivePciHost().DriverBound(viaBus, viaDevFunc)) continue;
         uint16_t base = 0;
         if (!GetViaMonitorBase(base)) continue;
         viaIoBase = base;

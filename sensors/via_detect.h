@@ -21,7 +21,8 @@ extern uint8_t viaBus;
 extern uint8_t viaDevFunc;
 
 // True when a working monitor was found; viaIoBase, viaBus and viaDevFunc
-// then describe it and the VIA cache holds a first reading.
+// then describe it and the VIA cache holds a first reading. A function that
+// a kernel driver is bound to is passed over untouched.
 bool DetectViaMonitor();
 
 // 0 when an instance was accepted, otherwise the status of the find that

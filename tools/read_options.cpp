@@ -18,6 +18,9 @@ const ReadOption READ_OPTIONS[] = {
          o.divisor = value;
          return true;
      }},
+    {"--sources", nullptr, "then one line per filled slot of the kernel's sensors: slot, chip,\n"
+                           "                feature and label, TAB-separated",
+     [](ReadOptions& o, const char*, std::string&) { return o.sources = true; }},
     {"--help", nullptr, "show this text",
      [](ReadOptions& o, const char*, std::string&) { return o.help = true; }},
 };
@@ -49,11 +52,12 @@ std::string ReadUsage() {
     std::string text =
         "Usage: torvis-read [OPTION]...\n"
         "Finds the board's monitoring chip (Winbond-class first, then the VIA south\n"
-        "bridge's monitor), takes one snapshot of its twelve channels and prints it:\n"
-        "the texts the main window shows with default settings, or with --raw the\n"
-        "slots' values.\n"
-        "The hardware is chosen by TORVIS_HARDWARE (host or emulated) and\n"
-        "TORVIS_SCENARIO (the emulated board's scenario file).\n\nOptions:\n";
+        "bridge's monitor, then the kernel's sensors), takes one snapshot of its\n"
+        "twelve channels and prints it: the texts the main window shows with default\n"
+        "settings, or with --raw the slots' values.\n"
+        "The hardware is chosen by TORVIS_HARDWARE (host, kernel or emulated),\n"
+        "TORVIS_SCENARIO (the emulated board's scenario file) and\n"
+        "TORVIS_SENSORS_CONFIG (the kernel sensors' configuration file).\n\nOptions:\n";
     for (int k = 0; k < READ_OPTION_COUNT; ++k) {
         std::string left = std::string("  ") + READ_OPTIONS[k].name;
         if (READ_OPTIONS[k].argument) left += std::string(" ") + READ_OPTIONS[k].argument;
@@ -63,6 +67,6 @@ std::string ReadUsage() {
     }
     text +=
         "\nExit status: 0 after a readout, 1 when no monitoring chip answers,\n"
-        "2 for a bad option or an unusable scenario.\n";
+        "2 for a bad option, an unusable scenario or sensors configuration.\n";
     return text;
 }

@@ -5,7 +5,13 @@
 #include "monitor/reading_text.h"
 #include "platform/pm/gfx/cp437.h"
 
-const char* ChipName(ChipKind kind) { return kind == CHIP_WINBOND ? "winbond" : "via"; }
+const char* ChipName(ChipKind kind) {
+    switch (kind) {
+    case CHIP_WINBOND: return "winbond";
+    case CHIP_KERNEL: return "kernel";
+    default: return "via";
+    }
+}
 
 std::string FormatRawReadout(ChipKind kind, const SensorReadings& r) {
     std::string text = std::string("chip\t") + ChipName(kind) + "\n";

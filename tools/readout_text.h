@@ -19,7 +19,7 @@ inline constexpr ReadoutChannel READOUT_CHANNELS[12] = {
     {"M5V", ReadoutChannel::Volts, 3},   {"12V", ReadoutChannel::Volts, 4},   {"M12V", ReadoutChannel::Volts, 5},
 };
 
-// "winbond" or "via".
+// "winbond", "via" or "kernel".
 const char* ChipName(ChipKind kind);
 
 // "chip\tNAME\n", then "LABEL\tVALUE\n" per channel: volts with six

@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "settings/switches.h"
 #include "tools/read_options.h"
+#include "tools/readout_sources.h"
 #include "tools/readout_text.h"
 
 int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -35,6 +36,7 @@ int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ost
     ReadSelectedSensors(readings);
     if (options.raw) {
         out << FormatRawReadout(kind, readings);
+        if (options.sources) out << FormatSources();
         return 0;
     }
     // The texts of the main window with default settings and the options' changes.
@@ -43,5 +45,6 @@ int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ost
     if (options.fahrenheit) WriteSetting(settings.optionFlags, uint16_t(settings.optionFlags & ~OPT_CELSIUS));
     if (!options.divisor.empty()) ApplySwitch("D" + options.divisor);
     out << FormatReadout(kind, readings);
+    if (options.sources) out << FormatSources();
     return 0;
 }

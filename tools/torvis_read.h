@@ -4,5 +4,5 @@
 #include <ostream>
 
 // The whole program; the result is its exit status (0 readout, 1 no chip,
-// 2 bad option or scenario).
+// 2 bad option, scenario or sensors configuration).
 int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

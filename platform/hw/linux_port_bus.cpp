@@ -1,5 +1,9 @@
 #include "platform/hw/linux_port_bus.h"
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
 #define TORVIS_HAVE_PORT_IO 1
@@ -48,4 +52,28 @@ void LinuxPortBus::Out(uint16_t port, uint8_t value) {
 #endif
     (void)port;
     (void)value;
+}
+
+bool IoportsListDriverWithin(const std::string& text, uint16_t first, uint16_t last) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        unsigned start = 0, end = 0;
+        int used = 0;
+        // "  0295-0296 : nct6775", indented by its nesting.
+        if (std::sscanf(line.c_str(), " %x-%x :%n", &start, &end, &used) != 2 || used == 0) continue;
+        if (start > end || (start == 0 && end == 0)) continue;
+        if (start >= first && end <= last) return true;
+    }
+    return false;
+}
+
+LinuxPortBus::LinuxPortBus(std::string ioports) : ioports_(std::move(ioports)) {}
+
+bool LinuxPortBus::HeldByKernelDriver(uint16_t first, uint16_t last) {
+    std::ifstream file(ioports_);
+    if (!file) return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return IoportsListDriverWithin(text.str(), first, last);
 }

@@ -33,6 +33,12 @@ public:
                                  uint32_t& value) = 0;
     virtual PciStatus WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
                                   uint32_t value) = 0;
+    // True when a kernel driver is bound to the function at bus/devFunc.
+    virtual bool DriverBound(uint8_t bus, uint8_t devFunc) {
+        (void)bus;
+        (void)devFunc;
+        return false;
+    }
 };
 
 // True for a size of 1, 2 or 4 whose bytes all lie within the configuration header.

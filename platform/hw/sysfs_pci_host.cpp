@@ -123,3 +123,9 @@ PciStatus SysfsPciHost::WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, u
     close(fd);
     return put == size ? PCI_OK : PCI_ACCESS_FAILED;
 }
+
+bool SysfsPciHost::DriverBound(uint8_t bus, uint8_t devFunc) {
+    std::string dir = FunctionDir(bus, devFunc);
+    struct stat st;
+    return !dir.empty() && lstat((dir + "/driver").c_str(), &st) == 0;
+}

@@ -24,6 +24,8 @@ public:
                          uint32_t& value) override;
     PciStatus WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
                           uint32_t value) override;
+    // The function's directory has a driver link.
+    bool DriverBound(uint8_t bus, uint8_t devFunc) override;
 
 private:
     // The directory of the function at bus/devFunc (domain 0 first), or "".

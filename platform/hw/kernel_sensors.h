@@ -1,0 +1,33 @@
+// The kernel's hardware-monitoring sensors as a list of features (one per
+// input: a voltage, a fan or a temperature of one chip) whose values can be
+// read one by one. The Linux backend is libsensors; tests use tables.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class KernelFeatureType { Voltage, Fan, Temperature };
+
+struct KernelFeature {
+    std::string chip;     // the chip's name as libsensors prints it: "nct6798-isa-0290"
+    std::string name;     // the feature's name: "in0", "fan2", "temp1"
+    std::string label;    // the label after the configuration; the name where none is given
+    KernelFeatureType type = KernelFeatureType::Voltage;
+    int number = 0;       // the input's number from its name: 2 for "fan2"
+    bool faulted = false; // the input's fault flag was set when the list was made
+    int handle = 0;       // what Read takes for this feature's input
+};
+
+class KernelSensors {
+public:
+    virtual ~KernelSensors() = default;
+    // Every feature with an input that the configuration does not ignore, chip
+    // by chip in the order the source lists its chips, each chip's features
+    // in its own order. The same list on every call.
+    virtual const std::vector<KernelFeature>& Features() const = 0;
+    // The current value of the feature's input after the configuration's
+    // compute rules: volts, revolutions per minute or degrees Celsius. False,
+    // value unchanged, when it cannot be read.
+    virtual bool Read(int handle, double& value) = 0;
+};

@@ -1,0 +1,173 @@
+#include "platform/hw/libsensors_source.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+
+#include <sensors/error.h>
+#include <sensors/sensors.h>
+
+namespace {
+
+// libsensors' state is process-wide: one lock over it, and the number of the
+// source that owns it (0: none), so that a source replaced by a newer one
+// stops reading instead of touching the newer one's state.
+std::mutex libraryMutex;
+unsigned openGeneration = 0;
+unsigned lastGeneration = 0;
+
+// The first parse error of the current sensors_init, as "FILE:LINE: what".
+std::string* parseError = nullptr;
+const char* parseFile = nullptr;
+
+void RecordParseError(const char* what, const char* file, int line) {
+    if (!parseError || !parseError->empty()) return;
+    // libsensors names no file when it parses a stream it was handed.
+    *parseError = std::string(file ? file : parseFile ? parseFile : "sensors.conf") + ":" +
+                  std::to_string(line) + ": " + what;
+}
+
+struct Input {
+    const sensors_chip_name* chip;
+    int subfeature;
+};
+
+bool ReadSubfeature(const sensors_chip_name* chip, const sensors_feature* feature,
+                    sensors_subfeature_type type, double& value) {
+    const sensors_subfeature* sub = sensors_get_subfeature(chip, feature, type);
+    return sub && (sub->flags & SENSORS_MODE_R) && sensors_get_value(chip, sub->number, &value) == 0;
+}
+
+int NumberFromName(const char* name) {
+    const char* digits = name;
+    while (*digits && (*digits < '0' || *digits > '9')) ++digits;
+    return std::atoi(digits);
+}
+
+class LibsensorsSource : public KernelSensors {
+public:
+    // Generation 0 is a source without features that never touches libsensors.
+    explicit LibsensorsSource(unsigned generation) : generation_(generation) {
+        if (generation_ != 0) List();
+    }
+
+    ~LibsensorsSource() override {
+        std::lock_guard lock(libraryMutex);
+        if (generation_ != 0 && openGeneration == generation_) {
+            sensors_cleanup();
+            openGeneration = 0;
+        }
+    }
+
+    const std::vector<KernelFeature>& Features() const override { return features_; }
+
+    bool Read(int handle, double& value) override {
+        if (handle < 0 || size_t(handle) >= inputs_.size()) return false;
+        std::lock_guard lock(libraryMutex);
+        if (generation_ == 0 || openGeneration != generation_) return false;
+        double v;
+        if (sensors_get_value(inputs_[handle].chip, inputs_[handle].subfeature, &v) != 0) return false;
+        value = v;
+        return true;
+    }
+
+private:
+    // Runs under libraryMutex, from OpenLibsensors.
+    void List() {
+        static const struct {
+            sensors_feature_type feature;
+            KernelFeatureType type;
+            sensors_subfeature_type input;
+            int fault;  // the fault flag's subfeature, or -1 where the type has none
+        } TYPES[] = {
+            {SENSORS_FEATURE_IN, KernelFeatureType::Voltage, SENSORS_SUBFEATURE_IN_INPUT, -1},
+            {SENSORS_FEATURE_FAN, KernelFeatureType::Fan, SENSORS_SUBFEATURE_FAN_INPUT, SENSORS_SUBFEATURE_FAN_FAULT},
+            {SENSORS_FEATURE_TEMP, KernelFeatureType::Temperature, SENSORS_SUBFEATURE_TEMP_INPUT,
+             SENSORS_SUBFEATURE_TEMP_FAULT},
+        };
+        int chipIndex = 0;
+        while (const sensors_chip_name* chip = sensors_get_detected_chips(nullptr, &chipIndex)) {
+            char chipName[256];
+            if (sensors_snprintf_chip_name(chipName, sizeof chipName, chip) < 0) continue;
+            int featureIndex = 0;
+            while (const sensors_feature* feature = sensors_get_features(chip, &featureIndex)) {
+                for (const auto& t : TYPES) {
+                    if (feature->type != t.feature) continue;
+                    const sensors_subfeature* input = sensors_get_subfeature(chip, feature, t.input);
+                    if (!input || !(input->flags & SENSORS_MODE_R)) break;
+                    KernelFeature f;
+                    f.chip = chipName;
+                    f.name = feature->name;
+                    char* label = sensors_get_label(chip, feature);
+                    f.label = label ? label : feature->name;
+                    std::free(label);
+                    f.type = t.type;
+                    f.number = NumberFromName(feature->name);
+                    double fault = 0;
+                    f.faulted = t.fault >= 0 &&
+                                ReadSubfeature(chip, feature, sensors_subfeature_type(t.fault), fault) &&
+                                fault != 0;
+                    f.handle = int(inputs_.size());
+                    inputs_.push_back({chip, input->number});
+                    features_.push_back(std::move(f));
+                    break;
+                }
+            }
+        }
+    }
+
+    unsigned generation_;
+    std::vector<KernelFeature> features_;
+    std::vector<Input> inputs_;
+};
+
+}  // namespace
+
+std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::string& error) {
+    FILE* config = nullptr;
+    if (configPath && *configPath) {
+        struct stat st;
+        if (stat(configPath, &st) == 0 && S_ISDIR(st.st_mode)) {
+            error = std::string(configPath) + ":0: cannot read the sensors configuration (" +
+                    std::strerror(EISDIR) + ")";
+            return nullptr;
+        }
+        config = std::fopen(configPath, "re");
+        if (!config) {
+            error = std::string(configPath) + ":0: cannot open the sensors configuration (" +
+                    std::strerror(errno) + ")";
+            return nullptr;
+        }
+    }
+
+    std::lock_guard lock(libraryMutex);
+    if (openGeneration != 0) sensors_cleanup();
+    openGeneration = 0;
+
+    std::string firstError;
+    parseError = &firstError;
+    parseFile = configPath;
+    sensors_parse_error_wfn = RecordParseError;
+    int status = sensors_init(config);
+    parseError = nullptr;
+    parseFile = nullptr;
+    if (config) std::fclose(config);
+
+    if (!firstError.empty() || status == -SENSORS_ERR_PARSE) {
+        sensors_cleanup();
+        error = !firstError.empty() ? firstError
+                                    : std::string(configPath ? configPath : "sensors.conf") +
+                                          ":0: " + sensors_strerror(status);
+        return nullptr;
+    }
+    if (status != 0) {
+        // No configuration problem, but no sensors either (no sysfs, say).
+        sensors_cleanup();
+        return std::make_shared<LibsensorsSource>(0);
+    }
+    openGeneration = ++lastGeneration;
+    return std::make_shared<LibsensorsSource>(openGeneration);
+}
