@@ -37,6 +37,10 @@ std::string ChipPrefix(const std::string& chip) {
     return bus == std::string::npos ? chip : chip.substr(0, bus);
 }
 
+// A feature without a label of its own carries its name as label ("temp1"),
+// which must not count as the slot name "Temp1".
+bool HasOwnLabel(const KernelFeature& f) { return f.label != f.name; }
+
 bool IsCpuChip(const std::string& chip) {
     std::string prefix = ChipPrefix(chip);
     for (const char* name : CPU_CHIPS)
@@ -147,7 +151,9 @@ KernelFeatureType KernelSlotType(int slot) {
 KernelSlotAssignment AssignKernelSlots(const std::vector<KernelFeature>& features) {
     Filler f(features);
     for (int slot = 0; slot < KERNEL_SLOT_COUNT; ++slot)
-        f.Take(slot, [&](const KernelFeature& x) { return strcasecmp(x.label.c_str(), KERNEL_SLOT_NAMES[slot]) == 0; });
+        f.Take(slot, [&](const KernelFeature& x) {
+            return HasOwnLabel(x) && strcasecmp(x.label.c_str(), KERNEL_SLOT_NAMES[slot]) == 0;
+        });
     for (const CommonLabels& rail : COMMON_LABELS)
         f.Take(rail.slot, [&](const KernelFeature& x) {
             for (const char* label : rail.labels)

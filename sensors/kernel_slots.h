@@ -28,7 +28,8 @@ struct KernelSlotAssignment {
 // Fills the slots in order, each feature used at most once, faulted features
 // never:
 //  1. a feature whose label equals a slot's name (in any case) takes that slot
-//     when the types agree; then the common labels of the voltage rails
+//     when the types agree (a label that is just the feature's name, as
+//     libsensors gives for an unlabelled feature, does not count); then the common labels of the voltage rails
 //     ("Vcore", "+3.3V", "-12V", ...) take their rails;
 //  2. fan slots still free take the other fans, by chip, then input number;
 //  3. temperature slots still free take the CPU's temperature (the first of a

@@ -117,7 +117,7 @@ TEST(TorvisRead, BadOptionsAndScenariosAreExitStatusTwo) {
 
     Result hardware = RunReader("TORVIS_HARDWARE=simulated", "--raw");
     EXPECT_EQ(hardware.status, 2);
-    EXPECT_EQ(hardware.err, "TORVIS_HARDWARE must be \"host\" or \"emulated\", not \"simulated\"\n");
+    EXPECT_EQ(hardware.err, "TORVIS_HARDWARE must be \"host\", \"kernel\" or \"emulated\", not \"simulated\"\n");
 }
 
 TEST(TorvisRead, HelpDescribesTheOptions) {

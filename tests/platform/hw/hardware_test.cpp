@@ -61,7 +61,7 @@ TEST_F(HardwareSelection, ErrorsLeaveTheSelectionAlone) {
     std::string error;
     setenv("TORVIS_HARDWARE", "Emulated", 1);
     EXPECT_FALSE(SelectHardwareFromEnvironment(error));
-    EXPECT_EQ(error, "TORVIS_HARDWARE must be \"host\" or \"emulated\", not \"Emulated\"");
+    EXPECT_EQ(error, "TORVIS_HARDWARE must be \"host\", \"kernel\" or \"emulated\", not \"Emulated\"");
     std::string path = ::testing::TempDir() + "hardware_bad." + std::to_string(getpid()) + ".scn";
     std::ofstream(path) << "board winbond\nVCore high\n";
     setenv("TORVIS_HARDWARE", "emulated", 1);
