@@ -15,5 +15,7 @@
 // A configuration that cannot be opened or parsed gives null, and error is
 // "FILE:LINE: what is wrong" (line 0 when the file cannot be opened).
 // libsensors failing for another reason (no sysfs) gives a source without
-// features and no error.
+// features and no error. After a configuration that failed to parse,
+// libsensors cannot be initialised again in the same process (its parser
+// keeps state from the failed file): a caller reports the error and ends.
 std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::string& error);

@@ -35,7 +35,7 @@ Result RunReader(const std::string& env, const std::string& args) {
     static int runs = 0;
     std::string stem = ::testing::TempDir() + "torvis_read." + std::to_string(getpid()) + "." + std::to_string(++runs);
     std::string out = stem + ".out", err = stem + ".err";
-    std::string command = "env -u TORVIS_HARDWARE -u TORVIS_SCENARIO " + env + " '" + TORVIS_READ_PATH + "' " +
+    std::string command = "env -u TORVIS_HARDWARE -u TORVIS_SCENARIO -u TORVIS_SENSORS_CONFIG " + env + " '" + TORVIS_READ_PATH + "' " +
                           args + " >'" + out + "' 2>'" + err + "'";
     int raw = std::system(command.c_str());
     Result r;
@@ -118,6 +118,35 @@ TEST(TorvisRead, BadOptionsAndScenariosAreExitStatusTwo) {
     Result hardware = RunReader("TORVIS_HARDWARE=simulated", "--raw");
     EXPECT_EQ(hardware.status, 2);
     EXPECT_EQ(hardware.err, "TORVIS_HARDWARE must be \"host\", \"kernel\" or \"emulated\", not \"simulated\"\n");
+}
+
+TEST(TorvisRead, SensorsConfigurationThatCannotBeParsedIsFileLineAndExitStatusTwo) {
+    const std::string stem = ::testing::TempDir() + "torvis_read_conf." + std::to_string(getpid());
+    const struct {
+        const char* name;
+        const char* text;
+        const char* line;  // where libsensors finds the fault
+    } cases[] = {
+        {"syntax", "chip \"nct6798-*\"\n    label in0 \"Vcore\"\n    lable in1 \"+12V\"\n    label in2 \"x\"\n", ":3: "},
+        {"stray", "# fine\n\nlabel in0 \"Vcore\"\n", ":3: "},
+        {"compute", "chip \"nct6798-*\"\n    compute in0 @*, @/2\n", ":2: "},
+        {"chip", "chip \"*\"\n", ":1: "},
+    };
+    for (const auto& c : cases) {
+        const std::string path = stem + "." + c.name + ".conf";
+        std::ofstream(path) << c.text;
+        for (const char* hardware : {"host", "kernel"}) {
+            Result r = RunReader(std::string("TORVIS_HARDWARE=") + hardware + " TORVIS_SENSORS_CONFIG='" + path + "'",
+                                 "--raw");
+            EXPECT_EQ(r.status, 2) << c.name << " " << hardware;
+            EXPECT_EQ(r.out, "") << c.name;
+            const std::string start = path + c.line;
+            EXPECT_EQ(r.err.rfind(start, 0), 0u) << c.name << " " << hardware << ": " << r.err;
+            EXPECT_GT(r.err.size(), start.size() + 1) << "says what is wrong: " << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        }
+        std::remove(path.c_str());
+    }
 }
 
 TEST(TorvisRead, HelpDescribesTheOptions) {

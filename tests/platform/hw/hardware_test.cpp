@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ protected:
     void TearDown() override {
         unsetenv("TORVIS_HARDWARE");
         unsetenv("TORVIS_SCENARIO");
+        unsetenv("TORVIS_SENSORS_CONFIG");
         InstallHostHardware();
     }
 };
@@ -69,6 +71,72 @@ TEST_F(HardwareSelection, ErrorsLeaveTheSelectionAlone) {
     EXPECT_FALSE(SelectHardwareFromEnvironment(error));
     EXPECT_EQ(error, path + ":2: not a number: \"high\"");
     EXPECT_EQ(ActiveBoard(), board);
+}
+
+// A folder of its own for the configuration files, removed afterwards.
+class SensorsConfig : public HardwareSelection {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/torvis-sensors-conf-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        HardwareSelection::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    std::string Write(const char* name, const char* text) {
+        std::string path = dir + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::string dir;
+};
+
+TEST_F(SensorsConfig, HostAndKernelBothOpenTheKernelsSensors) {
+    setenv("TORVIS_SENSORS_CONFIG", Write("ok.conf", "chip \"nct6798-*\"\n    label in0 \"Vcore\"\n").c_str(), 1);
+    std::string error;
+    setenv("TORVIS_HARDWARE", "host", 1);
+    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    EXPECT_NE(ActiveKernelSensors(), nullptr);
+    EXPECT_NE(dynamic_cast<LinuxPortBus*>(&ActivePortBus()), nullptr);
+
+    setenv("TORVIS_HARDWARE", "kernel", 1);
+    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    EXPECT_NE(ActiveKernelSensors(), nullptr);
+    EXPECT_EQ(dynamic_cast<LinuxPortBus*>(&ActivePortBus()), nullptr) << "the kernel's sensors alone";
+    EXPECT_EQ(dynamic_cast<SysfsPciHost*>(&ActivePciHost()), nullptr);
+    EXPECT_EQ(ActivePortBus().In(0x295), 0xFF);
+    EXPECT_FALSE(ActivePciHost().Present());
+
+    setenv("TORVIS_HARDWARE", "emulated", 1);
+    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    EXPECT_EQ(ActiveKernelSensors(), nullptr) << "an emulated board has no kernel sensors";
+}
+
+// Files that cannot be parsed are checked on whole runs of torvis-read: after
+// a failed parse libsensors cannot be initialised again in the same process.
+TEST_F(SensorsConfig, UnreadableConfigurationIsFileLineZero) {
+    const std::string missing = dir + "/missing.conf";
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {missing, missing + ":0: cannot open the sensors configuration (No such file or directory)"},
+        {dir, dir + ":0: cannot read the sensors configuration (Is a directory)"},
+    };
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond);
+    for (const char* hardware : {"host", "kernel"}) {
+        for (const auto& c : cases) {
+            InstallBoard(board);
+            setenv("TORVIS_HARDWARE", hardware, 1);
+            setenv("TORVIS_SENSORS_CONFIG", c.path.c_str(), 1);
+            std::string error;
+            EXPECT_FALSE(SelectHardwareFromEnvironment(error)) << c.path;
+            EXPECT_EQ(error, c.error) << hardware;
+            EXPECT_EQ(ActiveBoard(), board) << "the selection stays";
+        }
+    }
 }
 
 }  // namespace

@@ -154,4 +154,15 @@ TEST(SysfsPciHostOnThisMachine, FindsEveryFunctionAndReadsItsIds) {
     if (checked == 0) GTEST_SKIP() << "no PCI functions on this machine";
 }
 
+TEST_F(SysfsFixture, DriverBoundFollowsTheFunctionsDriverLink) {
+    AddFunction("0000:00:07.4", "0x1106", "0x3057", 256);
+    AddFunction("0000:00:07.3", "0x1106", "0x3050", 256);
+    fs::create_directories(root + "/drivers/via686a");
+    fs::create_directory_symlink(root + "/drivers/via686a", root + "/0000:00:07.4/driver");
+    SysfsPciHost host(root);
+    EXPECT_TRUE(host.DriverBound(0, PciDevFunc(7, 4)));
+    EXPECT_FALSE(host.DriverBound(0, PciDevFunc(7, 3)));
+    EXPECT_FALSE(host.DriverBound(1, PciDevFunc(7, 4))) << "no such function";
+}
+
 }  // namespace
