@@ -114,6 +114,7 @@ TEST(TorvisRead, BadOptionsAndScenariosAreExitStatusTwo) {
     EXPECT_EQ(scenario.status, 2);
     EXPECT_EQ(scenario.err, bad + ":3: not a number: \"fast\"\n");
     EXPECT_EQ(scenario.out, "");
+    std::remove(bad.c_str());
 
     Result hardware = RunReader("TORVIS_HARDWARE=simulated", "--raw");
     EXPECT_EQ(hardware.status, 2);

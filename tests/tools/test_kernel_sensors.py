@@ -1,0 +1,181 @@
+"""torvis-read on fake hwmon devices (umockdev): the slots each machine's
+features fill, their values against `sensors -u` of the same devices and
+configuration, the same assignment after renumbering, the selection order on
+the host, and what happens without any sensors."""
+
+import math
+import os
+import shutil
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hwmon"))
+import fakehw  # noqa: E402
+
+READER = os.path.join(fakehw.BUILD_DIR, "tools", "torvis-read")
+SLOTS = ["Fan1", "Fan2", "Fan3", "Temp1", "Temp2", "Temp3", "VCore", "3_3V", "5V", "M5V", "12V", "M12V"]
+INPUT = {"in": "_input", "fan": "_input", "temp": "_input"}
+
+# Each machine: its devices, its configuration, and the feature each slot
+# takes (slots not named stay empty).
+MACHINES = {
+    "superio": ("superio.umockdev", "superio.conf", {
+        "VCore": ("nct6798-isa-0290", "in0"), "3_3V": ("nct6798-isa-0290", "in3"),
+        "5V": ("nct6798-isa-0290", "in4"), "12V": ("nct6798-isa-0290", "in1"),
+        "M12V": ("nct6798-isa-0290", "in7"),
+        "Fan1": ("nct6798-isa-0290", "fan1"), "Fan2": ("nct6798-isa-0290", "fan2"),
+        "Fan3": ("nct6798-isa-0290", "fan5"),
+        "Temp1": ("nct6798-isa-0290", "temp2"), "Temp2": ("nct6798-isa-0290", "temp1"),
+        "Temp3": ("nct6798-isa-0290", "temp7"),
+    }),
+    "amd": ("amd.umockdev", "empty.conf", {
+        "Temp1": ("k10temp-pci-00c3", "temp1"), "Temp2": ("amdgpu-pci-0300", "temp1"),
+        "Temp3": ("nvme-pci-0100", "temp1"),
+    }),
+    "intel": ("intel.umockdev", "empty.conf", {
+        "Temp1": ("coretemp-isa-0000", "temp1"), "Temp2": ("acpitz-virtual-0", "temp1"),
+    }),
+}
+
+
+def round_half_up(value):
+    return int(math.floor(value + 0.5))
+
+
+def parse_readout(stdout):
+    """(chip kind, {slot: value text}, {slot: (chip, feature, label)})."""
+    lines = stdout.splitlines()
+    kind = lines[0].split("\t")[1] if lines and lines[0].startswith("chip\t") else None
+    values, sources = {}, {}
+    for line in lines[1:]:
+        parts = line.split("\t")
+        if len(parts) == 2:
+            values[parts[0]] = parts[1]
+        elif len(parts) == 4:
+            sources[parts[0]] = tuple(parts[1:])
+        else:
+            raise AssertionError("unexpected line %r" % line)
+    return kind, values, sources
+
+
+class KernelSensorsTest(unittest.TestCase):
+    def setUp(self):
+        fakehw.require_tools(self)
+        self.scratch = fakehw.scratch_dir()
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def read(self, devices, args, env, ioports=None):
+        done = fakehw.run(devices, [READER] + list(args), env=env, ioports=ioports, scratch=self.scratch)
+        return done
+
+    def kernel_env(self, config):
+        env = {"TORVIS_HARDWARE": "kernel"}
+        if config is not None:
+            env["TORVIS_SENSORS_CONFIG"] = config
+        return env
+
+    def check_against_oracle(self, devices, config, expected=None):
+        """Runs --raw --sources; checks every filled slot against `sensors -u`
+        and, when given, the assignment. Returns the output."""
+        done = self.read(devices, ["--raw", "--sources"], self.kernel_env(config))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stderr, "")
+        kind, values, sources = parse_readout(done.stdout)
+        self.assertEqual(kind, "kernel")
+        self.assertEqual(list(values), SLOTS, "the usual lines, in the usual order")
+        self.assertEqual(list(sources), [s for s in SLOTS if s in sources], "sources in the same order")
+        if expected is not None:
+            self.assertEqual({slot: source[:2] for slot, source in sources.items()}, expected)
+        peer = fakehw.oracle(devices, config, scratch=self.scratch)
+        for slot in SLOTS:
+            if slot not in sources:
+                empty = "1024.000000" if slot not in ("Fan1", "Fan2", "Fan3", "Temp1", "Temp2", "Temp3") else "65535"
+                self.assertEqual(values[slot], empty, slot + " stays empty")
+                continue
+            chip, feature, label = sources[slot]
+            self.assertIn(chip, peer, slot)
+            self.assertIn(feature, peer[chip], "%s: %s is listed by sensors" % (slot, feature))
+            peer_label, subfeatures = peer[chip][feature]
+            self.assertEqual(label, peer_label, slot)
+            self.assertNotEqual(subfeatures.get(feature + "_fault", 0), 1, slot + ": no faulted input")
+            value = subfeatures[feature + "_input"]
+            if slot.startswith("Fan"):
+                want = min(round_half_up(value), 65534) if value >= 0.5 else 65535
+                self.assertEqual(int(values[slot]), want, slot)
+            elif slot.startswith("Temp"):
+                self.assertEqual(int(values[slot]), round_half_up(value) & 0xFFFF, slot)
+            else:
+                self.assertAlmostEqual(float(values[slot]), value, delta=0.0005, msg=slot)
+        return done.stdout
+
+    def test_each_machine_fills_its_slots_as_sensors_reads_them(self):
+        for name, (devices, config, expected) in MACHINES.items():
+            with self.subTest(machine=name):
+                self.check_against_oracle([fakehw.fixture(devices)], fakehw.fixture(config), expected)
+
+    def test_libsensors_default_configuration_agrees_with_sensors_too(self):
+        for name, (devices, _, _) in MACHINES.items():
+            with self.subTest(machine=name):
+                self.check_against_oracle([fakehw.fixture(devices)], None)
+
+    def test_texts_show_the_readings_as_the_window_does(self):
+        devices, config, _ = MACHINES["superio"]
+        done = self.read([fakehw.fixture(devices)], [], self.kernel_env(fakehw.fixture(config)))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout,
+                         "chip\tkernel\nFan1\t1205 rpm\nFan2\tn/a\nFan3\t887 rpm\nTemp1\t46 \u00b0C\n"
+                         "Temp2\t35 \u00b0C\nTemp3\t52 \u00b0C\nVCore\t+1.04 V\n3_3V\t+3.31 V\n5V\t+5.04 V\n"
+                         "M5V\tn/a\n12V\t+12.19 V\nM12V\t-12.04 V\n")
+
+    def test_renumbered_hwmon_devices_give_the_same_slots(self):
+        for name, (devices, config, _) in MACHINES.items():
+            with self.subTest(machine=name):
+                first = self.check_against_oracle([fakehw.fixture(devices)], fakehw.fixture(config))
+                other = fakehw.renumbered(fakehw.fixture(devices), self.scratch, {0: 7, 1: 2, 2: 0, 3: 11, 4: 1})
+                self.assertNotEqual(open(other).read(), open(fakehw.fixture(devices)).read())
+                self.assertEqual(self.check_against_oracle([other], fakehw.fixture(config)), first)
+
+    def test_two_device_files_are_one_machine(self):
+        both = self.check_against_oracle([fakehw.fixture("intel.umockdev"), fakehw.fixture("superio.umockdev")],
+                                         fakehw.fixture("superio.conf"))
+        _, _, sources = parse_readout(both)
+        self.assertEqual(sources["Temp1"][:2], ("nct6798-isa-0290", "temp2"), "the label steers first")
+        self.assertEqual(sources["Temp2"][:2], ("coretemp-isa-0000", "temp1"), "then the CPU")
+        self.assertEqual(sources["Temp3"][:2], ("nct6798-isa-0290", "temp1"), "then the fans' chip")
+
+    def test_host_reaches_the_kernels_sensors_when_no_chip_answers(self):
+        # The fake /proc/ioports lists the kernel's driver on the Winbond-class
+        # ports, so they are not probed; the fake /sys has no PCI functions.
+        ioports = os.path.join(self.scratch, "ioports")
+        with open(ioports, "w") as f:
+            f.write("0000-0cf7 : PCI Bus 0000:00\n  0290-029f : pnp 00:05\n    0295-0296 : nct6775\n")
+        devices, config, _ = MACHINES["superio"]
+        for hardware in ({}, {"TORVIS_HARDWARE": "host"}):
+            env = dict(hardware, TORVIS_SENSORS_CONFIG=fakehw.fixture(config))
+            done = self.read([fakehw.fixture(devices)], ["--raw"], env, ioports=ioports)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertTrue(done.stdout.startswith("chip\tkernel\nFan1\t1205\n"), done.stdout)
+
+    def test_without_any_sensors_no_chip_is_found(self):
+        # A device that is no hwmon device: libsensors finds nothing.
+        device = os.path.join(self.scratch, "none.umockdev")
+        with open(device, "w") as f:
+            f.write("P: /devices/platform/serial8250\nE: SUBSYSTEM=platform\n")
+        done = self.read([device], ["--raw", "--sources"], self.kernel_env(fakehw.fixture("empty.conf")))
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout, "")
+        self.assertEqual(done.stderr, "Cannot find a monitoring IC\n")
+
+    def test_sources_of_a_chip_read_directly_are_none(self):
+        done = fakehw.run([fakehw.fixture("superio.umockdev")], [READER, "--raw", "--sources"],
+                          env={"TORVIS_HARDWARE": "emulated"}, scratch=self.scratch)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        kind, values, sources = parse_readout(done.stdout)
+        self.assertEqual(kind, "winbond")
+        self.assertEqual(sources, {})
+
+
+if __name__ == "__main__":
+    unittest.main()
