@@ -22,7 +22,7 @@ MACHINES = {
     "superio": ("superio.umockdev", "superio.conf", {
         "VCore": ("nct6798-isa-0290", "in0"), "3_3V": ("nct6798-isa-0290", "in3"),
         "5V": ("nct6798-isa-0290", "in4"), "12V": ("nct6798-isa-0290", "in1"),
-        "M12V": ("nct6798-isa-0290", "in7"),
+        "M5V": ("nct6798-isa-0290", "in6"), "M12V": ("nct6798-isa-0290", "in7"),
         "Fan1": ("nct6798-isa-0290", "fan1"), "Fan2": ("nct6798-isa-0290", "fan2"),
         "Fan3": ("nct6798-isa-0290", "fan5"),
         "Temp1": ("nct6798-isa-0290", "temp2"), "Temp2": ("nct6798-isa-0290", "temp1"),
@@ -127,7 +127,7 @@ class KernelSensorsTest(unittest.TestCase):
         self.assertEqual(done.stdout,
                          "chip\tkernel\nFan1\t1205 rpm\nFan2\tn/a\nFan3\t887 rpm\nTemp1\t46 \u00b0C\n"
                          "Temp2\t35 \u00b0C\nTemp3\t52 \u00b0C\nVCore\t+1.04 V\n3_3V\t+3.31 V\n5V\t+5.04 V\n"
-                         "M5V\tn/a\n12V\t+12.19 V\nM12V\t-12.04 V\n")
+                         "M5V\t-4.90 V\n12V\t+12.19 V\nM12V\t-12.04 V\n")
 
     def test_renumbered_hwmon_devices_give_the_same_slots(self):
         for name, (devices, config, _) in MACHINES.items():
