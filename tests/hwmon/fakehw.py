@@ -51,6 +51,10 @@ def run(devices, argv, env=None, ioports=None, scratch=None, timeout=60):
     if scratch:
         full["TMPDIR"] = scratch  # umockdev's own sandbox folder goes there too
     full.update(env or {})
+    # umockdev preloads its library before everything else; an ASan build
+    # would refuse to start unless told that its runtime need not come first.
+    asan = full.get("ASAN_OPTIONS", "")
+    full["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
     return subprocess.run(command(devices, argv, ioports), env=full, capture_output=True, text=True,
                           timeout=timeout)
 
