@@ -13,6 +13,7 @@
 #include "platform/pm/pm.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
+#include "shell/help_version.h"
 #include "shell/monitor_app.h"
 
 namespace {
@@ -46,6 +47,7 @@ void MainSequence() {
 }  // namespace
 
 void RunProgram(int argc, char** argv, char** envp) {
+    if (AnswerHelpOrVersion(argc, argv, stdout)) DosExit(EXIT_PROCESS, 0);
     SetStartupData(argc, argv, envp);
     std::string error;
     if (!SelectHardwareFromEnvironment(error)) {

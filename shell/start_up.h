@@ -1,7 +1,8 @@
 // The program from its entry to its exit.
 #pragma once
 
-// Stores the start-up data, selects the hardware (an unusable TORVIS_HARDWARE
+// Answers --help and --version (exit code 0, before anything else). Stores
+// the start-up data, selects the hardware (an unusable TORVIS_HARDWARE
 // or scenario: the reason on stderr and exit code 2), initialises the modules
 // in dependency order and runs the main sequence. Ends the process: 0 for
 // every orderly end, 254 when the message queue cannot be created.

@@ -23,6 +23,8 @@ const ReadOption READ_OPTIONS[] = {
      [](ReadOptions& o, const char*, std::string&) { return o.sources = true; }},
     {"--help", nullptr, "show this text",
      [](ReadOptions& o, const char*, std::string&) { return o.help = true; }},
+    {"--version", nullptr, "show the version",
+     [](ReadOptions& o, const char*, std::string&) { return o.version = true; }},
 };
 const int READ_OPTION_COUNT = sizeof READ_OPTIONS / sizeof READ_OPTIONS[0];
 

@@ -22,6 +22,10 @@ int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ost
         out << ReadUsage();
         return 0;
     }
+    if (options.version) {
+        out << "torvis-read (Calvane) " << TORVIS_VERSION << "\n";
+        return 0;
+    }
     if (!SelectHardwareFromEnvironment(error)) {
         err << error << "\n";
         return 2;

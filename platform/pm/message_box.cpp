@@ -127,7 +127,8 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   LONG bodyTop = cy - border - title - margin;
   LONG left = border + margin;
   if (icon) {
-    const std::string iconText = "#" + std::to_string(pm::SYSICON_HAND);
+    // Appended rather than "#" + temporary, on which GCC 12 at -O3 warns falsely.
+    const std::string iconText = std::string("#").append(std::to_string(pm::SYSICON_HAND));
     WinCreateWindow(dlg, WC_STATIC, iconText.c_str(), WS_VISIBLE | SS_ICON, left,
                     bodyTop - iconSize, iconSize, iconSize, dlg, HWND_TOP, kIconId, nullptr, nullptr);
   }

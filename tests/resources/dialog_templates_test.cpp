@@ -122,7 +122,7 @@ TEST(AboutDialogTemplate, TextHasThreeLinesEndingInTheRevision) {
 TEST(AboutDialogTemplate, OkSharesTheNumberOfTheSetupCommand) {
     EXPECT_EQ(ABOUT_OK, CMD_SETUP);
     EXPECT_EQ(ABOUT_ICON, ICON_MAIN);
-    EXPECT_EQ(std::string(aboutDialogTemplate.children[0].text), "#" + std::to_string(ICON_MAIN));
+    EXPECT_EQ(std::string(aboutDialogTemplate.children[0].text), std::string("#").append(std::to_string(ICON_MAIN)));
 }
 
 TEST(SetupDialogTemplate, FrameHasTitleBarAndSystemMenu) {

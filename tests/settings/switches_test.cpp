@@ -191,9 +191,9 @@ TEST(Switches, OnlyTheFirst128CharactersCount) {
     EXPECT_EQ(settings.optionFlags, 0);
 
     // Argument: the 128th character is the last one read.
-    RunWith({"D" + std::string(126, '0') + "7"}, {});
+    RunWith({std::string("D").append(126, '0').append("7")}, {});
     EXPECT_EQ(settings.fanDivisor, 7);
-    RunWith({"D" + std::string(127, '0') + "7"}, {});
+    RunWith({std::string("D").append(127, '0').append("7")}, {});
     EXPECT_EQ(settings.fanDivisor, 1);
     RunWith({"I" + std::string(126, ':') + "+"}, {}, OPT_TITLEBAR);  // ":" then not "+": cleared
     EXPECT_EQ(settings.optionFlags, 0);

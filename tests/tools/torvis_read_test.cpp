@@ -158,6 +158,14 @@ TEST(TorvisRead, HelpDescribesTheOptions) {
     EXPECT_NE(r.out.find("TORVIS_SCENARIO"), std::string::npos);
 }
 
+TEST(TorvisRead, VersionIsTheProjectsAndComesBeforeTheHardware) {
+    Result r = RunReader("TORVIS_HARDWARE=imaginary", "--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("torvis-read (Calvane) ") + TORVIS_PROJECT_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(ReadUsage().find("--version"), std::string::npos);
+}
+
 TEST(TorvisRead, DemoBoardGivesAPlausibleWinbondReadout) {
     Result r = RunReader("TORVIS_HARDWARE=emulated", "--raw");
     ASSERT_EQ(r.status, 0) << r.err;
