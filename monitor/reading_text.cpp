@@ -17,13 +17,30 @@ AlarmBaseline alarmBaseline;
 
 void BeginBaseline() {
     alarmBaseline.learning = true;
-    alarmBaseline.lastFan = 1;
+    for (uint16_t& last : alarmBaseline.lastFan) last = 1;
     alarmBaseline.stableCount = 0;
     ReadSelectedSensors(alarmBaseline.reference);
 }
 
+namespace {
+
+void CountSettled() {
+    if (++alarmBaseline.stableCount == FAN_SETTLE_READINGS) alarmBaseline.learning = false;
+}
+
+bool AnyFanAvailable(const SensorReadings& r) {
+    for (uint16_t speed : r.fans)
+        if (speed != FAN_NOT_AVAILABLE) return true;
+    return false;
+}
+
+}  // namespace
+
 void FollowSnapshot(const SensorReadings& snapshot) {
-    if (alarmBaseline.learning) alarmBaseline.reference = snapshot;
+    if (!alarmBaseline.learning) return;
+    alarmBaseline.reference = snapshot;
+    // The settle test never sees a fan here; the cycle counts as settled.
+    if (!AnyFanAvailable(snapshot)) CountSettled();
 }
 
 namespace {
@@ -39,15 +56,18 @@ bool DeviatesMoreThan(uint16_t value, uint16_t base, int32_t percent) {
     return std::abs(d * 100) / int32_t(base) > percent;
 }
 
-// The settle test that ends learning once the fan speeds have settled.
-void SettleTest(uint16_t speed) {
+// The settle test that ends learning once the fan speeds have settled. Each
+// fan is compared with its own previous reading: fans that run at different
+// speeds settle as well as fans that run alike.
+void SettleTest(int channel, uint16_t speed) {
     AlarmBaseline& b = alarmBaseline;
-    if (speed >= FAN_SETTLE_RPM_MAX || DeviatesMoreThan(speed, b.lastFan, FAN_SETTLE_PERCENT)) {
+    uint16_t& last = b.lastFan[channel - 1];
+    if (speed >= FAN_SETTLE_RPM_MAX || DeviatesMoreThan(speed, last, FAN_SETTLE_PERCENT)) {
         b.stableCount = 0;
-    } else if (++b.stableCount == FAN_SETTLE_READINGS) {
-        b.learning = false;
+    } else {
+        CountSettled();
     }
-    b.lastFan = speed;
+    last = speed;
 }
 
 }  // namespace
@@ -79,9 +99,9 @@ std::string FormatVoltage(double v) {
     return text;
 }
 
-std::string FormatFan(uint16_t speed) {
+std::string FormatFan(int channel, uint16_t speed) {
     if (speed == FAN_NOT_AVAILABLE) return "n/a";
-    if (alarmBaseline.learning) SettleTest(speed);
+    if (alarmBaseline.learning && channel >= 1 && channel <= 3) SettleTest(channel, speed);
     uint16_t divisor = ReadSetting(settings.fanDivisor);
     if (divisor == 0) divisor = 1;  // never stored, but a division by zero would end the program
     return Decimal(uint16_t(speed / divisor)) + " rpm";
