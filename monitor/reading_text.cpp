@@ -3,15 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 #include "sensors/chip_select.h"
+#include "sensors/truncated_real.h"
 #include "settings/settings.h"
-
-// The exact product of a double and 100 needs 60 significant bits; a wider
-// long double holds it without rounding, so the text does not depend on the
-// thread's rounding mode.
-static_assert(std::numeric_limits<long double>::digits >= 60, "long double must hold v * 100 exactly");
 
 AlarmBaseline alarmBaseline;
 
@@ -74,10 +69,13 @@ void SettleTest(int channel, uint16_t speed) {
 
 std::string FormatVoltage(double v) {
     if (v == VOLTS_NOT_AVAILABLE) return "n/a";
-    long double hundredths = std::fabs(static_cast<long double>(v) * 100.0L);  // exact
-    long double whole = std::floor(hundredths);
-    long double fraction = hundredths - whole;  // exact
-    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L)) whole += 1.0L;
+    // Real arithmetic truncates: v x 100 is the double next to the exact
+    // product on the side of zero. Only the rounding to whole hundredths goes
+    // to the nearest, an exact half to the even neighbour.
+    double hundredths = std::fabs(TruncatedProduct(v, 100.0));
+    double whole = std::floor(hundredths);
+    double fraction = hundredths - whole;  // exact
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
 
     std::string digits;
     if (whole < 1e18L) {
@@ -85,7 +83,7 @@ std::string FormatVoltage(double v) {
     } else {
         // Far beyond any sensor; an integral value prints exactly.
         char buffer[5000];
-        std::snprintf(buffer, sizeof buffer, "%.0Lf", whole);
+        std::snprintf(buffer, sizeof buffer, "%.0f", whole);
         digits = buffer;
     }
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');

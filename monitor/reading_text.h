@@ -50,8 +50,9 @@ void BeginBaseline();
 void FollowSnapshot(const SensorReadings& snapshot);
 
 // "+3.30 V", "-12.10 V", "0.00 V", "-0.00 V" for small negatives, "n/a" for
-// VOLTS_NOT_AVAILABLE. Two decimals, an exact half rounded to even, whatever
-// the thread's floating-point rounding mode.
+// VOLTS_NOT_AVAILABLE. v x 100 truncates toward zero, as all real arithmetic
+// of the readings does; its rounding to two decimals goes to the nearest, an
+// exact half to even. Neither depends on the thread's rounding mode.
 std::string FormatVoltage(double volts);
 // "2250 rpm": the speed divided by fanDivisor; "n/a" for FAN_NOT_AVAILABLE.
 // While learning, first runs the settle test on the raw speed of fan channel

@@ -53,17 +53,20 @@ TEST_F(ReadingText, VoltageTexts) {
     const VoltageCase cases[] = {
         {1024.0, "n/a"},      {3.3, "+3.30 V"},      {-12.1, "-12.10 V"}, {0.0, "0.00 V"},
         {1.648, "+1.65 V"},   {-5.02, "-5.02 V"},    {0.125, "+0.12 V"},  {0.375, "+0.38 V"},
-        {-0.004, "-0.00 V"},  {-0.125, "-0.12 V"},   {0.004, "+0.00 V"},  {0.005, "+0.01 V"},
+        {-0.004, "-0.00 V"},  {-0.125, "-0.12 V"},   {0.004, "+0.00 V"},  {0.006, "+0.01 V"},
         {12.0, "+12.00 V"},   {1023.999, "+1024.00 V"}, {-1024.0, "-1024.00 V"}, {0.5, "+0.50 V"},
         {2.675, "+2.67 V"},   // 2.675 is stored as 2.67499999..., so it rounds down
+        // 0.005 is stored as 0.00500000000000000010...: v x 100 truncates to
+        // exactly 0.5, a half that goes to the even 0.
+        {0.005, "+0.00 V"},   {-0.005, "-0.00 V"},  {0.015, "+0.01 V"},
         {1e20, "+100000000000000000000.00 V"},
     };
     for (const VoltageCase& c : cases) EXPECT_EQ(FormatVoltage(c.volts), c.text) << c.volts;
 }
 
 TEST_F(ReadingText, VoltageTextsIgnoreTheRoundingMode) {
-    // The program runs with truncating rounding on every thread; the text must
-    // still round to nearest, halves to even.
+    // The text truncates v x 100 and rounds that to nearest, halves to even,
+    // by its own arithmetic: the thread's rounding mode changes nothing.
     const int modes[] = {FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD};
     for (int mode : modes) {
         ASSERT_EQ(std::fesetround(mode), 0);
@@ -73,6 +76,7 @@ TEST_F(ReadingText, VoltageTextsIgnoreTheRoundingMode) {
         EXPECT_EQ(FormatVoltage(-0.004), "-0.00 V");
         EXPECT_EQ(FormatVoltage(3.3), "+3.30 V");
         EXPECT_EQ(FormatVoltage(-5.02), "-5.02 V");
+        EXPECT_EQ(FormatVoltage(0.005), "+0.00 V");
     }
     std::fesetround(FE_TONEAREST);
 }
