@@ -57,6 +57,7 @@ void InitDialog(HWND dialog) {
     PlaceFrameInitially(dialog);
     ApplyStoredView(dialog);
     frameDecorations.SetAttached(OptionSet(OPT_TITLEBAR));
+    KeepFrameOnScreen();
     DisableMissingChannels(dialog);
     RestoreCheckStates(dialog);
     ReleaseCycle();

@@ -60,6 +60,47 @@ TEST_F(MainDialog, StartPlacesTheFrameAroundTheWholeDialogWithTitleBar) {
     EXPECT_EQ(initialPlacementFlags, SWP_SIZE | SWP_MOVE | SWP_ACTIVATE | SWP_SHOW);
 }
 
+TEST_F(MainDialog, AStoredPositionOffTheScreenIsMovedJustFarEnoughOntoIt) {
+    const LONG w = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), h = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    // Each start on a fresh frame, as the program has one.
+    auto start = [&](bool titleBar, int16_t x, int16_t y) {
+        TearDown();
+        SetUp();
+        if (!titleBar) settings.optionFlags &= uint16_t(~OPT_TITLEBAR);
+        settings.windowX = x;
+        settings.windowY = y;
+        Load();
+        return FramePos();
+    };
+    for (bool titleBar : {true, false}) {
+        const SWP fits = start(titleBar, 100, 100);
+        const LONG cx = fits.cx, cy = fits.cy, bar = Tb();
+        const struct {
+            int16_t x, y;  // stored
+            LONG wantX, wantY;
+        } cases[] = {
+            {100, 100, 100, 100},  // fits: as stored
+            {0, 0, 0, 0},
+            {int16_t(w - cx), int16_t(h - cy), w - cx, h - cy},          // flush with the top right corner
+            {int16_t(w - cx + 1), int16_t(h - cy + 1), w - cx, h - cy},  // a pixel beyond it
+            {-5000, 100, 0, 100},                                        // left of the screen
+            {3000, 100, w - cx, 100},                                    // right of it
+            {100, -3000, 100, bar - cy},                                 // below: only the bar comes up
+            {100, int16_t(bar - cy), 100, bar - cy},                     // just the bar on the screen: fits
+            {100, int16_t(bar - cy - 1), 100, bar - cy},
+            {100, 5000, 100, h - cy},                                    // above
+            {-32768, 32767, 0, h - cy},
+        };
+        for (const auto& c : cases) {
+            const SWP f = start(titleBar, c.x, c.y);
+            EXPECT_EQ(f.x, c.wantX) << c.x << "," << c.y << " title bar " << titleBar;
+            EXPECT_EQ(f.y, c.wantY) << c.x << "," << c.y << " title bar " << titleBar;
+            EXPECT_EQ(f.cx, cx);
+            EXPECT_EQ(f.cy, cy);
+        }
+    }
+}
+
 TEST_F(MainDialog, StartHiddenKeepsTheFrameHidden) {
     Load(true);
     EXPECT_EQ(initialPlacementFlags, SWP_SIZE | SWP_MOVE | SWP_ACTIVATE | SWP_HIDE);
