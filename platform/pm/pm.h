@@ -388,6 +388,10 @@ inline constexpr USHORT VK_RIGHT = 0x17;
 inline constexpr USHORT VK_DOWN = 0x18;
 inline constexpr USHORT VK_ENTER = 0x1E;    // the keypad Enter key
 inline constexpr USHORT VK_F1 = 0x20;
+inline constexpr USHORT VK_F10 = 0x29;
+// The Menu key of PC keyboards, which asks for the context menu. The
+// system's keyboards had no such key; the code is the stand-in's own.
+inline constexpr USHORT VK_CONTEXTMENU = 0x42;
 
 // Mouse hit-test result (mp2 low word of mouse messages).
 inline constexpr USHORT HT_NORMAL = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/pm/core.h"
 #include "platform/pm/display/display.h"
+#include "platform/pm/display/headless_display.h"
 #include "resources/resource_ids.h"
 #include "sensors/via_detect.h"
 #include "settings/setup_dialog.h"
@@ -614,6 +615,49 @@ TEST_F(MainDialog, RightClickShowsTheMenuWithTheOptionsCheckedAsTheyAre) {
             << options;
         WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
     }
+}
+
+TEST_F(MainDialog, TheMenuKeyAndShiftF10OpenTheMenuInTheWindow) {
+    Load();
+    Pump();
+    pm::HeadlessDisplay* screen = pm::HeadlessDisplay::Current();
+    const SWP d = PositionOf(dialog);
+    POINTL middle{d.cx / 2, d.cy / 2};
+    WinMapWindowPoints(dialog, HWND_DESKTOP, &middle, 1);
+    struct Case {
+        USHORT vk, kc;
+        bool opens;
+    } cases[] = {
+        {VK_CONTEXTMENU, 0, true},       {VK_F10, KC_SHIFT, true},
+        {VK_F10, 0, false},              {VK_F10, KC_SHIFT | KC_CTRL, false},
+        {VK_CONTEXTMENU, KC_ALT, false}, {VK_F1, KC_SHIFT, false},
+    };
+    for (const Case& c : cases) {
+        popupMenuWindow = NULLHANDLE;
+        screen->KeyPress(c.vk, 0, c.kc);
+        Pump();
+        EXPECT_EQ(popupMenuWindow != NULLHANDLE, c.opens) << c.vk << "/" << c.kc;
+        if (popupMenuWindow == NULLHANDLE) continue;
+        EXPECT_TRUE(WinIsWindowVisible(popupMenuWindow));
+        const SWP m = PositionOf(popupMenuWindow);
+        // Opened at the middle of the window, kept on the screen.
+        EXPECT_LE(m.x, middle.x);
+        EXPECT_GE(m.x + m.cx, middle.x);
+        EXPECT_LE(m.y, middle.y);
+        EXPECT_GE(m.y + m.cy, middle.y);
+        WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
+        Pump();
+    }
+}
+
+TEST_F(MainDialog, TheMenuKeyOpensNoMenuWhileMinimised) {
+    Load();
+    Pump();
+    frameMinimized.store(1);
+    pm::HeadlessDisplay::Current()->KeyPress(VK_CONTEXTMENU);
+    Pump();
+    EXPECT_EQ(popupMenuWindow, NULLHANDLE);
+    frameMinimized.store(0);
 }
 
 // Windows kept by the window system outside the frame: top-level windows and
