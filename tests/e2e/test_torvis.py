@@ -111,9 +111,10 @@ class TorvisTestCase(SessionTestCase):
         before = set(self.session.windows_of(self.program.pid))
         self.session.click(x + w // 2, y + h - 4, button=3)
         popup = wait_for(lambda: set(self.session.windows_of(self.program.pid)) - before,
-                         what="the popup menu")
-        time.sleep(0.2)
-        return popup.pop()
+                         what="the popup menu").pop()
+        wait_for(lambda: self.session.map_state(popup) == "IsViewable", what="the popup menu on the screen")
+        self.session.settled_geometry(popup, quiet=0.1)
+        return popup
 
     def exit_through_menu(self):
         self.open_menu()
@@ -135,7 +136,6 @@ class TorvisTestCase(SessionTestCase):
         self.menu_keys("Down", "Down", "Right", *(["Down"] * position), "Return")
         if position != 0:
             self.session.wait_geometry(self.window, lambda g: g != before, what="the view to change")
-        time.sleep(0.3)
         return self.session.settled_geometry(self.window)
 
     def profile(self):
@@ -171,10 +171,9 @@ class StartTest(TorvisTestCase):
         x, y, w, h = self.geometry
         start = (x + w // 2, y + h - 4)  # the lowest pixels: inside, below every check box
         self.session.drag(start, (start[0] + 60, start[1] - 40))
-        moved = self.session.wait_geometry(self.window, lambda g: g[:2] != (x, y),
-                                           what="the window to follow the drag")
-        time.sleep(0.3)
-        moved = self.session.geometry(self.window)
+        self.session.wait_geometry(self.window, lambda g: g[:2] != (x, y),
+                                   what="the window to follow the drag")
+        moved = self.session.settled_geometry(self.window)
         self.exit_through_menu()
         pos = self.profile()["WindowPos"]
         # The lower-left corner where the window ended up, from the screen's lower-left.
