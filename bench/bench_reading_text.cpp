@@ -21,7 +21,7 @@ void BM_CycleTextsAndAlarms(benchmark::State& state) {
     for (auto _ : state) {
         FollowSnapshot(SNAPSHOT);
         for (int i = 0; i < 3; ++i) {
-            std::string t = FormatFan(SNAPSHOT.fans[i]);
+            std::string t = FormatFan(i + 1, SNAPSHOT.fans[i]);
             benchmark::DoNotOptimize(t);
             benchmark::DoNotOptimize(FanAlarm(i + 1, SNAPSHOT.fans[i]));
         }

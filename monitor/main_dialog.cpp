@@ -57,6 +57,7 @@ void InitDialog(HWND dialog) {
     PlaceFrameInitially(dialog);
     ApplyStoredView(dialog);
     frameDecorations.SetAttached(OptionSet(OPT_TITLEBAR));
+    KeepFrameOnScreen();
     DisableMissingChannels(dialog);
     RestoreCheckStates(dialog);
     ReleaseCycle();
@@ -121,6 +122,21 @@ void ShowPopupMenu(HWND dialog, MPARAM point) {
                  POPUP_FLAGS);
 }
 
+// The Menu key, or Shift+F10, pressed: the keyboard's way to the popup menu.
+bool IsMenuKey(MPARAM mp1, MPARAM mp2) {
+    const USHORT fs = SHORT1FROMMP(mp1);
+    if (!(fs & KC_VIRTUALKEY) || (fs & (KC_KEYUP | KC_CTRL | KC_ALT))) return false;
+    const USHORT vk = SHORT2FROMMP(mp2);
+    return vk == VK_CONTEXTMENU || (vk == VK_F10 && (fs & KC_SHIFT));
+}
+
+// The menu the keyboard asks for opens in the middle of the window.
+MPARAM WindowMiddle(HWND dialog) {
+    SWP swp;
+    WinQueryWindowPos(dialog, &swp);
+    return MPFROM2SHORT(USHORT(swp.cx / 2), USHORT(swp.cy / 2));
+}
+
 }  // namespace
 
 MRESULT EXPENTRY MainDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -148,6 +164,10 @@ MRESULT EXPENTRY MainDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) 
             if (frameMinimized.load(std::memory_order_relaxed)) break;
             ShowPopupMenu(dialog, mp1);
             return 0;
+        case WM_CHAR:
+            if (!IsMenuKey(mp1, mp2) || frameMinimized.load(std::memory_order_relaxed)) break;
+            ShowPopupMenu(dialog, WindowMiddle(dialog));
+            return TRUE;
         default:
             break;
     }

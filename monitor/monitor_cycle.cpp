@@ -47,7 +47,7 @@ void RunMonitorCycle() {
     FollowSnapshot(snapshot);
     // Within a channel the text comes first: for a fan it runs the settle test.
     for (int i = 1; i <= 3; ++i) {
-        const std::string text = FormatFan(snapshot.fans[i - 1]);
+        const std::string text = FormatFan(i, snapshot.fans[i - 1]);
         PublishChannel(FanControl(i), text.c_str(), FanAlarm(i, snapshot.fans[i - 1]));
     }
     for (int i = 1; i <= 3; ++i) {

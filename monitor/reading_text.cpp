@@ -3,27 +3,39 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 #include "sensors/chip_select.h"
+#include "sensors/truncated_real.h"
 #include "settings/settings.h"
-
-// The exact product of a double and 100 needs 60 significant bits; a wider
-// long double holds it without rounding, so the text does not depend on the
-// thread's rounding mode.
-static_assert(std::numeric_limits<long double>::digits >= 60, "long double must hold v * 100 exactly");
 
 AlarmBaseline alarmBaseline;
 
 void BeginBaseline() {
     alarmBaseline.learning = true;
-    alarmBaseline.lastFan = 1;
+    for (uint16_t& last : alarmBaseline.lastFan) last = 1;
     alarmBaseline.stableCount = 0;
     ReadSelectedSensors(alarmBaseline.reference);
 }
 
+namespace {
+
+void CountSettled() {
+    if (++alarmBaseline.stableCount == FAN_SETTLE_READINGS) alarmBaseline.learning = false;
+}
+
+bool AnyFanAvailable(const SensorReadings& r) {
+    for (uint16_t speed : r.fans)
+        if (speed != FAN_NOT_AVAILABLE) return true;
+    return false;
+}
+
+}  // namespace
+
 void FollowSnapshot(const SensorReadings& snapshot) {
-    if (alarmBaseline.learning) alarmBaseline.reference = snapshot;
+    if (!alarmBaseline.learning) return;
+    alarmBaseline.reference = snapshot;
+    // The settle test never sees a fan here; the cycle counts as settled.
+    if (!AnyFanAvailable(snapshot)) CountSettled();
 }
 
 namespace {
@@ -39,25 +51,31 @@ bool DeviatesMoreThan(uint16_t value, uint16_t base, int32_t percent) {
     return std::abs(d * 100) / int32_t(base) > percent;
 }
 
-// The settle test that ends learning once the fan speeds have settled.
-void SettleTest(uint16_t speed) {
+// The settle test that ends learning once the fan speeds have settled. Each
+// fan is compared with its own previous reading: fans that run at different
+// speeds settle as well as fans that run alike.
+void SettleTest(int channel, uint16_t speed) {
     AlarmBaseline& b = alarmBaseline;
-    if (speed >= FAN_SETTLE_RPM_MAX || DeviatesMoreThan(speed, b.lastFan, FAN_SETTLE_PERCENT)) {
+    uint16_t& last = b.lastFan[channel - 1];
+    if (speed >= FAN_SETTLE_RPM_MAX || DeviatesMoreThan(speed, last, FAN_SETTLE_PERCENT)) {
         b.stableCount = 0;
-    } else if (++b.stableCount == FAN_SETTLE_READINGS) {
-        b.learning = false;
+    } else {
+        CountSettled();
     }
-    b.lastFan = speed;
+    last = speed;
 }
 
 }  // namespace
 
 std::string FormatVoltage(double v) {
     if (v == VOLTS_NOT_AVAILABLE) return "n/a";
-    long double hundredths = std::fabs(static_cast<long double>(v) * 100.0L);  // exact
-    long double whole = std::floor(hundredths);
-    long double fraction = hundredths - whole;  // exact
-    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L)) whole += 1.0L;
+    // Real arithmetic truncates: v x 100 is the double next to the exact
+    // product on the side of zero. Only the rounding to whole hundredths goes
+    // to the nearest, an exact half to the even neighbour.
+    double hundredths = std::fabs(TruncatedProduct(v, 100.0));
+    double whole = std::floor(hundredths);
+    double fraction = hundredths - whole;  // exact
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
 
     std::string digits;
     if (whole < 1e18L) {
@@ -65,7 +83,7 @@ std::string FormatVoltage(double v) {
     } else {
         // Far beyond any sensor; an integral value prints exactly.
         char buffer[5000];
-        std::snprintf(buffer, sizeof buffer, "%.0Lf", whole);
+        std::snprintf(buffer, sizeof buffer, "%.0f", whole);
         digits = buffer;
     }
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
@@ -79,9 +97,9 @@ std::string FormatVoltage(double v) {
     return text;
 }
 
-std::string FormatFan(uint16_t speed) {
+std::string FormatFan(int channel, uint16_t speed) {
     if (speed == FAN_NOT_AVAILABLE) return "n/a";
-    if (alarmBaseline.learning) SettleTest(speed);
+    if (alarmBaseline.learning && channel >= 1 && channel <= 3) SettleTest(channel, speed);
     uint16_t divisor = ReadSetting(settings.fanDivisor);
     if (divisor == 0) divisor = 1;  // never stored, but a division by zero would end the program
     return Decimal(uint16_t(speed / divisor)) + " rpm";

@@ -18,10 +18,11 @@
 inline constexpr uint16_t TEMP_SHOWN_MAX = 120;
 // A fan reading at or above it counts as unsettled.
 inline constexpr uint16_t FAN_SETTLE_RPM_MAX = 18000;
-// A fan reading that differs from the one before by more than this percentage
-// counts as unsettled.
+// A fan reading that differs from the same fan's reading before by more than
+// this percentage counts as unsettled.
 inline constexpr int32_t FAN_SETTLE_PERCENT = 40;
-// Consecutive settled fan readings that end learning.
+// Consecutive settled fan readings (or cycles without any fan reading) that
+// end learning.
 inline constexpr uint16_t FAN_SETTLE_READINGS = 10;
 
 // The code page 437 degree sign.
@@ -31,7 +32,7 @@ inline constexpr char DEGREE_SIGN = '\xF8';
 struct AlarmBaseline {
     SensorReadings reference;  // channel n of a new reading is compared with slot n here
     bool learning;             // reference still follows every new snapshot
-    uint16_t lastFan;          // the fan speed last seen by the settle test (all fans share it)
+    uint16_t lastFan[3];       // each fan's speed last seen by the settle test
     uint16_t stableCount;      // consecutive fan readings that passed the settle test
 };
 
@@ -42,17 +43,21 @@ extern AlarmBaseline alarmBaseline;
 // Starts learning and reads a fresh snapshot into the reference with the
 // readout that chipKind selects.
 void BeginBaseline();
-// While learning, copies the whole snapshot into the reference. Called once a
-// cycle before any channel of the cycle is formatted or judged.
+// While learning, copies the whole snapshot into the reference; a snapshot
+// without any fan reading counts as one settled reading, so that a board
+// without fans ends learning too. Called once a cycle before any channel of
+// the cycle is formatted or judged.
 void FollowSnapshot(const SensorReadings& snapshot);
 
 // "+3.30 V", "-12.10 V", "0.00 V", "-0.00 V" for small negatives, "n/a" for
-// VOLTS_NOT_AVAILABLE. Two decimals, an exact half rounded to even, whatever
-// the thread's floating-point rounding mode.
+// VOLTS_NOT_AVAILABLE. v x 100 truncates toward zero, as all real arithmetic
+// of the readings does; its rounding to two decimals goes to the nearest, an
+// exact half to even. Neither depends on the thread's rounding mode.
 std::string FormatVoltage(double volts);
 // "2250 rpm": the speed divided by fanDivisor; "n/a" for FAN_NOT_AVAILABLE.
-// While learning, runs the settle test on the raw speed first.
-std::string FormatFan(uint16_t speed);
+// While learning, first runs the settle test on the raw speed of fan channel
+// (1..3), which compares it with that fan's own previous reading.
+std::string FormatFan(int channel, uint16_t speed);
 // "45 \xF8C" or "113 \xF8F" by OPT_CELSIUS; "n/a" above TEMP_SHOWN_MAX.
 std::string FormatTemperature(uint16_t degrees);
 // CelsiusToFahrenheit comes with the settings record (settings/settings.h).

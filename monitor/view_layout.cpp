@@ -1,5 +1,7 @@
 #include "monitor/view_layout.h"
 
+#include <algorithm>
+
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
 
@@ -90,6 +92,30 @@ void PlaceFrameInitially(HWND dialog) {
                     2 * bx + InitialDialogPos.cx, 2 * by + InitialDialogPos.cy + tb,
                     initialPlacementFlags);
     if (initialPlacementFlags & SWP_HIDE) WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, 0, 0, SWP_HIDE);
+}
+
+namespace {
+
+// v moved just far enough into [low, high]; to low when the range is empty.
+LONG Within(LONG v, LONG low, LONG high) {
+    if (v > high) v = high;
+    if (v < low) v = low;
+    return v;
+}
+
+}  // namespace
+
+void KeepFrameOnScreen() {
+    SWP f;
+    if (!WinQueryWindowPos(frameWindow, &f)) return;
+    const LONG screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    const LONG screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    const LONG bar = std::min<LONG>(WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR), f.cy);
+    // The bar spans the frame's width at its top edge.
+    const LONG x = Within(f.x, 0, screenWidth - f.cx);
+    const LONG top = Within(f.y + f.cy, bar, screenHeight);
+    const LONG y = top - f.cy;
+    if (x != f.x || y != f.y) WinSetWindowPos(frameWindow, HWND_TOP, x, y, 0, 0, SWP_MOVE);
 }
 
 void ApplyViewLayout(HWND dialog, USHORT groupId) {

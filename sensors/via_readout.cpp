@@ -2,6 +2,7 @@
 
 #include "platform/os/info_seg.h"
 #include "sensors/port_gate.h"
+#include "sensors/truncated_real.h"
 
 ViaState viaState = {};
 
@@ -60,7 +61,8 @@ void RefreshViaRegisters(bool force) {
 
 double ViaVoltageFromRaw(uint16_t channel, uint8_t raw) {
     if (channel >= VOLT_COUNT) return VOLTS_NOT_AVAILABLE;
-    return (static_cast<double>(raw) * 2500 + 133) / VIA_VOLT_DIVISORS[channel];
+    // raw x 2500 + 133 is exact; the quotient truncates.
+    return TruncatedQuotient(static_cast<double>(raw) * 2500 + 133, VIA_VOLT_DIVISORS[channel]);
 }
 
 uint16_t ViaFanRpmFromRaw(uint8_t count, uint8_t divExp) {
@@ -75,11 +77,11 @@ double ViaTemperatureFromRaw(uint16_t raw) {
     if (raw == 0) return -70.9;
     if (raw >= RAW_TEMP_MAX) return 146.2;
     int i = raw >> 2, f = raw & 3;
-    if (f == 0) return ViaTempTable[i] / 10.0;
+    if (f == 0) return TruncatedQuotient(ViaTempTable[i], 10.0);
     // 1021 and 1022 lie past the last entry: they read as that entry, like 1023.
-    if (i == 255) return ViaTempTable[255] / 10.0;
+    if (i == 255) return TruncatedQuotient(ViaTempTable[255], 10.0);
     int32_t tenthsTimes100 = ViaTempTable[i] * 25 * (4 - f) + ViaTempTable[i + 1] * 25 * f;
-    return tenthsTimes100 / 1000.0;
+    return TruncatedQuotient(tenthsTimes100, 1000.0);
 }
 
 double ViaVoltage(uint16_t channel, bool force) {

@@ -1,6 +1,7 @@
 #include "sensors/winbond_readout.h"
 
 #include "sensors/port_gate.h"
+#include "sensors/truncated_real.h"
 
 namespace {
 constexpr uint32_t FAN_CLOCK = 1350000;
@@ -17,11 +18,14 @@ uint16_t WinbondFanRpm(uint8_t count, uint8_t divisor) {
     return static_cast<uint16_t>(rpm > FAN_MAX_RPM ? FAN_MAX_RPM : rpm);
 }
 
+double WinbondVoltageFromRaw(int slot, uint8_t raw) {
+    if (slot < 0 || slot >= 6) return VOLTS_NOT_AVAILABLE;
+    return TruncatedProduct(static_cast<double>(raw), WINBOND_VOLT_FACTORS[slot]);
+}
+
 void ReadWinbondSensors(SensorReadings& r) {
     using namespace WinBIO;
-    for (int i = 0; i < 6; ++i) {
-        r.volts[i] = static_cast<double>(Chip_READ(WINBOND_VOLT_REGISTERS[i])) * WINBOND_VOLT_FACTORS[i];
-    }
+    for (int i = 0; i < 6; ++i) r.volts[i] = WinbondVoltageFromRaw(i, Chip_READ(WINBOND_VOLT_REGISTERS[i]));
     uint8_t count = Chip_READ(WINBOND_FAN_REGISTERS[0]);
     r.fans[0] = WinbondFanRpm(count, Chip_FANDIV1());
     count = Chip_READ(WINBOND_FAN_REGISTERS[1]);

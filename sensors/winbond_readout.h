@@ -8,6 +8,10 @@
 // Fills all twelve slots; every register access goes through the port gate.
 void ReadWinbondSensors(SensorReadings& r);
 
+// Volts of voltage slot (0..5, VCore to M12V) for a raw register value: the
+// raw value times the slot's factor, the product truncated toward zero.
+double WinbondVoltageFromRaw(int slot, uint8_t raw);
+
 // Revolutions per minute for a fan count and divisor: 1350000 / (count x
 // divisor). 0xFF (stalled or absent) and 0 (no sensible count) give
 // FAN_NOT_AVAILABLE; a quotient above 65534 gives 65534, so a reading never

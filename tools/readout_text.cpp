@@ -33,7 +33,7 @@ std::string FormatReadout(ChipKind kind, const SensorReadings& r) {
         std::string value;
         switch (c.kind) {
         case ReadoutChannel::Volts: value = FormatVoltage(r.volts[c.slot]); break;
-        case ReadoutChannel::Fan: value = FormatFan(r.fans[c.slot]); break;
+        case ReadoutChannel::Fan: value = FormatFan(c.slot + 1, r.fans[c.slot]); break;
         case ReadoutChannel::Temp: value = FormatTemperature(r.temps[c.slot]); break;
         }
         text += std::string(c.label) + "\t" + gfx::Cp437ToUtf8(value) + "\n";

@@ -183,6 +183,17 @@ void PaintDirty(ThreadState& ts);
 Display* TheDisplay();
 ThreadState* DisplayThread();  // lock held
 void SetDisplayThread(ThreadState* ts);
+// After the display was lost: the core no longer uses it (TheDisplay() is
+// null from then on); returns it, left unclosed.
+Display* DetachDisplay();
+
+// The end of the session (session_end.cpp). The session signals are caught
+// while a display thread exists. TakeEndRequest: a signal or a lost display
+// asked for the end since the last call. EndIfDisplayLost ends the process
+// with EXIT_DISPLAY_LOST once the display was lost (at WinTerminate).
+void CatchSessionSignals(bool on);
+bool TakeEndRequest();
+void EndIfDisplayLost();
 
 // Window operations used across the core (owner thread, lock NOT held).
 BOOL SetWindowPosNow(HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);

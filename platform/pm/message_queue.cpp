@@ -32,6 +32,7 @@ void SetDisplayThread(ThreadState* ts) {
   if (displayThread) displayThread->isDisplayThread = false;
   displayThread = ts;
   if (ts) ts->isDisplayThread = true;
+  CatchSessionSignals(ts != nullptr);
 }
 
 void WakeLocked(ThreadState& ts) {
@@ -161,6 +162,8 @@ bool NextMessage(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, b
   }
   DeliverOwedWakesLocked(*me);
   for (;;) {
+    // The session ends (a signal, the display lost): the desktop's WM_QUIT.
+    if (me->isDisplayThread && TakeEndRequest()) PostTo(me.get(), 0, WM_QUIT, 0, 0);
     ServeSentLocked(lk, *me);
     for (auto it = me->posted.begin(); it != me->posted.end(); ++it) {
       if (!Matches(*it, filter, first, last)) continue;
@@ -256,6 +259,7 @@ void DestroyQueueOf(const std::shared_ptr<ThreadState>& me) {
 
 namespace pm::core {
 Display* TheDisplay() { return display.load(); }
+Display* DetachDisplay() { return display.exchange(nullptr); }
 std::unique_ptr<Display> MakeDisplay();  // display_select.cpp
 void ClearInputLocked();                 // input.cpp
 }  // namespace pm::core
@@ -304,6 +308,7 @@ BOOL WinTerminate(HAB hab) {
     }
     delete d;
   }
+  EndIfDisplayLost();
   return TRUE;
 }
 

@@ -388,6 +388,10 @@ inline constexpr USHORT VK_RIGHT = 0x17;
 inline constexpr USHORT VK_DOWN = 0x18;
 inline constexpr USHORT VK_ENTER = 0x1E;    // the keypad Enter key
 inline constexpr USHORT VK_F1 = 0x20;
+inline constexpr USHORT VK_F10 = 0x29;
+// The Menu key of PC keyboards, which asks for the context menu. The
+// system's keyboards had no such key; the code is the stand-in's own.
+inline constexpr USHORT VK_CONTEXTMENU = 0x42;
 
 // Mouse hit-test result (mp2 low word of mouse messages).
 inline constexpr USHORT HT_NORMAL = 0;
@@ -648,6 +652,14 @@ inline constexpr ERRORID PMERR_NESTING_TOO_DEEP = 0x100F;
 // Connects the calling thread to the window system (the first call also
 // starts the display chosen by TORVIS_DISPLAY). Returns an anchor block.
 HAB WinInitialize(ULONG flOptions);
+// The last WinTerminate closes the display. After the display's connection
+// was lost, it ends the process with status EXIT_DISPLAY_LOST (3) instead of
+// returning.
+//
+// The session's end: SIGTERM, SIGHUP or SIGINT, while a thread has the
+// display, post WM_QUIT to that thread's queue, as the desktop's shutdown
+// does; so does the loss of the display. A second such signal ends the
+// process at once.
 BOOL WinTerminate(HAB hab);
 // One queue per thread; a second call on the same thread fails. cmsg 0 means
 // the default size.

@@ -1,12 +1,15 @@
 #include "platform/pm/profile_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -69,6 +72,7 @@ bool StorableKey(std::string_view key) {
 
 enum class ReadResult { ok, missing, unreadable };
 
+// errno of an unreadable file is left for the caller's report.
 ReadResult ReadWholeFile(const std::string& path, std::string& text) {
     text.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -78,7 +82,9 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            int error = errno;
             ::close(fd);
+            errno = error;
             return ReadResult::unreadable;
         }
         if (n == 0) break;
@@ -106,33 +112,94 @@ std::string DirectoryOf(const std::string& path) {
 
 std::atomic<ProfileSaveHook> saveHook{nullptr};
 std::atomic<uint32_t> temporaryCounter{0};
+// One save at a time in the process, so that every temporary file of this
+// process found by a save is one left behind.
+std::mutex saveLock;
+
+std::string BaseNameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string TemporaryName(const std::string& path, long pid, uint32_t count) {
+    return path + ".tmp" + std::to_string(pid) + "-" + std::to_string(count);
+}
+
+// The process id in a temporary file name "BASE.tmpPID-COUNT", or -1.
+long TemporaryOwner(std::string_view name, std::string_view base) {
+    const std::string prefix = std::string(base) + ".tmp";
+    if (name.substr(0, prefix.size()) != prefix) return -1;
+    name.remove_prefix(prefix.size());
+    size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() || dash > 9) return -1;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (i != dash && (name[i] < '0' || name[i] > '9')) return -1;
+    return std::stol(std::string(name.substr(0, dash)));
+}
+
+// Removes the temporary files beside path that a save of an ended process
+// (or an earlier process of this id) left behind. A living process's file is
+// its save in progress and stays.
+void RemoveLeftTemporaries(const std::string& path) {
+    const std::string dir = DirectoryOf(path), base = BaseNameOf(path);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const long self = long(::getpid());
+    while (const dirent* e = ::readdir(d)) {
+        const long owner = TemporaryOwner(e->d_name, base);
+        if (owner <= 0) continue;
+        const bool ended = owner == self || (::kill(pid_t(owner), 0) != 0 && errno == ESRCH);
+        if (ended) ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+// Whether the file's permission bits let this process's user write it: a
+// profile without them is one the user froze, also for the superuser.
+bool PermitsWriting(const struct stat& st) {
+    if (st.st_uid == ::geteuid()) return st.st_mode & S_IWUSR;
+    if (st.st_gid == ::getegid()) return st.st_mode & S_IWGRP;
+    gid_t groups[256];
+    int n = ::getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] == st.st_gid) return st.st_mode & S_IWGRP;
+    return st.st_mode & S_IWOTH;
+}
 
 // Writes text to a temporary file beside path, flushes it to the disk and
-// renames it over path. The old file stays whole on any failure.
-bool SaveAtomically(const std::string& path, std::string_view text) {
-    std::string temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
+// renames it over path. The old file stays whole on any failure, and *why
+// then says what went wrong.
+bool SaveAtomically(const std::string& path, std::string_view text, std::string* why) {
+    std::lock_guard lock(saveLock);
+    auto fail = [why](std::string what) {
+        *why = std::move(what);
+        return false;
+    };
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && !PermitsWriting(old)) return fail("it is write-protected, so it is left as it is");
+    RemoveLeftTemporaries(path);
+    std::string temporary = TemporaryName(path, long(::getpid()), temporaryCounter++);
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
-        // The name holds this process's id and a count no other save of it
-        // used, so the file was left by a process that ended before its
-        // rename (a crash, under the same id). Refusing it would lose every
-        // later save at that count.
+        // Only a file made since the clean-up: take it over rather than lose the save.
         ::unlink(temporary.c_str());
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     }
-    if (fd < 0) return false;
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);  // keep the profile's permissions
+    if (fd < 0) return fail("no file can be created in the folder " + DirectoryOf(path) + " (" + std::strerror(errno) + ")");
+    if (exists) ::fchmod(fd, old.st_mode & 07777);  // keep the profile's permissions
     bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    int error = errno;
     written = (::close(fd) == 0) && written;
     if (!written) {
         ::unlink(temporary.c_str());
-        return false;
+        return fail(std::string("writing the new file failed (") + std::strerror(error) + ")");
     }
-    if (ProfileSaveHook hook = saveHook.load(); hook && !hook(temporary)) return false;  // a simulated crash
+    if (ProfileSaveHook hook = saveHook.load(); hook && !hook(temporary)) return fail("the save was stopped");
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
         ::unlink(temporary.c_str());
-        return false;
+        return fail(std::string("it cannot be replaced (") + std::strerror(error) + ")");
     }
     // Make the rename itself durable.
     int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -148,11 +215,31 @@ bool SaveAtomically(const std::string& path, std::string_view text) {
 struct OpenProfile {
     std::string path;
     ProfileText contents;
+    bool failureReported = false;  // one line on stderr per open, not one per value
 };
 
 std::mutex tableLock;
 std::map<HINI, OpenProfile> openProfiles;
 HINI nextHandle = 1;
+
+// A failed save is said on stderr once per open profile, naming the file and
+// the reason: the caller goes on without it, and the user would otherwise
+// learn of the loss only at the next start.
+void ReportSaveFailure(HINI profile, const std::string& path, const std::string& why) {
+    {
+        std::lock_guard lock(tableLock);
+        auto it = openProfiles.find(profile);
+        if (it == openProfiles.end() || it->second.failureReported) return;
+        it->second.failureReported = true;
+    }
+    std::string shown = path;
+    if (shown.front() != '/') {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) shown = std::string(cwd) + "/" + shown;
+    }
+    std::fprintf(stderr, "%s: cannot save the settings in %s: %s\n", program_invocation_short_name, shown.c_str(),
+                 why.c_str());
+}
 
 }  // namespace
 
@@ -241,7 +328,7 @@ void SetProfileValue(ProfileText& profile, std::string_view application, std::st
 
 HINI PrfOpenProfile(ULONG /*anchorBlock*/, const char* fileName) {
     if (!fileName || !*fileName) return NULLHANDLE;
-    OpenProfile profile{fileName, {}};
+    OpenProfile profile{fileName, {}, false};
     std::string text;
     if (ReadWholeFile(profile.path, text) == ReadResult::ok) profile.contents = ParseProfileText(text);
     std::lock_guard lock(tableLock);
@@ -280,16 +367,22 @@ BOOL PrfWriteProfileData(HINI profile, const char* application, const char* key,
     // Merge into the file as it stands now, so that whatever else was saved
     // since the open survives. A file that exists but cannot be read is not
     // replaced: its contents would be lost.
-    std::string text;
+    std::string text, why;
     ProfileText contents;
     switch (ReadWholeFile(path, text)) {
         case ReadResult::ok: contents = ParseProfileText(text); break;
         case ReadResult::missing: break;
-        case ReadResult::unreadable: return FALSE;
+        case ReadResult::unreadable:
+            ReportSaveFailure(profile, path, std::string("it cannot be read (") + std::strerror(errno) +
+                                                 "), so it is not replaced");
+            return FALSE;
     }
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     SetProfileValue(contents, application, key, std::vector<uint8_t>(bytes, bytes + size));
-    if (!SaveAtomically(path, FormatProfileText(contents))) return FALSE;
+    if (!SaveAtomically(path, FormatProfileText(contents), &why)) {
+        ReportSaveFailure(profile, path, why);
+        return FALSE;
+    }
     std::lock_guard lock(tableLock);
     auto it = openProfiles.find(profile);
     if (it != openProfiles.end()) it->second.contents = std::move(contents);

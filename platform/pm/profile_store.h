@@ -13,6 +13,11 @@
 // Every write replaces the file atomically: the new text goes to a temporary
 // file beside it, is flushed to the disk and renamed over the old file, so a
 // crash leaves either the old or the new profile, never a half-written one.
+// A temporary file that a process ended before its rename left behind is
+// removed by the next save. A profile whose permission bits do not let the
+// user write it is left as it is (that is how a user freezes it), and so is
+// one that cannot be read. A failed save says once per open, on stderr,
+// which file could not be saved and why.
 // Other applications and keys survive a write unchanged, as they stand in the
 // file at the time of the write.
 #pragma once

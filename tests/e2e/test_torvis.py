@@ -4,6 +4,7 @@ popup menu, views, the setup dialog, exit and the profile, the no-chip box,
 and the switches."""
 
 import os
+import signal
 import time
 import unittest
 
@@ -110,9 +111,10 @@ class TorvisTestCase(SessionTestCase):
         before = set(self.session.windows_of(self.program.pid))
         self.session.click(x + w // 2, y + h - 4, button=3)
         popup = wait_for(lambda: set(self.session.windows_of(self.program.pid)) - before,
-                         what="the popup menu")
-        time.sleep(0.2)
-        return popup.pop()
+                         what="the popup menu").pop()
+        wait_for(lambda: self.session.map_state(popup) == "IsViewable", what="the popup menu on the screen")
+        self.session.settled_geometry(popup, quiet=0.1)
+        return popup
 
     def exit_through_menu(self):
         self.open_menu()
@@ -134,7 +136,6 @@ class TorvisTestCase(SessionTestCase):
         self.menu_keys("Down", "Down", "Right", *(["Down"] * position), "Return")
         if position != 0:
             self.session.wait_geometry(self.window, lambda g: g != before, what="the view to change")
-        time.sleep(0.3)
         return self.session.settled_geometry(self.window)
 
     def profile(self):
@@ -170,16 +171,54 @@ class StartTest(TorvisTestCase):
         x, y, w, h = self.geometry
         start = (x + w // 2, y + h - 4)  # the lowest pixels: inside, below every check box
         self.session.drag(start, (start[0] + 60, start[1] - 40))
-        moved = self.session.wait_geometry(self.window, lambda g: g[:2] != (x, y),
-                                           what="the window to follow the drag")
-        time.sleep(0.3)
-        moved = self.session.geometry(self.window)
+        self.session.wait_geometry(self.window, lambda g: g[:2] != (x, y),
+                                   what="the window to follow the drag")
+        moved = self.session.settled_geometry(self.window)
         self.exit_through_menu()
         pos = self.profile()["WindowPos"]
         # The lower-left corner where the window ended up, from the screen's lower-left.
         self.assertEqual((word(pos, 0), word(pos, 1)),
                          (moved[0], harness.SCREEN[1] - moved[1] - moved[3]))
         self.assertNotEqual((word(pos, 0), word(pos, 1)), (100, 100))
+
+    def test_session_signals_end_as_exit_does_and_save(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=sig.name):
+                profile = os.path.join(self.work, PROFILE)
+                if os.path.exists(profile):
+                    os.remove(profile)
+                self.write_profile(profile_text(pos=(150, 120)))
+                self.start(scenario="steady.scn")
+                x, y, w, h = self.geometry
+                unit = w / 116  # the main dialog is 116 dialog units wide
+                # CHK_TEMP1 spans (64, 20) to (108, 26) in dialog units: checked now, stored at the end.
+                box = (int(x + 64 * unit), int(y + h - 27 * unit), int(8 * unit), int(8 * unit))
+                before = self.session.screenshot().region(box)
+                self.session.click(int(x + 86 * unit), int(y + h - 23 * unit))
+                self.session.wait_screen(lambda im: im.region(box) != before, timeout=10,
+                                         what="the box to show its check")
+                os.kill(self.program.pid, sig)
+                self.assertEqual(self.program.wait(15), 0, self.program.stderr())
+                values = self.profile()
+                self.assertEqual(values["WindowPos"], bytes([150, 0, 120, 0]))
+                self.assertEqual(values["CheckedBoxes"], bytes.fromhex(checked_block((3010,)).replace(" ", "")))
+                self.assertEqual(word(values["Options"], 1), 2000)
+
+    def test_a_lost_display_saves_and_ends_with_status_3(self):
+        self.write_profile(profile_text(pos=(150, 120), interval=3000))
+        self.start(scenario="steady.scn")
+        xvfb = self.session.programs[0]
+        xvfb.popen.kill()
+        xvfb.wait(10)
+        self.assertEqual(self.program.wait(15), 3, self.program.stderr())
+        lines = self.program.stderr().splitlines()
+        self.assertEqual([l for l in lines if "display" in l],
+                         ["torvis: lost the connection to the display (the X server closed the connection); "
+                          "saving the settings, then ending with status 3"])
+        values = self.profile()
+        self.assertEqual(values["WindowPos"], bytes([150, 0, 120, 0]))
+        self.assertEqual(word(values["Options"], 1), 3000)
+        self.assertEqual(len(values["CheckedBoxes"]), 36)
 
     def test_no_chip_shows_one_box_and_ends_with_status_0(self):
         self.start(scenario="no_chip.scn", wait=False)

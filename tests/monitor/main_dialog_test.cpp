@@ -4,6 +4,7 @@
 
 #include "platform/pm/core.h"
 #include "platform/pm/display/display.h"
+#include "platform/pm/display/headless_display.h"
 #include "resources/resource_ids.h"
 #include "sensors/via_detect.h"
 #include "settings/setup_dialog.h"
@@ -58,6 +59,47 @@ TEST_F(MainDialog, StartPlacesTheFrameAroundTheWholeDialogWithTitleBar) {
     EXPECT_EQ(f.cy, 2 * By() + d.cy + Tb());
     EXPECT_TRUE(WinIsWindowVisible(frame));
     EXPECT_EQ(initialPlacementFlags, SWP_SIZE | SWP_MOVE | SWP_ACTIVATE | SWP_SHOW);
+}
+
+TEST_F(MainDialog, AStoredPositionOffTheScreenIsMovedJustFarEnoughOntoIt) {
+    const LONG w = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), h = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    // Each start on a fresh frame, as the program has one.
+    auto start = [&](bool titleBar, int16_t x, int16_t y) {
+        TearDown();
+        SetUp();
+        if (!titleBar) settings.optionFlags &= uint16_t(~OPT_TITLEBAR);
+        settings.windowX = x;
+        settings.windowY = y;
+        Load();
+        return FramePos();
+    };
+    for (bool titleBar : {true, false}) {
+        const SWP fits = start(titleBar, 100, 100);
+        const LONG cx = fits.cx, cy = fits.cy, bar = Tb();
+        const struct {
+            int16_t x, y;  // stored
+            LONG wantX, wantY;
+        } cases[] = {
+            {100, 100, 100, 100},  // fits: as stored
+            {0, 0, 0, 0},
+            {int16_t(w - cx), int16_t(h - cy), w - cx, h - cy},          // flush with the top right corner
+            {int16_t(w - cx + 1), int16_t(h - cy + 1), w - cx, h - cy},  // a pixel beyond it
+            {-5000, 100, 0, 100},                                        // left of the screen
+            {3000, 100, w - cx, 100},                                    // right of it
+            {100, -3000, 100, bar - cy},                                 // below: only the bar comes up
+            {100, int16_t(bar - cy), 100, bar - cy},                     // just the bar on the screen: fits
+            {100, int16_t(bar - cy - 1), 100, bar - cy},
+            {100, 5000, 100, h - cy},                                    // above
+            {-32768, 32767, 0, h - cy},
+        };
+        for (const auto& c : cases) {
+            const SWP f = start(titleBar, c.x, c.y);
+            EXPECT_EQ(f.x, c.wantX) << c.x << "," << c.y << " title bar " << titleBar;
+            EXPECT_EQ(f.y, c.wantY) << c.x << "," << c.y << " title bar " << titleBar;
+            EXPECT_EQ(f.cx, cx);
+            EXPECT_EQ(f.cy, cy);
+        }
+    }
 }
 
 TEST_F(MainDialog, StartHiddenKeepsTheFrameHidden) {
@@ -573,6 +615,49 @@ TEST_F(MainDialog, RightClickShowsTheMenuWithTheOptionsCheckedAsTheyAre) {
             << options;
         WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
     }
+}
+
+TEST_F(MainDialog, TheMenuKeyAndShiftF10OpenTheMenuInTheWindow) {
+    Load();
+    Pump();
+    pm::HeadlessDisplay* screen = pm::HeadlessDisplay::Current();
+    const SWP d = PositionOf(dialog);
+    POINTL middle{d.cx / 2, d.cy / 2};
+    WinMapWindowPoints(dialog, HWND_DESKTOP, &middle, 1);
+    struct Case {
+        USHORT vk, kc;
+        bool opens;
+    } cases[] = {
+        {VK_CONTEXTMENU, 0, true},       {VK_F10, KC_SHIFT, true},
+        {VK_F10, 0, false},              {VK_F10, KC_SHIFT | KC_CTRL, false},
+        {VK_CONTEXTMENU, KC_ALT, false}, {VK_F1, KC_SHIFT, false},
+    };
+    for (const Case& c : cases) {
+        popupMenuWindow = NULLHANDLE;
+        screen->KeyPress(c.vk, 0, c.kc);
+        Pump();
+        EXPECT_EQ(popupMenuWindow != NULLHANDLE, c.opens) << c.vk << "/" << c.kc;
+        if (popupMenuWindow == NULLHANDLE) continue;
+        EXPECT_TRUE(WinIsWindowVisible(popupMenuWindow));
+        const SWP m = PositionOf(popupMenuWindow);
+        // Opened at the middle of the window, kept on the screen.
+        EXPECT_LE(m.x, middle.x);
+        EXPECT_GE(m.x + m.cx, middle.x);
+        EXPECT_LE(m.y, middle.y);
+        EXPECT_GE(m.y + m.cy, middle.y);
+        WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
+        Pump();
+    }
+}
+
+TEST_F(MainDialog, TheMenuKeyOpensNoMenuWhileMinimised) {
+    Load();
+    Pump();
+    frameMinimized.store(1);
+    pm::HeadlessDisplay::Current()->KeyPress(VK_CONTEXTMENU);
+    Pump();
+    EXPECT_EQ(popupMenuWindow, NULLHANDLE);
+    frameMinimized.store(0);
 }
 
 // Windows kept by the window system outside the frame: top-level windows and

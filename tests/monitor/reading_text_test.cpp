@@ -29,7 +29,7 @@ SensorReadings Snapshot(uint16_t fan1, uint16_t fan2, uint16_t fan3) {
 // A baseline as BeginBaseline leaves it, with the given first snapshot.
 void StartLearning(const SensorReadings& first) {
     alarmBaseline.learning = true;
-    alarmBaseline.lastFan = 1;
+    for (uint16_t& last : alarmBaseline.lastFan) last = 1;
     alarmBaseline.stableCount = 0;
     alarmBaseline.reference = first;
 }
@@ -53,17 +53,20 @@ TEST_F(ReadingText, VoltageTexts) {
     const VoltageCase cases[] = {
         {1024.0, "n/a"},      {3.3, "+3.30 V"},      {-12.1, "-12.10 V"}, {0.0, "0.00 V"},
         {1.648, "+1.65 V"},   {-5.02, "-5.02 V"},    {0.125, "+0.12 V"},  {0.375, "+0.38 V"},
-        {-0.004, "-0.00 V"},  {-0.125, "-0.12 V"},   {0.004, "+0.00 V"},  {0.005, "+0.01 V"},
+        {-0.004, "-0.00 V"},  {-0.125, "-0.12 V"},   {0.004, "+0.00 V"},  {0.006, "+0.01 V"},
         {12.0, "+12.00 V"},   {1023.999, "+1024.00 V"}, {-1024.0, "-1024.00 V"}, {0.5, "+0.50 V"},
         {2.675, "+2.67 V"},   // 2.675 is stored as 2.67499999..., so it rounds down
+        // 0.005 is stored as 0.00500000000000000010...: v x 100 truncates to
+        // exactly 0.5, a half that goes to the even 0.
+        {0.005, "+0.00 V"},   {-0.005, "-0.00 V"},  {0.015, "+0.01 V"},
         {1e20, "+100000000000000000000.00 V"},
     };
     for (const VoltageCase& c : cases) EXPECT_EQ(FormatVoltage(c.volts), c.text) << c.volts;
 }
 
 TEST_F(ReadingText, VoltageTextsIgnoreTheRoundingMode) {
-    // The program runs with truncating rounding on every thread; the text must
-    // still round to nearest, halves to even.
+    // The text truncates v x 100 and rounds that to nearest, halves to even,
+    // by its own arithmetic: the thread's rounding mode changes nothing.
     const int modes[] = {FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD};
     for (int mode : modes) {
         ASSERT_EQ(std::fesetround(mode), 0);
@@ -73,6 +76,7 @@ TEST_F(ReadingText, VoltageTextsIgnoreTheRoundingMode) {
         EXPECT_EQ(FormatVoltage(-0.004), "-0.00 V");
         EXPECT_EQ(FormatVoltage(3.3), "+3.30 V");
         EXPECT_EQ(FormatVoltage(-5.02), "-5.02 V");
+        EXPECT_EQ(FormatVoltage(0.005), "+0.00 V");
     }
     std::fesetround(FE_TONEAREST);
 }
@@ -87,7 +91,7 @@ TEST_F(ReadingText, FanTextsDivideTheSpeed) {
     };
     for (const auto& c : cases) {
         settings.fanDivisor = c.divisor;
-        EXPECT_EQ(FormatFan(c.speed), c.text) << c.speed << "/" << c.divisor;
+        EXPECT_EQ(FormatFan(2, c.speed), c.text) << c.speed << "/" << c.divisor;
     }
 }
 
@@ -221,7 +225,7 @@ bool Cycle(const SensorReadings& snapshot) {
     FollowSnapshot(snapshot);
     bool relativeAlarm = false;
     for (int i = 1; i <= 3; ++i) {
-        FormatFan(snapshot.fans[i - 1]);
+        FormatFan(i, snapshot.fans[i - 1]);
         relativeAlarm |= FanAlarm(i, snapshot.fans[i - 1]);
     }
     for (int i = 1; i <= 6; ++i) {
@@ -231,19 +235,23 @@ bool Cycle(const SensorReadings& snapshot) {
     return relativeAlarm;
 }
 
-TEST_F(ReadingText, LearningEndsWithTheFirstFanOfTheSixthCycle) {
+TEST_F(ReadingText, LearningEndsWithTheSecondFanOfTheSixthCycle) {
     SensorReadings s = Snapshot(4500, 4400, FAN_NOT_AVAILABLE);
     StartLearning(s);
     for (int cycle = 1; cycle <= 5; ++cycle) {
         EXPECT_FALSE(Cycle(s));
         EXPECT_TRUE(alarmBaseline.learning) << cycle;
     }
-    // Cycle 1: 4500 vs 1 resets, 4400 counts 1; cycles 2..5 count 2 each: 9.
-    EXPECT_EQ(alarmBaseline.stableCount, 9);
+    // Cycle 1: each fan against its start value 1 resets; cycles 2..5 count 2 each.
+    EXPECT_EQ(alarmBaseline.stableCount, 8);
     FollowSnapshot(s);
-    FormatFan(s.fans[0]);
+    FormatFan(1, s.fans[0]);
+    EXPECT_TRUE(alarmBaseline.learning);
+    FormatFan(2, s.fans[1]);
     EXPECT_FALSE(alarmBaseline.learning);
-    EXPECT_EQ(alarmBaseline.lastFan, 4500);
+    EXPECT_EQ(alarmBaseline.lastFan[0], 4500);
+    EXPECT_EQ(alarmBaseline.lastFan[1], 4400);
+    EXPECT_EQ(alarmBaseline.lastFan[2], 1);  // never available: never seen
 }
 
 TEST_F(ReadingText, LearningFreezesTheReferenceOfItsLastCycle) {
@@ -261,26 +269,71 @@ TEST_F(ReadingText, LearningFreezesTheReferenceOfItsLastCycle) {
     EXPECT_FALSE(Cycle(s));  // the alarm clears when the readings come back
 }
 
-TEST_F(ReadingText, FansFarApartNeverSettleAndNeverAlarm) {
+TEST_F(ReadingText, FansFarApartSettleEachAgainstItself) {
+    // A CPU fan and a case fan: each is compared with its own last reading,
+    // so learning ends and the alarms judge from then on.
     settings.rpmLimit = 20;
+    settings.voltageLimit = 5;
+    SensorReadings s = Snapshot(4500, 2000, FAN_NOT_AVAILABLE);
+    StartLearning(s);
+    for (int cycle = 1; cycle <= 6; ++cycle) {
+        SensorReadings live = s;
+        live.volts[0] = cycle % 2 ? 2.0 : 4.0;  // wild voltages are followed, not judged
+        EXPECT_FALSE(Cycle(live)) << cycle;
+    }
+    EXPECT_FALSE(alarmBaseline.learning);
+    SensorReadings stalled = s;
+    stalled.fans[0] = FAN_NOT_AVAILABLE;
+    EXPECT_TRUE(Cycle(stalled));
+    SensorReadings low = s;
+    low.volts[0] = 3.0;
+    EXPECT_TRUE(Cycle(low));
+}
+
+TEST_F(ReadingText, FanReadingsThatJumpNeverSettle) {
     settings.voltageLimit = 5;
     SensorReadings s = Snapshot(4500, 2000, FAN_NOT_AVAILABLE);
     StartLearning(s);
     for (int cycle = 1; cycle <= 200; ++cycle) {
         SensorReadings live = s;
-        live.volts[0] = cycle % 2 ? 2.0 : 4.0;  // wild voltages are followed, not judged
+        live.fans[1] = cycle % 2 ? 2000 : 4500;  // fan 2 jumps by more than 40 % each cycle
+        live.volts[0] = cycle % 2 ? 2.0 : 4.0;
         EXPECT_FALSE(Cycle(live));
     }
     EXPECT_TRUE(alarmBaseline.learning);
-    EXPECT_EQ(alarmBaseline.stableCount, 0);
+    EXPECT_EQ(alarmBaseline.stableCount, 0);  // fan 1 counts, fan 2 resets, every cycle
 }
 
-TEST_F(ReadingText, NoFansNeverEndLearning) {
+TEST_F(ReadingText, CyclesWithoutFansCountAsSettled) {
+    settings.voltageLimit = 5;
     SensorReadings s = Snapshot(FAN_NOT_AVAILABLE, FAN_NOT_AVAILABLE, FAN_NOT_AVAILABLE);
     StartLearning(s);
-    for (int cycle = 1; cycle <= 50; ++cycle) Cycle(s);
-    EXPECT_TRUE(alarmBaseline.learning);
-    EXPECT_EQ(alarmBaseline.lastFan, 1);  // the settle test never saw a reading
+    for (int cycle = 1; cycle <= 9; ++cycle) {
+        EXPECT_FALSE(Cycle(s));
+        EXPECT_TRUE(alarmBaseline.learning) << cycle;
+    }
+    SensorReadings last = s;
+    last.volts[2] = 5.0;
+    EXPECT_FALSE(Cycle(last));  // the tenth cycle: its snapshot becomes the reference
+    EXPECT_FALSE(alarmBaseline.learning);
+    EXPECT_EQ(alarmBaseline.reference.volts[2], 5.0);
+    for (uint16_t seen : alarmBaseline.lastFan) EXPECT_EQ(seen, 1);  // the settle test never ran
+    EXPECT_TRUE(Cycle(s));  // 3.3 V against the frozen 5.0 V
+}
+
+TEST_F(ReadingText, CyclesWithoutFansCountOnlyWhileNoFanIsAvailable) {
+    SensorReadings none = Snapshot(FAN_NOT_AVAILABLE, FAN_NOT_AVAILABLE, FAN_NOT_AVAILABLE);
+    SensorReadings one = Snapshot(3000, FAN_NOT_AVAILABLE, FAN_NOT_AVAILABLE);
+    StartLearning(none);
+    for (int cycle = 1; cycle <= 5; ++cycle) Cycle(none);
+    EXPECT_EQ(alarmBaseline.stableCount, 5);
+    Cycle(one);  // 3000 against the start value 1: unsettled
+    EXPECT_EQ(alarmBaseline.stableCount, 0);
+    Cycle(none);
+    EXPECT_EQ(alarmBaseline.stableCount, 1);
+    alarmBaseline.learning = false;  // after learning, nothing more is counted
+    FollowSnapshot(none);
+    EXPECT_EQ(alarmBaseline.stableCount, 1);
 }
 
 TEST_F(ReadingText, SettleTestLimits) {
@@ -300,20 +353,21 @@ TEST_F(ReadingText, SettleTestLimits) {
     };
     for (const auto& c : cases) {
         StartLearning(Snapshot(0, 0, 0));
-        for (uint16_t speed : c.speeds) FormatFan(speed);
+        for (uint16_t speed : c.speeds) FormatFan(3, speed);
         EXPECT_EQ(alarmBaseline.stableCount, c.stableCount) << c.speeds.back();
-        EXPECT_EQ(alarmBaseline.lastFan, c.speeds.back());
+        EXPECT_EQ(alarmBaseline.lastFan[2], c.speeds.back());
+        EXPECT_EQ(alarmBaseline.lastFan[0], 1);
     }
 }
 
 TEST_F(ReadingText, SettleTestIgnoresTheDivisorAndStopsAfterLearning) {
     settings.fanDivisor = 8;
     StartLearning(Snapshot(0, 0, 0));
-    for (int i = 0; i < 11; ++i) FormatFan(1);
+    for (int i = 0; i < 11; ++i) FormatFan(1, 1);
     EXPECT_FALSE(alarmBaseline.learning);
     EXPECT_EQ(alarmBaseline.stableCount, FAN_SETTLE_READINGS);
-    FormatFan(5000);  // no longer learning: the settle state stays
-    EXPECT_EQ(alarmBaseline.lastFan, 1);
+    FormatFan(1, 5000);  // no longer learning: the settle state stays
+    EXPECT_EQ(alarmBaseline.lastFan[0], 1);
     EXPECT_EQ(alarmBaseline.stableCount, FAN_SETTLE_READINGS);
 }
 
@@ -348,12 +402,12 @@ TEST_P(Baseline, BeginsLearningFromAFreshSnapshot) {
     ASSERT_NE(SelectChip(), CHIP_NONE);
 
     alarmBaseline.learning = false;
-    alarmBaseline.lastFan = 777;
+    for (uint16_t& last : alarmBaseline.lastFan) last = 777;
     alarmBaseline.stableCount = 5;
     alarmBaseline.reference = SensorReadings{};
     BeginBaseline();
     EXPECT_TRUE(alarmBaseline.learning);
-    EXPECT_EQ(alarmBaseline.lastFan, 1);
+    for (uint16_t last : alarmBaseline.lastFan) EXPECT_EQ(last, 1);
     EXPECT_EQ(alarmBaseline.stableCount, 0);
 
     SensorReadings direct{};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pm/display/headless_display.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -171,6 +173,26 @@ TEST_F(SetupDialog, VoltageLimitStepsByATenthOfAPercent) {
         End(d, DID_OK);
     });
     EXPECT_EQ(settings.voltageLimit, 6);
+}
+
+TEST_F(SetupDialog, HomeAndEndMoveTheSliderToItsEnds) {
+    Run([](HWND d) {
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, SETUP_SLIDER));
+        Click(d, SETUP_SEL_VOLTAGE);
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, SETUP_SLIDER));
+        pm::HeadlessDisplay::Current()->KeyPress(VK_END);
+        Pump();
+        EXPECT_EQ(BarPosition(d), 100);
+        EXPECT_EQ(ItemText(d, SETUP_SLIDER_TEXT), "10.0%");
+        EXPECT_EQ(setupWorkingCopy.voltageLimit, 100);
+        pm::HeadlessDisplay::Current()->KeyPress(VK_HOME);
+        Pump();
+        EXPECT_EQ(BarPosition(d), 1);
+        EXPECT_EQ(ItemText(d, SETUP_SLIDER_TEXT), "0.1%");
+        EXPECT_EQ(setupWorkingCopy.voltageLimit, 1);
+        End(d, DID_OK);
+    });
+    EXPECT_EQ(settings.voltageLimit, 1);
 }
 
 struct RefusedCase {

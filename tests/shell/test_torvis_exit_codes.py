@@ -67,6 +67,11 @@ class ExitCodes(harness.SessionTestCase):
         self.assertEqual(program.wait(20), 2)
         self.assertEqual(program.stderr().splitlines()[0].split(": ")[0], scenario + ":2")
 
+    def test_endless_scenario_exits_2_at_its_first_line(self):
+        program = self.start({"TORVIS_HARDWARE": "emulated", "TORVIS_SCENARIO": "/dev/zero"})
+        self.assertEqual(program.wait(20), 2)
+        self.assertEqual(program.stderr(), "/dev/zero:1: the line is longer than 1024 characters\n")
+
 
 if __name__ == "__main__":
     unittest.main()

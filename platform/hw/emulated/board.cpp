@@ -89,12 +89,27 @@ EmulatedBoard::EmulatedBoard(BoardKind kind, Clock clock) : kind_(kind), clock_(
         via_ = std::make_unique<ViaMonitor>(via_model::DEVICE_686, 4);
 }
 
+namespace {
+// The alarms' default voltage tolerance, per mille.
+constexpr int DEMO_VOLTAGE_TOLERANCE_PER_MILLE = 5;
+}  // namespace
+
 std::shared_ptr<EmulatedBoard> EmulatedBoard::Demo(Clock clock) {
     auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond, std::move(clock));
     WinbondChip& chip = *board->winbond_;
     chip.jitterOn = true;
     chip.SeedJitter(std::random_device{}());
-    for (uint8_t reg : winbond_model::VOLT_REGISTERS) chip.SetRegister(0, reg, chip.Register(0, reg), true);
+    // A voltage wanders only where a reading cannot leave the default
+    // voltage tolerance of the alarms against a baseline taken at any moment:
+    // upward by one step, so that two readings are at most one step apart,
+    // and only where that step is within the tolerance. The others hold
+    // still, so that nothing shows red but the stopping fan.
+    for (uint8_t reg : winbond_model::VOLT_REGISTERS) {
+        const uint8_t base = chip.Register(0, reg);
+        if (base * DEMO_VOLTAGE_TOLERANCE_PER_MILLE < 1000) continue;
+        chip.SetRegister(0, reg, base, true);
+        chip.LimitJitterUpward(0, reg);
+    }
     for (uint8_t reg : winbond_model::FAN_REGISTERS) chip.SetRegister(0, reg, chip.Register(0, reg), true);
     chip.SetRegister(0, winbond_model::TEMP1_REGISTER, chip.Register(0, winbond_model::TEMP1_REGISTER), true);
     for (int bank = 1; bank <= 2; ++bank) {

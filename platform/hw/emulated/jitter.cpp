@@ -8,11 +8,11 @@ uint32_t Jitter::Next() {
     return state_;
 }
 
-uint8_t Jitter::Read(uint8_t base, int8_t& offset) {
+uint8_t Jitter::Read(uint8_t base, int8_t& offset, bool upwardOnly) {
     if (base == 0 || base == 0xFF) return base;
     if (Next() % 6 == 0) {
         static constexpr int8_t steps[4] = {-1, 0, 0, 1};
-        offset = steps[Next() % 4];
+        offset = upwardOnly ? int8_t(Next() % 2) : steps[Next() % 4];
     }
     int v = base + offset;
     if (v < 1) v = 1;

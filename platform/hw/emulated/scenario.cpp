@@ -257,6 +257,11 @@ private:
     bool haveBoard_ = false;
 };
 
+std::string LineTooLong(const std::string& file, int number) {
+    return file + ":" + std::to_string(number) + ": the line is longer than " + std::to_string(SCENARIO_MAX_LINE) +
+           " characters";
+}
+
 }  // namespace
 
 bool ParseScenario(std::string_view text, const std::string& file, Scenario& scenario, std::string& error) {
@@ -269,6 +274,10 @@ bool ParseScenario(std::string_view text, const std::string& file, Scenario& sce
         ++number;
         size_t nl = text.find('\n', pos);
         std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        if (line.size() > SCENARIO_MAX_LINE) {
+            error = LineTooLong(file, number);
+            return false;
+        }
         if (!parser.Line(number, line)) return false;
         if (nl == std::string_view::npos) break;
         pos = nl + 1;
@@ -318,13 +327,33 @@ std::shared_ptr<EmulatedBoard> LoadScenarioBoard(const std::string& path, Emulat
         error = path + ":0: cannot open the scenario (" + std::strerror(errno) + ")";
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // One byte more than a scenario may hold tells a file that is too large
+    // (or endless, as a device can be) without reading all of it.
+    std::string text(SCENARIO_MAX_SIZE + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
     if (in.bad()) {
         error = path + ":0: cannot read the scenario";
         return nullptr;
     }
+    text.resize(size_t(in.gcount()));
+    if (text.size() > SCENARIO_MAX_SIZE) {
+        // The first line too long is the first thing wrong; else the size.
+        int number = 1;
+        size_t start = 0;
+        for (size_t i = 0; i < SCENARIO_MAX_SIZE; ++i) {
+            if (text[i] == '\n') {
+                ++number;
+                start = i + 1;
+            } else if (i - start >= SCENARIO_MAX_LINE) {
+                error = LineTooLong(path, number);
+                return nullptr;
+            }
+        }
+        error = path + ":" + std::to_string(number) + ": the scenario is larger than " +
+                std::to_string(SCENARIO_MAX_SIZE) + " bytes";
+        return nullptr;
+    }
     Scenario scenario;
-    if (!ParseScenario(text.str(), path, scenario, error)) return nullptr;
+    if (!ParseScenario(text, path, scenario, error)) return nullptr;
     return BuildScenarioBoard(scenario, std::move(clock), error);
 }

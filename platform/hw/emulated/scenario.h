@@ -8,6 +8,7 @@
 //   at SECONDS         the statements after it take effect that long after start
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ struct Scenario {
     BoardKind board = BoardKind::None;
     std::vector<BoardStep> steps;  // the first at 0 ms, then in order of time
 };
+
+// The longest line and the largest file a scenario may have; a scenario is a
+// short hand-written text, and a device such as /dev/zero never ends.
+inline constexpr size_t SCENARIO_MAX_LINE = 1024;
+inline constexpr size_t SCENARIO_MAX_SIZE = 1024 * 1024;
 
 // Parses the text of a scenario named file. On failure fills error with
 // "FILE:LINE: what is wrong" and returns false.

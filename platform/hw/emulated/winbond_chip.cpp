@@ -40,7 +40,13 @@ void WinbondChip::SetRegister(int bank, uint8_t reg, uint8_t value, bool jittere
     Slot(bank, reg) = value;
     int b = (reg >= BANKED_FIRST && reg <= BANKED_LAST) ? bank : 0;
     jittered_[b][reg & INDEX_MASK] = jittered;
+    upwardOnly_[b][reg & INDEX_MASK] = false;
     offsets_[b][reg & INDEX_MASK] = 0;
+}
+
+void WinbondChip::LimitJitterUpward(int bank, uint8_t reg) {
+    int b = (reg >= BANKED_FIRST && reg <= BANKED_LAST) ? bank : 0;
+    upwardOnly_[b][reg & INDEX_MASK] = true;
 }
 
 uint8_t WinbondChip::FanDivisor(int fan) const {
@@ -55,7 +61,7 @@ uint8_t WinbondChip::In(uint16_t port) {
     bool banked = index_ >= BANKED_FIRST && index_ <= BANKED_LAST;
     int bank = banked ? CurrentBank() : 0;
     uint8_t value = Slot(bank, index_);
-    if (jitterOn && jittered_[bank][index_]) value = jitter_.Read(value, offsets_[bank][index_]);
+    if (jitterOn && jittered_[bank][index_]) value = jitter_.Read(value, offsets_[bank][index_], upwardOnly_[bank][index_]);
     return value;
 }
 

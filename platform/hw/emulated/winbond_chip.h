@@ -42,6 +42,8 @@ public:
     static bool ValidRegister(int bank, uint8_t reg);
     uint8_t Register(int bank, uint8_t reg) const;
     void SetRegister(int bank, uint8_t reg, uint8_t value, bool jittered);
+    // A jittered register wanders upward only, until it is set again.
+    void LimitJitterUpward(int bank, uint8_t reg);
 
     uint8_t FanDivisor(int fan) const;  // fans 0..2: 1, 2, 4, 8 (fan 2 fixed)
     void SeedJitter(uint32_t seed) { jitter_ = Jitter(seed); }
@@ -57,6 +59,7 @@ private:
     uint8_t regs_[128] = {};
     uint8_t banked_[winbond_model::BANKS][16] = {};
     bool jittered_[winbond_model::BANKS][128] = {};
+    bool upwardOnly_[winbond_model::BANKS][128] = {};
     int8_t offsets_[winbond_model::BANKS][128] = {};
     Jitter jitter_;
 };

@@ -170,6 +170,15 @@ bool HandleChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case VK_PAGEDOWN:
       command = SB_PAGERIGHT;
       break;
+    case VK_HOME:
+    case VK_END: {
+      // To an end, reported as a drag of the slider there would be.
+      ScrollBarState& s = State(hwnd);
+      SetPos(hwnd, s, SHORT2FROMMP(mp2) == VK_HOME ? s.first : s.last);
+      Report(hwnd, SB_SLIDERPOSITION, s.pos);
+      Report(hwnd, SB_ENDSCROLL, s.pos);
+      return true;
+    }
     default:
       return false;
   }

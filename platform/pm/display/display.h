@@ -82,7 +82,10 @@ class Display {
   // core through pm::input before returning. A Wake that comes before the
   // call makes it return at once.
   virtual void Wait(int timeoutMs) = 0;
-  // Makes a current or the next Wait return. Any thread, never blocks.
+  // Makes a current or the next Wait return. Any thread, never blocks, and
+  // async-signal-safe (the core calls it from the handler of the signals
+  // that end the session): an atomic flag and a write to a descriptor the
+  // wait polls, no lock.
   virtual void Wake() = 0;
 
   // Screen size in pixels and the scale factor of pixel sizes (1.0 at 96 dpi).
@@ -124,6 +127,17 @@ void SurfaceMoved(SurfaceId id, int x, int y);
 void SurfaceMinimized(SurfaceId id, bool minimized);
 void SurfaceCloseRequested(SurfaceId id);
 
+// The display's connection is gone (the X server ended or closed it). Call
+// on the display thread, from anywhere inside a display operation; it takes
+// no lock and returns. The core then stops using the display (it is never
+// closed), says so in one line on stderr, and ends the session as the
+// desktop's shutdown does: the program leaves its loops and saves what it
+// holds, and WinTerminate ends the process with EXIT_DISPLAY_LOST.
+void DisplayLost(std::string_view reason);
+
 }  // namespace input
+
+// The exit status of a process whose display was lost.
+inline constexpr int EXIT_DISPLAY_LOST = 3;
 
 }  // namespace pm

@@ -1,5 +1,9 @@
 #include "platform/pm/display/headless_display.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +13,7 @@
 namespace pm {
 
 HeadlessDisplay::HeadlessDisplay() {
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (const char* env = std::getenv("TORVIS_HEADLESS_SCREEN")) {
     int w = 0, h = 0;
     if (std::sscanf(env, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
@@ -18,7 +23,26 @@ HeadlessDisplay::HeadlessDisplay() {
   }
 }
 
-HeadlessDisplay::~HeadlessDisplay() = default;
+HeadlessDisplay::~HeadlessDisplay() {
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+namespace {
+
+void Signal(int fd) {
+  uint64_t one = 1;
+  // Fails only with the counter full, which leaves the descriptor readable.
+  ssize_t written = write(fd, &one, sizeof one);
+  (void)written;
+}
+
+void Drain(int fd) {
+  uint64_t count;
+  ssize_t got = read(fd, &count, sizeof count);  // nothing to read is as good
+  (void)got;
+}
+
+}  // namespace
 
 HeadlessDisplay* HeadlessDisplay::Current() { return dynamic_cast<HeadlessDisplay*>(CurrentDisplay()); }
 
@@ -99,28 +123,34 @@ void HeadlessDisplay::CapturePointer(SurfaceId id) {
 }
 
 void HeadlessDisplay::Wait(int timeoutMs) {
-  std::function<void()> action;
-  {
-    std::unique_lock lk(m_);
-    auto ready = [this] { return woken_ || !idle_.empty(); };
-    if (timeoutMs < 0) cv_.wait(lk, ready);
-    else cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);
-    if (woken_) {
-      woken_ = false;
-      return;
+  auto takeAction = [this] {
+    std::function<void()> action;
+    std::lock_guard g(m_);
+    if (!idle_.empty()) {
+      action = std::move(idle_.front());
+      idle_.pop_front();
     }
-    if (idle_.empty()) return;
-    action = std::move(idle_.front());
-    idle_.pop_front();
+    return action;
+  };
+  if (woken_.exchange(false)) {
+    Drain(wakeFd_);
+    return;
   }
-  action();
+  std::function<void()> action = takeAction();
+  if (!action) {
+    pollfd p{wakeFd_, POLLIN, 0};
+    poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);  // EINTR: the caller looks again
+    Drain(wakeFd_);
+    if (woken_.exchange(false)) return;
+    action = takeAction();
+  }
+  if (action) action();
 }
 
 void HeadlessDisplay::Wake() {
-  std::lock_guard g(m_);
-  woken_ = true;
-  ++wakes_;
-  cv_.notify_all();
+  woken_.store(true);
+  wakes_.fetch_add(1);
+  Signal(wakeFd_);
 }
 
 void HeadlessDisplay::MoveTo(int x, int y) { input::PointerMove(x, y); }
@@ -187,9 +217,11 @@ bool HeadlessDisplay::ClickWindowAt(HWND hwnd, int x, int y, int button) {
 void HeadlessDisplay::ChooseInWindowList(SurfaceId id) { input::SurfaceActivated(id, true); }
 
 void HeadlessDisplay::QueueIdleAction(std::function<void()> fn) {
-  std::lock_guard g(m_);
-  idle_.push_back(std::move(fn));
-  cv_.notify_all();
+  {
+    std::lock_guard g(m_);
+    idle_.push_back(std::move(fn));
+  }
+  Signal(wakeFd_);
 }
 
 size_t HeadlessDisplay::PendingIdleActions() const {
@@ -223,10 +255,7 @@ SurfaceId HeadlessDisplay::LastActivated() const {
   return activated_;
 }
 
-int HeadlessDisplay::Wakes() const {
-  std::lock_guard g(m_);
-  return wakes_;
-}
+int HeadlessDisplay::Wakes() const { return wakes_.load(); }
 
 gfx::Bitmap HeadlessDisplay::ComposeScreen() const {
   std::lock_guard g(m_);

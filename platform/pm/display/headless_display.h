@@ -9,7 +9,7 @@
 // 1024x768); the scale is 1.0.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -98,9 +98,11 @@ class HeadlessDisplay final : public Display {
 
  private:
   mutable std::mutex m_;
-  std::condition_variable cv_;
-  bool woken_ = false;
-  int wakes_ = 0;
+  // Wake sets the flag and writes the descriptor, both safe in a signal
+  // handler; Wait polls the descriptor. Idle actions write it too.
+  int wakeFd_ = -1;
+  std::atomic<bool> woken_{false};
+  std::atomic<int> wakes_{0};
   std::deque<std::function<void()>> idle_;
   std::map<SurfaceId, SurfaceView> surfaces_;
   std::vector<SurfaceId> stacking_;

@@ -99,6 +99,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
     if (d->wakeFd_ < 0) d->xFd_ = -1;  // SDL's own wait then
     sdl::X11InstallErrorHandler();
   }
+  sdl::X11WatchConnection(d->helper_);
   // Keys are translated from key events; text input would only add work.
   SDL_StopTextInput();
   // Raw X events carry the pointer's screen position (see sdl_x11.h).

@@ -25,6 +25,7 @@ constexpr VirtualKey kVirtualKeys[] = {
     {SDLK_PAGEUP, VK_PAGEUP, 0},     {SDLK_PAGEDOWN, VK_PAGEDOWN, 0}, {SDLK_LSHIFT, VK_SHIFT, 0},
     {SDLK_RSHIFT, VK_SHIFT, 0},      {SDLK_LCTRL, VK_CTRL, 0},        {SDLK_RCTRL, VK_CTRL, 0},
     {SDLK_LALT, VK_ALT, 0},          {SDLK_RALT, VK_ALT, 0},          {SDLK_F1, VK_F1, 0},
+    {SDLK_F10, VK_F10, 0},           {SDLK_APPLICATION, VK_CONTEXTMENU, 0}, {SDLK_MENU, VK_CONTEXTMENU, 0},
 };
 
 }  // namespace

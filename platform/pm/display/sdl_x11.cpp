@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string_view>
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -188,6 +189,35 @@ bool X11EventsQueued(SDL_Window* any) {
 void X11InstallErrorHandler() {
   XErrorHandler previous = XSetErrorHandler(HandleXError);
   if (previous != HandleXError) previousHandler.store(previous);
+}
+
+}  // namespace pm::sdl
+
+// From platform/pm/display/display.h, which cannot meet Xlib's names here.
+namespace pm::input {
+void DisplayLost(std::string_view reason);
+}  // namespace pm::input
+
+namespace pm::sdl {
+namespace {
+
+int HandleIOError(Display*) {
+  pm::input::DisplayLost("the X server closed the connection");
+  return 0;
+}
+
+// Instead of Xlib's exit: the connection stays marked as dead, every later
+// call on it returns at once, and the program ends in its own way.
+void KeepRunning(Display*, void*) {}
+
+}  // namespace
+
+void X11WatchConnection(SDL_Window* any) {
+  Display* d;
+  Window w;
+  if (!X11Of(any, &d, &w)) return;
+  XSetIOErrorHandler(HandleIOError);
+  XSetIOErrorExitHandler(d, KeepRunning, nullptr);
 }
 
 void X11LetGo(SDL_Window* window) {

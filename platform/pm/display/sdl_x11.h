@@ -76,6 +76,9 @@ bool X11Viewable(SDL_Window* window);
 // to the handler before it. Installed again by every call, since SDL puts
 // back its own when its video subsystem closes.
 void X11InstallErrorHandler();
+// A lost connection (the X server ended) is told to the window system as
+// pm::input::DisplayLost, and Xlib does not end the process.
+void X11WatchConnection(SDL_Window* any);
 // Marks a window as let go of, just before it is destroyed.
 void X11LetGo(SDL_Window* window);
 // Errors ignored so far by that handler.

@@ -235,9 +235,14 @@ TEST(EmulatedBoard, DemoBoardIsLivelyAndItsSecondFanStopsNowAndThen) {
     auto board = EmulatedBoard::Demo(clock.Fn());
     board->Out(0x295, 0x20);
     ASSERT_EQ(board->In(0x295), 0x20);
-    std::set<uint8_t> vcore;
+    std::set<uint8_t> rail33, vcore;
+    for (int i = 0; i < 200; ++i) rail33.insert(ReadWinbond(*board, 0x22));
+    EXPECT_EQ(rail33, (std::set<uint8_t>{206, 207})) << "3_3V wanders one step upward";
     for (int i = 0; i < 200; ++i) vcore.insert(ReadWinbond(*board, 0x20));
-    EXPECT_GT(vcore.size(), 1u);
+    EXPECT_EQ(vcore, std::set<uint8_t>{175}) << "one VCore step is beyond the default tolerance";
+    std::set<uint8_t> fan1;
+    for (int i = 0; i < 200; ++i) fan1.insert(ReadWinbond(*board, 0x28));
+    EXPECT_GT(fan1.size(), 1u);
     EXPECT_NE(ReadWinbond(*board, 0x29), 0xFF);
     EXPECT_NE(ReadWinbond(*board, 0x2A), 0xFF) << "all three fans turn";
     clock.ms = 155000;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -122,6 +125,41 @@ TEST(ScenarioReader, FileThatCannotBeOpenedOrReadIsReportedWithItsName) {
     EXPECT_EQ(error, "/nonexistent/board.scn:0: cannot open the scenario (No such file or directory)");
     EXPECT_EQ(LoadScenarioBoard(::testing::TempDir(), {}, error), nullptr);
     EXPECT_EQ(error, ::testing::TempDir() + ":0: cannot read the scenario (Is a directory)");
+}
+
+TEST(ScenarioReader, LinesAndFilesHaveABound) {
+    const std::string longest = "board winbond " + std::string(SCENARIO_MAX_LINE - 15, ' ') + "#";
+    ASSERT_EQ(longest.size(), SCENARIO_MAX_LINE);
+    EXPECT_EQ(ErrorOf(longest + "\n"), "");
+    EXPECT_EQ(ErrorOf("board winbond\n#" + std::string(SCENARIO_MAX_LINE, 'x') + "\n"),
+              "t.scn:2: the line is longer than 1024 characters");
+    EXPECT_EQ(ErrorOf(std::string(SCENARIO_MAX_LINE + 1, '\0')), "t.scn:1: the line is longer than 1024 characters");
+}
+
+TEST(ScenarioReader, AnEndlessDeviceIsABadScenarioNotAnEndlessRead) {
+    std::string error;
+    EXPECT_EQ(LoadScenarioBoard("/dev/zero", {}, error), nullptr);
+    EXPECT_EQ(error, "/dev/zero:1: the line is longer than 1024 characters");
+}
+
+TEST(ScenarioReader, AFileLargerThanTheBoundIsReportedAtTheLineWhereItPassesIt) {
+    std::string dir = (std::filesystem::temp_directory_path() / "torvis-scn-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const std::string path = dir + "/big.scn";
+    const std::string comment = "# " + std::string(97, 'x') + "\n";  // 100 bytes a line
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "board winbond\n";
+        for (size_t written = 14; written <= SCENARIO_MAX_SIZE; written += comment.size()) out << comment;
+    }
+    std::string error;
+    EXPECT_EQ(LoadScenarioBoard(path, {}, error), nullptr);
+    // 14 bytes of the first line, then 100 a line: byte 1048576 is in line 10487.
+    EXPECT_EQ(error, path + ":10487: the scenario is larger than 1048576 bytes");
+    std::filesystem::resize_file(path, SCENARIO_MAX_SIZE);
+    error.clear();
+    EXPECT_NE(LoadScenarioBoard(path, {}, error), nullptr) << error;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ScenarioReader, EveryScenarioShippedWithTheTestsIsReadable) {

@@ -179,6 +179,22 @@ TEST_F(ScrollBarTest, KeysScrollWhenFocused) {
   }
 }
 
+TEST_F(ScrollBarTest, HomeAndEndMoveToTheEndsAsADragWould) {
+  ClickPart(Parts().leftArrow);
+  ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), bar);
+  struct Case {
+    USHORT vk;
+    SHORT pos;
+  };
+  for (Case c : {Case{VK_END, 100}, Case{VK_END, 100}, Case{VK_HOME, 10}}) {
+    Reports().clear();
+    Key(c.vk);
+    EXPECT_EQ(Pos(), c.pos) << c.vk;
+    EXPECT_EQ(Reports(), (std::vector<Report>{Scroll(SB_SLIDERPOSITION, c.pos), Scroll(SB_ENDSCROLL, c.pos)}))
+        << c.vk;
+  }
+}
+
 TEST_F(ScrollBarTest, DisabledBarReportsNothing) {
   WinEnableWindow(bar, FALSE);
   ClickPart(Parts().rightArrow);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -197,6 +200,117 @@ TEST_F(ProfileStore, ACrashBeforeTheRenameKeepsTheOldProfile) {
     EXPECT_TRUE(Write("Calvane", "Options", {0xAA, 0xBB}));
     EXPECT_EQ(Query("Calvane", "Options", 2), (Bytes{0xAA, 0xBB}));
     EXPECT_EQ(Query("Other", "x", 1), (Bytes{0x03}));
+    // The next save removed what the crash left.
+    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"TEST.INI"}));
+}
+
+TEST_F(ProfileStore, TheNextSaveRemovesTemporaryFilesOfEndedProcesses) {
+    WriteFile("[A]\nk=01\n");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // its id now names no process
+    const std::string ended = "TEST.INI.tmp" + std::to_string(child) + "-3";
+    const std::string living = "TEST.INI.tmp1-0";  // the first process is always there
+    const std::vector<std::string> unrelated = {"TEST.INI.tmp", "TEST.INI.tmpx-1", "TEST.INI.tmp12-", "OTHER.INI.tmp" +
+                                                std::to_string(child) + "-0"};
+    for (const std::string& name : unrelated) std::ofstream(dir / name) << "x";
+    std::ofstream(dir / ended) << "[A]\nk=EE\n";
+    std::ofstream(dir / living) << "[A]\nk=EE\n";
+    EXPECT_TRUE(Write("A", "k", {2}));
+    std::vector<std::string> want = unrelated;
+    want.push_back(living);
+    want.push_back("TEST.INI");
+    std::vector<std::string> got = DirectoryEntries();
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(ReadFile(), "[A]\nk=02\n");
+}
+
+// Runs a failing save in a child process, as a user without the
+// superuser's rights over files (the superuser reads and writes anything),
+// and exits 0 when it failed with exactly that one line on stderr and left
+// the profile's folder as it was.
+void ExpectOneReportedFailure(const std::string& path, const std::string& line) {
+    if (::geteuid() == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            std::fprintf(stderr, "cannot become the user nobody\n");
+            std::exit(3);
+        }
+    }
+    ::testing::internal::CaptureStderr();
+    HINI ini = PrfOpenProfile(0, path.c_str());
+    const uint8_t value[2] = {1, 2};
+    BOOL first = PrfWriteProfileData(ini, "A", "k", value, 2);
+    BOOL second = PrfWriteProfileData(ini, "A", "j", value, 2);
+    PrfCloseProfile(ini);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (first || second) {
+        std::fprintf(stderr, "a write succeeded\n");
+        std::exit(1);
+    }
+    if (said != line) {
+        std::fprintf(stderr, "said: [%s]\nwant: [%s]\n", said.c_str(), line.c_str());
+        std::exit(2);
+    }
+    std::exit(0);
+}
+
+TEST_F(ProfileStore, AFailedSaveSaysWhichFileAndWhy) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const std::string who = program_invocation_short_name;
+    const std::string head = who + ": cannot save the settings in " + path + ": ";
+    struct Case {
+        const char* what;
+        void (*arrange)(const fs::path& dir, const std::string& path);
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a directory named like the profile",
+         [](const fs::path&, const std::string& p) { fs::create_directory(p); },
+         "it cannot be read (Is a directory), so it is not replaced"},
+        {"a profile the user cannot read",
+         [](const fs::path&, const std::string& p) {
+             std::ofstream(p) << "[A]\nk=01\n";
+             ::chmod(p.c_str(), 0);
+         },
+         "it cannot be read (Permission denied), so it is not replaced"},
+        {"a read-only folder",
+         [](const fs::path& d, const std::string&) { ::chmod(d.c_str(), 0555); },
+         "no file can be created in the folder " + dir.string() + " (Permission denied)"},
+        {"a write-protected profile",
+         [](const fs::path&, const std::string& p) {
+             std::ofstream(p) << "[A]\nk=01\n";
+             ::chmod(p.c_str(), 0444);
+         },
+         "it is write-protected, so it is left as it is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        ::chmod(dir.c_str(), 0755);  // the child may enter it as another user
+        c.arrange(dir, path);
+        std::vector<std::string> before = DirectoryEntries();
+        EXPECT_EXIT(ExpectOneReportedFailure(path, head + c.why + "\n"), ::testing::ExitedWithCode(0), "");
+        ::chmod(dir.c_str(), 0755);
+        EXPECT_EQ(DirectoryEntries(), before);
+    }
+}
+
+TEST_F(ProfileStore, AWriteProtectedProfileIsLeftAsItIsEvenForTheSuperuser) {
+    const std::string frozen = "[A]\nk=01\n";
+    WriteFile(frozen);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Write("A", "k", {2}));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("write-protected"), std::string::npos);
+    EXPECT_EQ(ReadFile(), frozen);
+    EXPECT_EQ(Query("A", "k", 1), (Bytes{1}));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 TEST_F(ProfileStore, TemporaryFilesLeftByAnEndedProcessOfTheSameIdDoNotBlockSaves) {

@@ -29,6 +29,12 @@ TEST(SdlInput, KeysTheWindowSystemNeeds) {
       {SDLK_x, KMOD_CAPS, 0, 'X', KC_CHAR},
       {SDLK_x, KMOD_LALT, 0, 'x', KC_CHAR | KC_ALT},
       {SDLK_1, KMOD_LCTRL, 0, '1', KC_CHAR | KC_CTRL},
+      {SDLK_HOME, 0, VK_HOME, 0, KC_VIRTUALKEY},
+      {SDLK_END, 0, VK_END, 0, KC_VIRTUALKEY},
+      {SDLK_F10, KMOD_LSHIFT, VK_F10, 0, KC_VIRTUALKEY | KC_SHIFT},
+      {SDLK_F10, 0, VK_F10, 0, KC_VIRTUALKEY},
+      {SDLK_APPLICATION, 0, VK_CONTEXTMENU, 0, KC_VIRTUALKEY},  // the Menu key
+      {SDLK_MENU, 0, VK_CONTEXTMENU, 0, KC_VIRTUALKEY},
   };
   for (const Case& c : cases) {
     KeyInput k = TranslateKey(c.sym, c.mod, true, false);

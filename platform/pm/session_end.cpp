@@ -1,0 +1,79 @@
+// The end of the session as the window system meets it: a signal that ends
+// the session (SIGTERM at logout or shutdown, SIGHUP when the terminal goes,
+// SIGINT for Ctrl+C) and a display whose connection is lost. Either posts
+// WM_QUIT to the display thread, as the desktop's shutdown does, so that the
+// program leaves its loops the orderly way and saves what it holds.
+//
+// Nothing happens inside the signal handler but an atomic flag and the
+// display's wake-up, which is an async-signal-safe write; the display thread
+// sees the flag when it next looks at its queue.
+
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/os/dos_exit.h"
+#include "platform/pm/core.h"
+
+namespace pm::core {
+namespace {
+
+constexpr int kSessionSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+std::atomic<bool> endRequested{false};
+std::atomic<bool> displayLost{false};
+struct sigaction previousActions[3];
+bool installed = false;
+
+extern "C" void OnSessionSignal(int) {
+  const int saved = errno;
+  endRequested.store(true);
+  if (Display* d = TheDisplay()) d->Wake();
+  errno = saved;
+}
+
+}  // namespace
+
+void CatchSessionSignals(bool on) {
+  if (on == installed) return;
+  installed = on;
+  for (size_t i = 0; i < std::size(kSessionSignals); ++i) {
+    if (!on) {
+      sigaction(kSessionSignals[i], &previousActions[i], nullptr);
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnSessionSignal;
+    sigemptyset(&action.sa_mask);
+    // A second signal of the kind ends the program at once, should the
+    // orderly end hang.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(kSessionSignals[i], &action, &previousActions[i]);
+  }
+}
+
+bool TakeEndRequest() { return endRequested.load(std::memory_order_relaxed) && endRequested.exchange(false); }
+
+void EndIfDisplayLost() {
+  if (displayLost.load()) DosExit(EXIT_PROCESS, EXIT_DISPLAY_LOST);
+}
+
+}  // namespace pm::core
+
+namespace pm::input {
+
+void DisplayLost(std::string_view reason) {
+  if (core::displayLost.exchange(true)) return;
+  // The display is left as it is, never closed: its connection is gone, and
+  // closing it would only talk to nobody. The core stops using it.
+  Display* d = core::DetachDisplay();
+  std::fprintf(stderr, "%s: lost the connection to the display (%.*s); saving the settings, then ending with status %d\n",
+               program_invocation_short_name, int(reason.size()), reason.data(), EXIT_DISPLAY_LOST);
+  core::endRequested.store(true);
+  if (d) d->Wake();
+}
+
+}  // namespace pm::input
