@@ -1,6 +1,7 @@
 #include "monitor/reading_value.h"
 
-#include <charconv>
+#include <cfenv>
+#include <cstdio>
 
 #include "monitor/reading_text.h"
 
@@ -43,7 +44,14 @@ const char* ReadingUnit(ReadingKind kind) {
 }
 
 std::string FormatReadingNumber(double value) {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    return std::string(text, result.ptr);
+    char text[400];  // room for any double in fixed notation
+    // To nearest, whatever rounding the calling thread has set.
+    const int rounding = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    std::snprintf(text, sizeof text, "%.6f", value);
+    std::fesetround(rounding);
+    std::string number(text);
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') number.pop_back();
+    return number == "-0" ? "0" : number;
 }

@@ -23,6 +23,7 @@ const char* ReadingKindWord(ReadingKind kind);
 // "V", "rpm", "°C" (UTF-8).
 const char* ReadingUnit(ReadingKind kind);
 
-// The shortest decimal that reads back as the same double: "3.296", "4500",
-// "-12.00096", "0". No exponent for the values a channel can hold.
+// The value rounded to six decimals, as torvis-read --raw prints volts, with
+// trailing zeros dropped: "3.296", "4500", "-12.00096", "0" (also for a value
+// that rounds to minus zero). Far finer than any chip's resolution.
 std::string FormatReadingNumber(double value);

@@ -18,6 +18,21 @@ const ReadOption READ_OPTIONS[] = {
          o.divisor = value;
          return true;
      }},
+    {"--json", nullptr, "print one JSON document: per slot its name, kind, value (volts, rpm,\n"
+                        "                degrees Celsius; null when not available), unit, text and source",
+     [](ReadOptions& o, const char*, std::string&) { return o.json = true; }},
+    {"--openmetrics", nullptr, "print the readings in the Prometheus text exposition format",
+     [](ReadOptions& o, const char*, std::string&) { return o.openmetrics = true; }},
+    {"--textfile", "DIR", "write that format to DIR/torvis.prom for node_exporter's textfile\n"
+                          "                collector, replacing the file whole",
+     [](ReadOptions& o, const char* value, std::string& error) {
+         if (!*value) {
+             error = "--textfile needs a folder";
+             return false;
+         }
+         o.textfile = value;
+         return true;
+     }},
     {"--help", nullptr, "show this text",
      [](ReadOptions& o, const char*, std::string&) { return o.help = true; }},
 };
@@ -45,13 +60,18 @@ bool ParseReadOptions(int argc, const char* const* argv, ReadOptions& options, s
     return true;
 }
 
+int ReadOutputCount(const ReadOptions& options) {
+    return int(options.raw) + int(options.json) + int(options.openmetrics) + int(!options.textfile.empty());
+}
+
 std::string ReadUsage() {
     std::string text =
         "Usage: torvis-read [OPTION]...\n"
         "Finds the board's monitoring chip (Winbond-class first, then the VIA south\n"
         "bridge's monitor), takes one snapshot of its twelve channels and prints it:\n"
         "the texts the main window shows with default settings, or with --raw the\n"
-        "slots' values.\n"
+        "slots' values; or all of it for scripts (--json) and Prometheus\n"
+        "(--openmetrics, --textfile).\n"
         "The hardware is chosen by TORVIS_HARDWARE (host or emulated) and\n"
         "TORVIS_SCENARIO (the emulated board's scenario file).\n\nOptions:\n";
     for (int k = 0; k < READ_OPTION_COUNT; ++k) {
@@ -62,7 +82,9 @@ std::string ReadUsage() {
         text += left + READ_OPTIONS[k].help + "\n";
     }
     text +=
+        "\n--divisor and --fahrenheit change the texts only, never the values.\n"
         "\nExit status: 0 after a readout, 1 when no monitoring chip answers,\n"
-        "2 for a bad option or an unusable scenario.\n";
+        "2 for a bad option or an unusable scenario, 3 when the --textfile file\n"
+        "cannot be written.\n";
     return text;
 }

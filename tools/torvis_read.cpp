@@ -9,6 +9,7 @@
 #include "settings/switches.h"
 #include "tools/read_options.h"
 #include "tools/readout_text.h"
+#include "tools/readout_writers.h"
 
 int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     ReadOptions options;
@@ -20,6 +21,10 @@ int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ost
     if (options.help) {
         out << ReadUsage();
         return 0;
+    }
+    if (ReadOutputCount(options) > 1) {
+        err << "torvis-read: only one of --raw, --json, --openmetrics and --textfile\n";
+        return 2;
     }
     if (!SelectHardwareFromEnvironment(error)) {
         err << error << "\n";
@@ -42,6 +47,5 @@ int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ost
     SetDefaults();
     if (options.fahrenheit) WriteSetting(settings.optionFlags, uint16_t(settings.optionFlags & ~OPT_CELSIUS));
     if (!options.divisor.empty()) ApplySwitch("D" + options.divisor);
-    out << FormatReadout(kind, readings);
-    return 0;
+    return WriteReadout(options, kind, readings, out, err);
 }

@@ -1,5 +1,7 @@
 #include "platform/pm/profile_store.h"
 
+#include "platform/os/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,59 +90,12 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text) {
     return ReadResult::ok;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::atomic<ProfileSaveHook> saveHook{nullptr};
-std::atomic<uint32_t> temporaryCounter{0};
 
 // Writes text to a temporary file beside path, flushes it to the disk and
 // renames it over path. The old file stays whole on any failure.
 bool SaveAtomically(const std::string& path, std::string_view text) {
-    std::string temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        // The name holds this process's id and a count no other save of it
-        // used, so the file was left by a process that ended before its
-        // rename (a crash, under the same id). Refusing it would lose every
-        // later save at that count.
-        ::unlink(temporary.c_str());
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    }
-    if (fd < 0) return false;
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);  // keep the profile's permissions
-    bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    written = (::close(fd) == 0) && written;
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (ProfileSaveHook hook = saveHook.load(); hook && !hook(temporary)) return false;  // a simulated crash
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return WriteFileAtomically(path, text, nullptr, saveHook.load());
 }
 
 // ---- Open profiles.
