@@ -127,12 +127,18 @@ TEST_F(ChildProcess, CommandGetsNoInputAndNoneOfTheProgramsFiles) {
     pthread_sigmask(SIG_BLOCK, &block, &old);
     int error = 0;
     const std::string command = "{ cat; [ -e /proc/$$/fd/" + std::to_string(fd) +
-                                " ] && echo open || echo closed; } > \"$OUT\"; grep SigBlk /proc/$$/status > \"$OUT\".mask";
+                                " ] && echo open || echo closed; } > \"$OUT\"";
     PID pid = StartShellCommand("/bin/sh", command, Environment(), &error);
+    // The shell blocks signals of its own around its children; the mask is
+    // read by the program the shell becomes.
+    PID mask = StartShellCommand("/bin/sh", "exec grep SigBlk /proc/self/status > \"$OUT\".mask", Environment(),
+                                 &error);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ::close(fd);
     ASSERT_NE(pid, 0) << error;
+    ASSERT_NE(mask, 0) << error;
     EXPECT_EQ(WaitEnded(pid), 0);
+    EXPECT_EQ(WaitEnded(mask), 0);
     EXPECT_EQ(Read(File("out")), "closed\n");
     EXPECT_EQ(Read(File("out") + ".mask"), "SigBlk:\t0000000000000000\n");
 }
