@@ -1,5 +1,6 @@
 #include "monitor/monitor_cycle.h"
 
+#include "monitor/alarm_hooks.h"
 #include "monitor/reading_text.h"
 #include "platform/os/dos_beep.h"
 #include "platform/os/dos_thread.h"
@@ -33,6 +34,7 @@ void PublishChannel(USHORT controlId, const char* text, bool alarm) {
     // The box is asked on every cycle, whatever the alarm, as the label is set.
     const bool checked = IsChecked(dialog, controlId);
     if (checked && alarm) RequestAlarmBeep();
+    NoteChannelAlarm(alarmHooks, controlId, checked, alarm, text);
     if (frameMinimized.load(std::memory_order_relaxed)) return;
     const ColourRgb colour = AlarmColour(alarm);
     const BYTE value[3] = {colour.blue, colour.green, colour.red};
@@ -58,6 +60,7 @@ void RunMonitorCycle() {
         const std::string text = FormatVoltage(snapshot.volts[i - 1]);
         PublishChannel(VoltageControl(i), text.c_str(), VoltageAlarm(i, snapshot.volts[i - 1]));
     }
+    FinishAlarmCycle(alarmHooks, snapshot);
     WinDestroyMsgQueue(queue);
 }
 

@@ -12,6 +12,7 @@ struct SlotSource {
     std::string chip;     // libsensors' chip name: "k10temp-pci-00c3"
     std::string feature;  // the feature's name: "temp1"
     std::string label;    // its label after sensors.conf: "Tctl"
+    bool Empty() const { return chip.empty() && feature.empty() && label.empty(); }
 };
 
 // Lists the active kernel sensors' features and assigns the slots. True when

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "monitor/alarm_hooks.h"
 #include "monitor/monitor_cycle.h"
 #include "platform/hw/hardware.h"
 #include "platform/os/dos_exit.h"
@@ -24,6 +25,8 @@ void InitialiseModules() {
     SetDefaults();
     InfoSegInit();
     RegisterResources();
+    ConfigureAlarmHooks(alarmHooks, std::getenv("TORVIS_ALARM_COMMAND"), std::getenv("TORVIS_ALARM_LOG"),
+                        StartupEnvironment());
     StartMonitoring();
 }
 

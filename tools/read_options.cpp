@@ -21,6 +21,21 @@ const ReadOption READ_OPTIONS[] = {
     {"--sources", nullptr, "then one line per filled slot of the kernel's sensors: slot, chip,\n"
                            "                feature and label, TAB-separated",
      [](ReadOptions& o, const char*, std::string&) { return o.sources = true; }},
+    {"--json", nullptr, "print one JSON document: per slot its name, kind, value (volts, rpm,\n"
+                        "                degrees Celsius; null when not available), unit, text and source",
+     [](ReadOptions& o, const char*, std::string&) { return o.json = true; }},
+    {"--openmetrics", nullptr, "print the readings in the Prometheus text exposition format",
+     [](ReadOptions& o, const char*, std::string&) { return o.openmetrics = true; }},
+    {"--textfile", "DIR", "write that format to DIR/torvis.prom for node_exporter's textfile\n"
+                          "                collector, replacing the file whole",
+     [](ReadOptions& o, const char* value, std::string& error) {
+         if (!*value) {
+             error = "--textfile needs a folder";
+             return false;
+         }
+         o.textfile = value;
+         return true;
+     }},
     {"--help", nullptr, "show this text",
      [](ReadOptions& o, const char*, std::string&) { return o.help = true; }},
     {"--version", nullptr, "show the version",
@@ -50,13 +65,18 @@ bool ParseReadOptions(int argc, const char* const* argv, ReadOptions& options, s
     return true;
 }
 
+int ReadOutputCount(const ReadOptions& options) {
+    return int(options.raw) + int(options.json) + int(options.openmetrics) + int(!options.textfile.empty());
+}
+
 std::string ReadUsage() {
     std::string text =
         "Usage: torvis-read [OPTION]...\n"
         "Finds the board's monitoring chip (Winbond-class first, then the VIA south\n"
         "bridge's monitor, then the kernel's sensors), takes one snapshot of its\n"
         "twelve channels and prints it: the texts the main window shows with default\n"
-        "settings, or with --raw the slots' values.\n"
+        "settings, or with --raw the slots' values; or all of it for scripts (--json)\n"
+        "and Prometheus (--openmetrics, --textfile).\n"
         "The hardware is chosen by TORVIS_HARDWARE (host, kernel or emulated),\n"
         "TORVIS_SCENARIO (the emulated board's scenario file) and\n"
         "TORVIS_SENSORS_CONFIG (the kernel sensors' configuration file).\n\nOptions:\n";
@@ -68,7 +88,9 @@ std::string ReadUsage() {
         text += left + READ_OPTIONS[k].help + "\n";
     }
     text +=
+        "\n--divisor and --fahrenheit change the texts only, never the values.\n"
         "\nExit status: 0 after a readout, 1 when no monitoring chip answers,\n"
-        "2 for a bad option, an unusable scenario or sensors configuration.\n";
+        "2 for a bad option, an unusable scenario or sensors configuration, 3 when\n"
+        "the --textfile file cannot be written.\n";
     return text;
 }

@@ -11,6 +11,9 @@ struct ReadOptions {
     bool fahrenheit = false;  // --fahrenheit: the texts show temperatures in Fahrenheit
     bool sources = false;     // --sources: then each filled slot's chip, feature and label
     std::string divisor;      // --divisor N: fan speeds divided as switch D divides them; empty: 1
+    bool json = false;        // --json: one JSON document
+    bool openmetrics = false; // --openmetrics: the Prometheus text exposition format
+    std::string textfile;     // --textfile DIR: that format into DIR/torvis.prom; empty: not asked
 };
 
 struct ReadOption {
@@ -27,6 +30,10 @@ extern const int READ_OPTION_COUNT;
 
 // False with error set for an unknown option, a missing or bad argument.
 bool ParseReadOptions(int argc, const char* const* argv, ReadOptions& options, std::string& error);
+
+// How many of --raw, --json, --openmetrics and --textfile were given; more
+// than one is an error.
+int ReadOutputCount(const ReadOptions& options);
 
 // The --help text.
 std::string ReadUsage();

@@ -1,7 +1,14 @@
 #include "tools/readout_sources.h"
 
-#include "sensors/kernel_readout.h"
 #include "tools/readout_text.h"
+
+ReadoutSources SelectedReadoutSources(ChipKind kind) {
+    ReadoutSources sources{};
+    if (kind != CHIP_KERNEL) return sources;  // fixed registers, no names for them
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (const SlotSource* source = SelectedSlotSource(READOUT_CHANNELS[i].label)) sources[i] = *source;
+    return sources;
+}
 
 std::string FormatSources() {
     std::string text;

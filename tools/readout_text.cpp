@@ -27,16 +27,18 @@ std::string FormatRawReadout(ChipKind kind, const SensorReadings& r) {
     return text;
 }
 
+std::string ChannelText(const ReadoutChannel& c, const SensorReadings& r) {
+    std::string value;
+    switch (c.kind) {
+    case ReadoutChannel::Volts: value = FormatVoltage(r.volts[c.slot]); break;
+    case ReadoutChannel::Fan: value = FormatFan(c.slot + 1, r.fans[c.slot]); break;
+    case ReadoutChannel::Temp: value = FormatTemperature(r.temps[c.slot]); break;
+    }
+    return gfx::Cp437ToUtf8(value);
+}
+
 std::string FormatReadout(ChipKind kind, const SensorReadings& r) {
     std::string text = std::string("chip\t") + ChipName(kind) + "\n";
-    for (const ReadoutChannel& c : READOUT_CHANNELS) {
-        std::string value;
-        switch (c.kind) {
-        case ReadoutChannel::Volts: value = FormatVoltage(r.volts[c.slot]); break;
-        case ReadoutChannel::Fan: value = FormatFan(c.slot + 1, r.fans[c.slot]); break;
-        case ReadoutChannel::Temp: value = FormatTemperature(r.temps[c.slot]); break;
-        }
-        text += std::string(c.label) + "\t" + gfx::Cp437ToUtf8(value) + "\n";
-    }
+    for (const ReadoutChannel& c : READOUT_CHANNELS) text += std::string(c.label) + "\t" + ChannelText(c, r) + "\n";
     return text;
 }

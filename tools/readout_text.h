@@ -26,6 +26,10 @@ const char* ChipName(ChipKind kind);
 // decimals, fans and temperatures as the unsigned slot value.
 std::string FormatRawReadout(ChipKind kind, const SensorReadings& r);
 
+// The text the main window shows for the channel with the current settings,
+// in UTF-8.
+std::string ChannelText(const ReadoutChannel& channel, const SensorReadings& r);
+
 // "chip\tNAME\n", then "LABEL\tTEXT\n" per channel: the text the main window
 // shows for the channel with the current settings, in UTF-8.
 std::string FormatReadout(ChipKind kind, const SensorReadings& r);

@@ -10,6 +10,7 @@
 #include "tools/read_options.h"
 #include "tools/readout_sources.h"
 #include "tools/readout_text.h"
+#include "tools/readout_writers.h"
 
 int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     ReadOptions options;
@@ -25,6 +26,10 @@ int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ost
     if (options.version) {
         out << "torvis-read (Calvane) " << TORVIS_VERSION << "\n";
         return 0;
+    }
+    if (ReadOutputCount(options) > 1) {
+        err << "torvis-read: only one of --raw, --json, --openmetrics and --textfile\n";
+        return 2;
     }
     if (!SelectHardwareFromEnvironment(error)) {
         err << error << "\n";
@@ -48,7 +53,8 @@ int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ost
     SetDefaults();
     if (options.fahrenheit) WriteSetting(settings.optionFlags, uint16_t(settings.optionFlags & ~OPT_CELSIUS));
     if (!options.divisor.empty()) ApplySwitch("D" + options.divisor);
-    out << FormatReadout(kind, readings);
-    if (options.sources) out << FormatSources();
-    return 0;
+    int status = WriteReadout(options, kind, readings, out, err);
+    // The sources follow the texts; the machine formats carry them themselves.
+    if (status == 0 && options.sources && ReadOutputCount(options) == 0) out << FormatSources();
+    return status;
 }

@@ -8,6 +8,11 @@
 #include <string>
 #include <thread>
 
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "monitor/alarm_hooks.h"
 #include "resources/resource_ids.h"
 #include "shell/control_helpers.h"
 
@@ -121,6 +126,43 @@ TEST_F(MonitorCycle, AChannelInAlarmTurnsRedAndSoundsOnlyWhenChecked) {
         RunCycleServed();
         EXPECT_TRUE(beeper.Requested());
     }
+}
+
+// The alarm hooks as the cycle drives them, with the host's services: a real
+// log file and a real command, on the cycle's own thread.
+TEST_F(MonitorCycle, AlarmHooksHearOfEntryAndClearanceOnce) {
+    const std::string stem = ::testing::TempDir() + "torvis_cycle_hooks." + std::to_string(getpid());
+    const std::string log = stem + ".log", record = stem + ".record";
+    std::remove(log.c_str());
+    std::remove(record.c_str());
+    ConfigureAlarmHooks(alarmHooks, "printf '%s %s %s\\n' \"$TORVIS_SLOT\" \"$TORVIS_STATE\" \"$TORVIS_VALUE\" >> \"$RECORD\"",
+                        log.c_str(), {"RECORD=" + record});
+    settings.temperatureLimit = 40;  // only Temp2 (41) is above it
+    Load();
+    SetCheck(dialog, CHK_TEMP2, 1);
+    RunCycleServed();
+    RunCycleServed();  // still in alarm: nothing new
+    settings.temperatureLimit = 60;
+    RunCycleServed();
+    // Both commands have been started; the cycle reaps them once they end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (alarmHooks.channels[CHK_TEMP2 - 3001].command.pid != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        RunCycleServed();
+    }
+    ConfigureAlarmHooks(alarmHooks, nullptr, nullptr, {});
+    std::ifstream logFile(log), recordFile(record);
+    std::string first, second, extra;
+    ASSERT_TRUE(std::getline(logFile, first));
+    ASSERT_TRUE(std::getline(logFile, second));
+    EXPECT_FALSE(std::getline(logFile, extra)) << extra;
+    EXPECT_EQ(first.substr(25), " Temp2 alarm 41 \u00B0C");
+    EXPECT_EQ(second.substr(25), " Temp2 clear 41 \u00B0C");
+    std::ostringstream runs;
+    runs << recordFile.rdbuf();
+    EXPECT_EQ(runs.str(), "Temp2 alarm 41\nTemp2 clear 41\n");
+    std::remove(log.c_str());
+    std::remove(record.c_str());
 }
 
 TEST_F(MonitorCycle, WhileMinimisedSoundsGoOnAndLabelsKeepTheirLastValues) {

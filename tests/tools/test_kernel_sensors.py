@@ -3,9 +3,12 @@ features fill, their values against `sensors -u` of the same devices and
 configuration, the same assignment after renumbering, the selection order on
 the host, and what happens without any sensors."""
 
+import json
 import math
 import os
+import re
 import shutil
+import subprocess
 import sys
 import unittest
 
@@ -167,6 +170,47 @@ class KernelSensorsTest(unittest.TestCase):
         self.assertEqual(done.returncode, 1)
         self.assertEqual(done.stdout, "")
         self.assertEqual(done.stderr, "Cannot find a monitoring IC\n")
+
+    def test_json_and_metrics_carry_each_slots_source(self):
+        devices, config, expected = MACHINES["superio"]
+        env = self.kernel_env(fakehw.fixture(config))
+        listing = self.read([fakehw.fixture(devices)], ["--raw", "--sources"], env)
+        _, values, sources = parse_readout(listing.stdout)
+
+        done = self.read([fakehw.fixture(devices)], ["--json"], env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        document = json.loads(done.stdout)
+        self.assertEqual(document["chip"], "kernel")
+        self.assertEqual([slot["name"] for slot in document["slots"]], SLOTS)
+        for slot in document["slots"]:
+            name = slot["name"]
+            if name in sources:
+                chip, feature, label = sources[name]
+                self.assertEqual(slot["source"], {"chip": chip, "feature": feature, "label": label}, name)
+            else:
+                self.assertIsNone(slot["source"], name)
+                self.assertIsNone(slot["value"], name)
+        fan2 = next(slot for slot in document["slots"] if slot["name"] == "Fan2")
+        self.assertIsNone(fan2["value"], "a fan at 0 rpm is not available")
+
+        done = self.read([fakehw.fixture(devices)], ["--openmetrics"], env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        samples = re.findall(r'^(torvis_\w+)\{([^}]*)\} (\S+)$', done.stdout, re.M)
+        labelled = {}
+        for name, labels, value in samples:
+            pairs = dict(re.findall(r'(\w+)="([^"]*)"', labels))
+            if name == "torvis_chip_info":
+                self.assertEqual(pairs, {"kind": "kernel"})
+                continue
+            labelled[pairs["slot"]] = (pairs.get("chip"), pairs.get("feature"), float(value))
+        for slot, (chip, feature, value) in labelled.items():
+            self.assertEqual((chip, feature), sources[slot][:2], slot)
+            self.assertAlmostEqual(value, float(values[slot]), delta=1e-6, msg=slot)
+        self.assertEqual(set(labelled), {s for s in sources if values[s] not in ("65535", "1024.000000")})
+        promtool = shutil.which("promtool")
+        if promtool:
+            check = subprocess.run([promtool, "check", "metrics"], input=done.stdout, capture_output=True, text=True)
+            self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
 
     def test_sources_of_a_chip_read_directly_are_none(self):
         done = fakehw.run([fakehw.fixture("superio.umockdev")], [READER, "--raw", "--sources"],

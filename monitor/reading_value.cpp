@@ -1,0 +1,57 @@
+#include "monitor/reading_value.h"
+
+#include <cfenv>
+#include <cstdio>
+
+#include "monitor/reading_text.h"
+
+ReadingValue ChannelValue(ReadingKind kind, const SensorReadings& readings, int slot) {
+    switch (kind) {
+    case ReadingKind::Voltage: {
+        const double v = readings.volts[slot];
+        return v == VOLTS_NOT_AVAILABLE ? ReadingValue{false, 0} : ReadingValue{true, v};
+    }
+    case ReadingKind::Fan: {
+        const uint16_t s = readings.fans[slot];
+        return s == FAN_NOT_AVAILABLE ? ReadingValue{false, 0} : ReadingValue{true, double(s)};
+    }
+    case ReadingKind::Temperature: {
+        // The same rule as the window's text: above the shown maximum is "n/a"
+        // (an absent sensor, or a VIA reading below zero).
+        const uint16_t t = readings.temps[slot];
+        return t > TEMP_SHOWN_MAX ? ReadingValue{false, 0} : ReadingValue{true, double(t)};
+    }
+    }
+    return {false, 0};
+}
+
+const char* ReadingKindWord(ReadingKind kind) {
+    switch (kind) {
+    case ReadingKind::Voltage: return "voltage";
+    case ReadingKind::Fan: return "fan";
+    case ReadingKind::Temperature: return "temperature";
+    }
+    return "";
+}
+
+const char* ReadingUnit(ReadingKind kind) {
+    switch (kind) {
+    case ReadingKind::Voltage: return "V";
+    case ReadingKind::Fan: return "rpm";
+    case ReadingKind::Temperature: return "\u00B0C";
+    }
+    return "";
+}
+
+std::string FormatReadingNumber(double value) {
+    char text[400];  // room for any double in fixed notation
+    // To nearest, whatever rounding the calling thread has set.
+    const int rounding = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    std::snprintf(text, sizeof text, "%.6f", value);
+    std::fesetround(rounding);
+    std::string number(text);
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') number.pop_back();
+    return number == "-0" ? "0" : number;
+}

@@ -1,0 +1,76 @@
+#include "platform/os/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+
+namespace {
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
+        if (n <= 0) return false;
+        data.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::atomic<uint32_t> temporaryCounter{0};
+
+bool Fail(int* error, int value) {
+    if (error) *error = value;
+    return false;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view text, int* error, BeforeRenameHook beforeRename) {
+    std::string temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        // The name holds this process's id and a count no other write of it
+        // used, so the file was left by a process that ended before its
+        // rename (a crash, under the same id). Refusing it would lose every
+        // later write at that count.
+        ::unlink(temporary.c_str());
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) return Fail(error, errno);
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);  // keep the file's permissions
+    bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    int failure = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return Fail(error, failure);
+    }
+    if (beforeRename && !beforeRename(temporary)) return Fail(error, 0);  // a simulated crash
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        failure = errno;
+        ::unlink(temporary.c_str());
+        return Fail(error, failure);
+    }
+    // Make the rename itself durable.
+    int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+// Replacing a file whole: the new text goes to a temporary file beside it, is
+// flushed to the disk and renamed over the old file, so a crash, or a reader
+// that opens the file meanwhile, sees either the old or the new text, never a
+// part of it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Called after the temporary file has been written and flushed and before it
+// is renamed; returning false stops there, as a crash at that moment would
+// (the temporary file stays behind). For tests.
+using BeforeRenameHook = bool (*)(const std::string& temporaryPath);
+
+// Writes text to path + ".tmp" + process id + "-" + a count, flushes it,
+// renames it over path and flushes the folder. A new file gets mode 0666 less
+// the umask; a replaced one keeps its mode. On failure the old file stays
+// whole, the temporary file is removed, and *error (when given) is the errno
+// value of the step that failed (0 when the hook stopped the write).
+bool WriteFileAtomically(const std::string& path, std::string_view text, int* error = nullptr,
+                         BeforeRenameHook beforeRename = nullptr);

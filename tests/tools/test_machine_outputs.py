@@ -1,0 +1,209 @@
+"""torvis-read's machine-readable outputs as their readers take them: the
+JSON document through Python's parser against --raw and the texts of the same
+scenario, the metrics through promtool and through a real node_exporter whose
+textfile collector reads the file --textfile writes.
+
+Environment: TORVIS_READ (the program), TORVIS_SOURCE_DIR (the project root),
+TORVIS_WORK_DIR (a folder in the build tree for the test's files).
+"""
+
+import glob
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.request
+
+READ = os.environ["TORVIS_READ"]
+SCENARIOS = os.path.join(os.environ["TORVIS_SOURCE_DIR"], "tests", "scenarios")
+WORK = os.environ["TORVIS_WORK_DIR"]
+
+KINDS = {"Fan": ("fan", "rpm"), "Temp": ("temperature", "\u00b0C")}
+FAMILIES = {"voltage": "torvis_voltage_volts", "fan": "torvis_fan_rpm", "temperature": "torvis_temperature_celsius"}
+
+
+def run(scenario, *args, check=True):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("TORVIS")}
+    env.update(TORVIS_HARDWARE="emulated", TORVIS_SCENARIO=scenario)
+    result = subprocess.run([READ] + list(args), env=env, capture_output=True, timeout=60)
+    if check and result.returncode != 0:
+        raise AssertionError("%s %s: status %d: %s" % (scenario, args, result.returncode, result.stderr))
+    return result
+
+
+def steady_scenarios():
+    """The scenarios with a chip and readings that hold still."""
+    found = []
+    for path in sorted(glob.glob(os.path.join(SCENARIOS, "*.scn"))):
+        with open(path) as f:
+            if "jitter on" in f.read():
+                continue
+        if run(path, "--raw", check=False).returncode == 0:
+            found.append(path)
+    return found
+
+
+def table(text):
+    """Lines "LABEL\\tVALUE" as (label, value) pairs; the chip line first."""
+    return [tuple(line.split("\t", 1)) for line in text.decode("utf-8").splitlines()]
+
+
+def expected_value(label, raw):
+    """The value the raw slot stands for, or None when not available."""
+    if label.startswith("Fan"):
+        return None if int(raw) == 65535 else int(raw)
+    if label.startswith("Temp"):
+        return None if int(raw) > 120 else int(raw)
+    return None if float(raw) == 1024.0 else float(raw)
+
+
+def parse_metrics(text):
+    """{(name, frozenset of label pairs): value} of the samples in exposition text."""
+    samples = {}
+    for line in text.splitlines():
+        if not line or line.startswith("#"):
+            continue
+        series, value = line.rsplit(" ", 1)
+        name, _, labels = series.partition("{")
+        pairs = []
+        for item in labels.rstrip("}").split(",") if labels else []:
+            key, _, quoted = item.partition("=")
+            pairs.append((key, quoted.strip('"')))
+        samples[(name, frozenset(pairs))] = float(value)
+    return samples
+
+
+def expected_samples(raw_table):
+    expected = {("torvis_chip_info", frozenset([("kind", raw_table[0][1])])): 1.0}
+    for label, raw in raw_table[1:]:
+        value = expected_value(label, raw)
+        if value is None:
+            continue
+        kind = KINDS.get(label[:3] if label.startswith("Fan") else label[:4], ("voltage", "V"))[0]
+        expected[(FAMILIES[kind], frozenset([("slot", label)]))] = float(value)
+    return expected
+
+
+class JsonTest(unittest.TestCase):
+    def test_document_matches_the_raw_readout_and_the_texts(self):
+        scenarios = steady_scenarios()
+        self.assertGreaterEqual(len(scenarios), 8)
+        for scenario in scenarios:
+            name = os.path.basename(scenario)
+            raw = table(run(scenario, "--raw").stdout)
+            for options in ([], ["--fahrenheit", "--divisor", "3"]):
+                texts = table(run(scenario, *options).stdout)
+                document = json.loads(run(scenario, "--json", *options).stdout.decode("utf-8"))
+                self.assertEqual(document["schema_version"], 1, name)
+                self.assertEqual(document["chip"], raw[0][1], name)
+                self.assertEqual([s["name"] for s in document["slots"]], [label for label, _ in raw[1:]], name)
+                for slot, (label, value), (_, text) in zip(document["slots"], raw[1:], texts[1:]):
+                    where = "%s %s %s" % (name, options, label)
+                    kind, unit = KINDS.get(label[:3] if label.startswith("Fan") else label[:4], ("voltage", "V"))
+                    self.assertEqual((slot["kind"], slot["unit"]), (kind, unit), where)
+                    self.assertEqual(slot["value"], expected_value(label, value), where)
+                    self.assertEqual(slot["text"], text, where)
+                    self.assertIsNone(slot["source"], where)
+                    self.assertEqual(sorted(slot), ["kind", "name", "source", "text", "unit", "value"], where)
+
+    def test_document_is_utf8_with_nothing_after_it(self):
+        out = run(os.path.join(SCENARIOS, "winbond-physical.scn"), "--json").stdout
+        self.assertIn("\u00b0C".encode("utf-8"), out)
+        json.loads(out.decode("utf-8"))  # the whole output is one document
+
+
+class MetricsTest(unittest.TestCase):
+    def test_promtool_accepts_every_readout_and_the_samples_match_raw(self):
+        promtool = shutil.which("promtool")
+        self.assertIsNotNone(promtool, "promtool (Debian package prometheus) is missing")
+        for scenario in steady_scenarios():
+            name = os.path.basename(scenario)
+            text = run(scenario, "--openmetrics").stdout
+            check = subprocess.run([promtool, "check", "metrics"], input=text, capture_output=True, timeout=60)
+            self.assertEqual(check.returncode, 0, "%s: %s%s" % (name, check.stdout, check.stderr))
+            raw = table(run(scenario, "--raw").stdout)
+            self.assertEqual(parse_metrics(text.decode("utf-8")), expected_samples(raw), name)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+# Straight to the exporter, whatever proxy the environment names.
+DIRECT = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+
+
+def scrape(url):
+    try:
+        with DIRECT.open(url, timeout=5) as response:
+            return response.read().decode("utf-8")
+    except OSError:
+        return None
+
+
+class NodeExporterTest(unittest.TestCase):
+    def setUp(self):
+        os.makedirs(WORK, exist_ok=True)
+        self.dir = tempfile.mkdtemp(prefix="textfile-", dir=WORK)
+        self.exporter = None
+
+    def tearDown(self):
+        if self.exporter and self.exporter.poll() is None:
+            self.exporter.terminate()
+            try:
+                self.exporter.wait(10)
+            except subprocess.TimeoutExpired:
+                self.exporter.kill()
+                self.exporter.wait(10)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_textfile_collector_serves_the_samples(self):
+        exporter = shutil.which("prometheus-node-exporter")
+        self.assertIsNotNone(exporter, "prometheus-node-exporter (Debian package) is missing")
+        textfiles = os.path.join(self.dir, "textfiles")
+        os.makedirs(textfiles)
+        scenario = os.path.join(SCENARIOS, "via686-physical.scn")
+        result = run(scenario, "--textfile", textfiles)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(sorted(os.listdir(textfiles)), ["torvis.prom"])
+
+        port = free_port()
+        log = open(os.path.join(self.dir, "exporter.log"), "w")
+        with log:
+            self.exporter = subprocess.Popen(
+                [exporter, "--web.listen-address=127.0.0.1:%d" % port, "--collector.disable-defaults",
+                 "--collector.textfile", "--collector.textfile.directory=" + textfiles],
+                stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        url = "http://127.0.0.1:%d/metrics" % port
+        deadline = time.monotonic() + 30
+        page = None
+        while page is None:
+            if self.exporter.poll() is not None or time.monotonic() > deadline:
+                with open(log.name) as f:
+                    self.fail("node_exporter did not serve %s: %s" % (url, f.read()))
+            time.sleep(0.1)
+            page = scrape(url)
+
+        served = parse_metrics(page)
+        expected = expected_samples(table(run(scenario, "--raw").stdout))
+        self.assertEqual({k: v for k, v in served.items() if k[0].startswith("torvis_")}, expected)
+        self.assertEqual(served[("node_textfile_scrape_error", frozenset())], 0.0)
+        self.assertFalse([k for k in served if k[0].startswith("node_hwmon")])
+
+    def test_folder_that_cannot_be_written_is_exit_status_3(self):
+        missing = os.path.join(self.dir, "missing")
+        result = run(os.path.join(SCENARIOS, "winbond-physical.scn"), "--textfile", missing, check=False)
+        self.assertEqual(result.returncode, 3)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(result.stderr.decode(),
+                         "torvis-read: cannot write %s/torvis.prom: No such file or directory\n" % missing)
+
+
+if __name__ == "__main__":
+    unittest.main()
