@@ -37,12 +37,18 @@ std::string HelpText(const char* argument0) {
            "\n"
            "Environment:\n"
            "  TORVIS           switches, separated by spaces\n"
-           "  TORVIS_HARDWARE  host (default: the real ports and PCI configuration space)\n"
-           "                   or emulated\n"
+           "  TORVIS_HARDWARE  host (default: the real ports and PCI configuration space,\n"
+           "                   then the kernel's sensors), kernel (the kernel's sensors\n"
+           "                   alone) or emulated\n"
+           "  TORVIS_SENSORS_CONFIG  the kernel sensors' libsensors configuration file\n"
            "  TORVIS_SCENARIO  with emulated: the board's scenario file; unset, the\n"
            "                   built-in demo board\n"
            "  TORVIS_DISPLAY   sdl (default) or headless\n"
            "  TORVIS_BEEP      auto (default), audio, speaker, off or log:PATH\n"
+           "  TORVIS_ALARM_COMMAND  run through /bin/sh -c when a checked channel goes\n"
+           "                   into alarm and when it leaves it (TORVIS_SLOT, TORVIS_STATE,\n"
+           "                   TORVIS_TEXT, TORVIS_VALUE in its environment)\n"
+           "  TORVIS_ALARM_LOG file to which each alarm and clearance is appended\n"
            "\n"
            "Profile: " +
            profile +
@@ -50,8 +56,10 @@ std::string HelpText(const char* argument0) {
            "start and written at exit. The menu entry starts the program in\n"
            "$XDG_CONFIG_HOME/torvis (default ~/.config/torvis) through torvis-launch.\n"
            "\n"
-           "Exit status: 0 for every orderly end, 2 for an unusable TORVIS_HARDWARE or\n"
-           "scenario, 254 when the window system gives no message queue.\n";
+           "Exit status: 0 for every orderly end (also SIGTERM, SIGHUP, SIGINT), 2 for an\n"
+           "unusable TORVIS_HARDWARE, scenario or sensors configuration, 3 when the\n"
+           "display connection was lost (after saving), 254 when the window system\n"
+           "gives no message queue.\n";
 }
 
 bool AnswerHelpOrVersion(int argc, const char* const* argv, std::FILE* out) {
