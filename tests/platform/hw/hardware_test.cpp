@@ -25,8 +25,8 @@ TEST_F(HardwareSelection, HostIsTheDefault) {
     unsetenv("TORVIS_HARDWARE");
     std::string error;
     ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
-    EXPECT_NE(dynamic_cast<LinuxPortBus*>(&ActivePortBus()), nullptr);
-    EXPECT_NE(dynamic_cast<SysfsPciHost*>(&ActivePciHost()), nullptr);
+    EXPECT_NE(dynamic_cast<LinuxPortBus*>(ActivePortBus().get()), nullptr);
+    EXPECT_NE(dynamic_cast<SysfsPciHost*>(ActivePciHost().get()), nullptr);
     EXPECT_EQ(ActiveBoard(), nullptr);
     setenv("TORVIS_HARDWARE", "host", 1);
     ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
@@ -40,8 +40,8 @@ TEST_F(HardwareSelection, EmulatedWithoutScenarioIsTheDemoBoard) {
     auto board = ActiveBoard();
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->Kind(), BoardKind::Winbond);
-    EXPECT_EQ(&ActivePortBus(), static_cast<PortBus*>(board.get()));
-    EXPECT_EQ(&ActivePciHost(), static_cast<PciHost*>(board.get()));
+    EXPECT_EQ(ActivePortBus().get(), static_cast<PortBus*>(board.get()));
+    EXPECT_EQ(ActivePciHost().get(), static_cast<PciHost*>(board.get()));
 }
 
 TEST_F(HardwareSelection, EmulatedWithScenarioBuildsItsBoard) {
@@ -69,6 +69,27 @@ TEST_F(HardwareSelection, ErrorsLeaveTheSelectionAlone) {
     EXPECT_FALSE(SelectHardwareFromEnvironment(error));
     EXPECT_EQ(error, path + ":2: not a number: \"high\"");
     EXPECT_EQ(ActiveBoard(), board);
+}
+
+// A backend handed out stays whole while its holder uses it, even when
+// another selection replaces it and drops every other owner.
+TEST_F(HardwareSelection, AHeldBackendOutlivesItsReplacement) {
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond);
+    std::weak_ptr<EmulatedBoard> watch = board;
+    InstallBoard(std::move(board));
+    std::shared_ptr<PortBus> ports = ActivePortBus();
+    std::shared_ptr<PciHost> pci = ActivePciHost();
+    InstallHostHardware();
+    ASSERT_FALSE(watch.expired()) << "the selection took the backend away from its holder";
+    EXPECT_NE(ActivePortBus(), ports);
+    // The Winbond-class chip answers its presence test on the held bus.
+    ports->Out(0x295, 0x20);
+    (void)ports->In(0x296);
+    EXPECT_EQ(ports->In(0x295), 0x20);
+    EXPECT_TRUE(pci->Present());
+    ports.reset();
+    pci.reset();
+    EXPECT_TRUE(watch.expired()) << "the last holder's release ends the backend";
 }
 
 }  // namespace
