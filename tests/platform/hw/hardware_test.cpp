@@ -9,6 +9,7 @@
 #include "platform/hw/emulated/board.h"
 #include "platform/hw/linux_port_bus.h"
 #include "platform/hw/sysfs_pci_host.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ TEST_F(HardwareSelection, EmulatedWithoutScenarioIsTheDemoBoard) {
 }
 
 TEST_F(HardwareSelection, EmulatedWithScenarioBuildsItsBoard) {
-    std::string path = ::testing::TempDir() + "hardware_test." + std::to_string(getpid()) + ".scn";
+    test_support::ScratchDir scratch("hardware");
+    std::string path = scratch.File("via596.scn");
     std::ofstream(path) << "board via596\n";
     setenv("TORVIS_HARDWARE", "emulated", 1);
     setenv("TORVIS_SCENARIO", path.c_str(), 1);
@@ -62,7 +64,8 @@ TEST_F(HardwareSelection, ErrorsLeaveTheSelectionAlone) {
     setenv("TORVIS_HARDWARE", "Emulated", 1);
     EXPECT_FALSE(SelectHardwareFromEnvironment(error));
     EXPECT_EQ(error, "TORVIS_HARDWARE must be \"host\" or \"emulated\", not \"Emulated\"");
-    std::string path = ::testing::TempDir() + "hardware_bad." + std::to_string(getpid()) + ".scn";
+    test_support::ScratchDir scratch("hardware");
+    std::string path = scratch.File("bad.scn");
     std::ofstream(path) << "board winbond\nVCore high\n";
     setenv("TORVIS_HARDWARE", "emulated", 1);
     setenv("TORVIS_SCENARIO", path.c_str(), 1);

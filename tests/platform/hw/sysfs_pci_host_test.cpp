@@ -10,6 +10,8 @@
 #include <set>
 #include <unistd.h>
 
+#include "tests/support/test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,12 +19,7 @@ namespace {
 // A small sysfs-like tree in a temporary directory.
 class SysfsFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/torvis-sysfs-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { ASSERT_FALSE(root.empty()); }
 
     void AddFunction(const std::string& name, const char* vendor, const char* device, size_t configSize,
                      std::map<int, uint8_t> bytes = {}) {
@@ -34,7 +31,8 @@ protected:
         for (auto [offset, value] : bytes) config[offset] = static_cast<char>(value);
         std::ofstream(root + "/" + name + "/config", std::ios::binary) << config;
     }
-    std::string root;
+    test_support::ScratchDir scratch{"sysfs"};
+    std::string root = scratch.String();
 };
 
 TEST_F(SysfsFixture, FindCountsMatchingFunctionsInAddressOrder) {

@@ -80,12 +80,7 @@ TEST_F(PmThreads, TwoThreadsSendingToEachOtherDoNotDeadlock) {
   // Meanwhile this thread asks the worker, whose handler... is plain.
   MRESULT mainResult = WinSendMsg(w, WM_USER, 1, 0);
   // Serve the worker's send (it is blocked until this thread reads).
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (workerResult == 0 && std::chrono::steady_clock::now() < deadline) {
-    QMSG m;
-    if (WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &m);
-    std::this_thread::sleep_for(1ms);
-  }
+  test_support::DispatchUntil(hab, [&] { return workerResult != 0; });
   stop = true;
   worker.join();
   EXPECT_EQ(mainResult, 2u);
@@ -139,14 +134,8 @@ TEST_F(PmThreads, AThreadCreatesAndEndsItsOwnQueueEveryCycle) {
   });
   // The text of an application window is set on this thread, which serves
   // the calls while it waits.
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (worker.wait_for(0s) != std::future_status::ready &&
-         std::chrono::steady_clock::now() < deadline) {
-    QMSG m;
-    if (WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &m);
-    else std::this_thread::sleep_for(1ms);
-  }
-  ASSERT_EQ(worker.wait_for(0s), std::future_status::ready) << "the worker's calls were never served";
+  ASSERT_TRUE(test_support::DispatchUntil(hab, [&] { return worker.wait_for(0s) == std::future_status::ready; }))
+      << "the worker's calls were never served";
   EXPECT_EQ(worker.get(), 5);
   char buf[16];
   WinQueryWindowText(w, sizeof buf, buf);
@@ -255,14 +244,8 @@ TEST_F(PmThreads, CallsFromAnotherThreadReachASubclassedControlOrAnApplicationWi
         return r;
       });
       // This thread serves the call while it waits for it.
-      auto deadline = std::chrono::steady_clock::now() + 5s;
-      while (result.wait_for(0s) != std::future_status::ready &&
-             std::chrono::steady_clock::now() < deadline) {
-        QMSG m;
-        if (WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &m);
-        else std::this_thread::sleep_for(1ms);
-      }
-      ASSERT_EQ(result.wait_for(0s), std::future_status::ready) << "the call was never served";
+      ASSERT_TRUE(test_support::DispatchUntil(hab, [&] { return result.wait_for(0s) == std::future_status::ready; }))
+          << "the call was never served";
       MRESULT r = result.get();
       auto seen = LogOf(target, call.msg);
       ASSERT_EQ(seen.size(), 1u) << "the procedure did not receive the message";
