@@ -34,8 +34,8 @@ BENCHMARK(BM_ViaReadValue);
 
 void BM_RawPortIn(benchmark::State& state) {
     UseBoard(BoardKind::Winbond);
-    PortBus& bus = ActivePortBus();
-    for (auto _ : state) benchmark::DoNotOptimize(bus.In(0x296));
+    std::shared_ptr<PortBus> bus = ActivePortBus();
+    for (auto _ : state) benchmark::DoNotOptimize(bus->In(0x296));
 }
 BENCHMARK(BM_RawPortIn);
 

@@ -1,5 +1,7 @@
 #include "sensors/port_gate.h"
 
+#include <memory>
+
 #include "platform/hw/hardware.h"
 #include "platform/os/dos_sleep.h"
 
@@ -10,7 +12,7 @@ namespace WinBIO {
 namespace {
 
 uint8_t Chip_BUSY() {
-    return static_cast<uint8_t>(ActivePortBus().In(WINBOND_INDEX_PORT) >> 7);
+    return static_cast<uint8_t>(ActivePortBus()->In(WINBOND_INDEX_PORT) >> 7);
 }
 
 // Waits, with a bound, until the chip drops its busy flag.
@@ -28,16 +30,16 @@ uint8_t DivisorFromBits(uint8_t fanDivRegister, int shift) {
 
 void Chip_WRITE(uint8_t index, uint8_t value) {
     WaitWhileBusy();
-    PortBus& bus = ActivePortBus();
-    bus.Out(WINBOND_INDEX_PORT, index);
-    bus.Out(WINBOND_DATA_PORT, value);
+    std::shared_ptr<PortBus> bus = ActivePortBus();
+    bus->Out(WINBOND_INDEX_PORT, index);
+    bus->Out(WINBOND_DATA_PORT, value);
 }
 
 uint8_t Chip_READ(uint8_t index) {
     WaitWhileBusy();
-    PortBus& bus = ActivePortBus();
-    bus.Out(WINBOND_INDEX_PORT, index);
-    return bus.In(WINBOND_DATA_PORT);
+    std::shared_ptr<PortBus> bus = ActivePortBus();
+    bus->Out(WINBOND_INDEX_PORT, index);
+    return bus->In(WINBOND_DATA_PORT);
 }
 
 uint8_t Chip_FANDIV2() { return DivisorFromBits(Chip_READ(0x47), 6); }
@@ -45,10 +47,10 @@ uint8_t Chip_FANDIV2() { return DivisorFromBits(Chip_READ(0x47), 6); }
 uint8_t Chip_FANDIV1() { return DivisorFromBits(Chip_READ(0x47), 4); }
 
 uint8_t Chip_EXIST() {
-    PortBus& bus = ActivePortBus();
-    bus.Out(WINBOND_INDEX_PORT, 0x20);
-    (void)bus.In(WINBOND_DATA_PORT);
-    return bus.In(WINBOND_INDEX_PORT) == 0x20 ? 1 : 0;
+    std::shared_ptr<PortBus> bus = ActivePortBus();
+    bus->Out(WINBOND_INDEX_PORT, 0x20);
+    (void)bus->In(WINBOND_DATA_PORT);
+    return bus->In(WINBOND_INDEX_PORT) == 0x20 ? 1 : 0;
 }
 
 }  // namespace WinBIO
@@ -56,11 +58,11 @@ uint8_t Chip_EXIST() {
 namespace VIAIO {
 
 void writeValue(uint16_t offset, uint8_t value) {
-    ActivePortBus().Out(static_cast<uint16_t>(viaIoBase + offset), value);
+    ActivePortBus()->Out(static_cast<uint16_t>(viaIoBase + offset), value);
 }
 
 uint8_t readValue(uint16_t offset) {
-    return ActivePortBus().In(static_cast<uint16_t>(viaIoBase + offset));
+    return ActivePortBus()->In(static_cast<uint16_t>(viaIoBase + offset));
 }
 
 }  // namespace VIAIO

@@ -39,7 +39,7 @@ PciStatus ScanViaFunction(uint16_t vendor, uint16_t device) {
         if (status != 0) break;
         // A function that a kernel driver serves is left to it: no base is
         // assigned, nothing enabled, nothing read.
-        if (ActivePciHost().DriverBound(viaBus, viaDevFunc)) continue;
+        if (ActivePciHost()->DriverBound(viaBus, viaDevFunc)) continue;
         uint16_t base = 0;
         if (!GetViaMonitorBase(base)) continue;
         viaIoBase = base;

@@ -73,16 +73,16 @@ bool SelectHardwareFromEnvironment(std::string& error) {
     return true;
 }
 
-PortBus& ActivePortBus() {
+std::shared_ptr<PortBus> ActivePortBus() {
     std::lock_guard lock(selectionMutex);
     EnsureSelection();
-    return *activePorts;
+    return activePorts;
 }
 
-PciHost& ActivePciHost() {
+std::shared_ptr<PciHost> ActivePciHost() {
     std::lock_guard lock(selectionMutex);
     EnsureSelection();
-    return *activePci;
+    return activePci;
 }
 
 std::shared_ptr<EmulatedBoard> ActiveBoard() {

@@ -26,8 +26,10 @@ class EmulatedBoard;
 bool SelectHardwareFromEnvironment(std::string& error);
 
 // The active backends; the host backends until something else is selected.
-PortBus& ActivePortBus();
-PciHost& ActivePciHost();
+// Each caller holds a share of the backend for as long as it uses it, so an
+// install on another thread never ends a backend that is still in use.
+std::shared_ptr<PortBus> ActivePortBus();
+std::shared_ptr<PciHost> ActivePciHost();
 
 // The emulated board behind the active backends, or null on the host.
 std::shared_ptr<EmulatedBoard> ActiveBoard();

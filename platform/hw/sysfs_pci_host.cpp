@@ -1,6 +1,7 @@
 #include "platform/hw/sysfs_pci_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,27 +29,41 @@ bool ParseAddress(const std::string& name, FunctionAddress& a) {
     return true;
 }
 
-// Every function of the tree, in address order.
-std::vector<FunctionAddress> ListFunctions(const std::string& root) {
-    std::vector<FunctionAddress> list;
+// Every function of the tree, in address order. A tree that is not there
+// lists as empty (PCI_OK); one that is there but cannot be listed gives
+// PCI_ACCESS_FAILED and an empty list.
+PciStatus ListFunctions(const std::string& root, std::vector<FunctionAddress>& list) {
+    list.clear();
     DIR* dir = opendir(root.c_str());
-    if (!dir) return list;
+    if (!dir) return errno == ENOENT || errno == ENOTDIR ? PCI_OK : PCI_ACCESS_FAILED;
+    errno = 0;
     while (dirent* entry = readdir(dir)) {
         FunctionAddress a;
         if (ParseAddress(entry->d_name, a)) list.push_back(a);
+        errno = 0;
     }
+    const bool failed = errno != 0;
     closedir(dir);
+    if (failed) {
+        list.clear();
+        return PCI_ACCESS_FAILED;
+    }
     std::sort(list.begin(), list.end());
-    return list;
+    return PCI_OK;
 }
 
-// A sysfs id file holds "0x1106\n".
-bool ReadIdFile(const std::string& path, unsigned& id) {
+enum class IdRead { Ok, Absent, Unreadable, Malformed };
+
+// A sysfs id file holds "0x1106\n". Absent: the file (or its function) is
+// not there; Unreadable: it is there but reading it failed.
+IdRead ReadIdFile(const std::string& path, unsigned& id) {
     FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return false;
-    bool ok = std::fscanf(f, "%x", &id) == 1;
+    if (!f) return errno == ENOENT || errno == ENOTDIR ? IdRead::Absent : IdRead::Unreadable;
+    const bool parsed = std::fscanf(f, "%x", &id) == 1;
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    return ok && id <= 0xFFFF;
+    if (failed) return IdRead::Unreadable;
+    return parsed && id <= 0xFFFF ? IdRead::Ok : IdRead::Malformed;
 }
 
 }  // namespace
@@ -56,15 +71,23 @@ bool ReadIdFile(const std::string& path, unsigned& id) {
 SysfsPciHost::SysfsPciHost(std::string root) : root_(std::move(root)) {}
 
 bool SysfsPciHost::Present() {
+    // A tree that exists but cannot be looked at counts as present, so that
+    // its requests report the access failure instead of "no such device".
     struct stat st;
-    return stat(root_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(root_.c_str(), &st) != 0) return errno != ENOENT && errno != ENOTDIR;
+    return S_ISDIR(st.st_mode);
 }
 
 PciStatus SysfsPciHost::Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus,
                              uint8_t& devFunc) {
+    std::vector<FunctionAddress> functions;
+    if (PciStatus listed = ListFunctions(root_, functions); listed != PCI_OK) return listed;
     unsigned seen = 0;
+    // A function whose ids cannot be read may be one of the matches, so no
+    // answer after it can be trusted.
+    bool unreadable = false;
     std::vector<bool> addressed(256 * 256);
-    for (const FunctionAddress& a : ListFunctions(root_)) {
+    for (const FunctionAddress& a : functions) {
         // Bus and device-function name a function of the first domain that
         // has them; one of a later domain with the same numbers is out of
         // reach, and reporting it would send its configuration traffic to
@@ -74,30 +97,38 @@ PciStatus SysfsPciHost::Find(uint16_t vendor, uint16_t device, uint8_t index, ui
         addressed[a.bus * 256 + fn] = true;
         unsigned v = 0, d = 0;
         std::string dir = root_ + "/" + a.name;
-        if (!ReadIdFile(dir + "/vendor", v) || !ReadIdFile(dir + "/device", d)) continue;
+        IdRead vendorRead = ReadIdFile(dir + "/vendor", v);
+        IdRead deviceRead = vendorRead == IdRead::Ok ? ReadIdFile(dir + "/device", d) : vendorRead;
+        if (vendorRead == IdRead::Unreadable || deviceRead == IdRead::Unreadable) unreadable = true;
+        if (vendorRead != IdRead::Ok || deviceRead != IdRead::Ok) continue;
         if (v != vendor || d != device) continue;
         if (seen++ == index) {
+            if (unreadable) return PCI_ACCESS_FAILED;
             bus = static_cast<uint8_t>(a.bus);
             devFunc = fn;
+            return PCI_OK;
+        }
+    }
+    return unreadable ? PCI_ACCESS_FAILED : PCI_DEVICE_NOT_FOUND;
+}
+
+PciStatus SysfsPciHost::FunctionDir(uint8_t bus, uint8_t devFunc, std::string& dir) const {
+    std::vector<FunctionAddress> functions;
+    if (PciStatus listed = ListFunctions(root_, functions); listed != PCI_OK) return listed;
+    for (const FunctionAddress& a : functions) {
+        if (a.bus == bus && PciDevFunc(static_cast<uint8_t>(a.device), static_cast<uint8_t>(a.function)) == devFunc) {
+            dir = root_ + "/" + a.name;
             return PCI_OK;
         }
     }
     return PCI_DEVICE_NOT_FOUND;
 }
 
-std::string SysfsPciHost::FunctionDir(uint8_t bus, uint8_t devFunc) const {
-    for (const FunctionAddress& a : ListFunctions(root_)) {
-        if (a.bus == bus && PciDevFunc(static_cast<uint8_t>(a.device), static_cast<uint8_t>(a.function)) == devFunc)
-            return root_ + "/" + a.name;
-    }
-    return "";
-}
-
 PciStatus SysfsPciHost::ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
                                    uint32_t& value) {
     if (!PciAccessFits(reg, size)) return PCI_BAD_REGISTER;
-    std::string dir = FunctionDir(bus, devFunc);
-    if (dir.empty()) return PCI_DEVICE_NOT_FOUND;
+    std::string dir;
+    if (PciStatus found = FunctionDir(bus, devFunc, dir); found != PCI_OK) return found;
     int fd = open((dir + "/config").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return PCI_ACCESS_FAILED;
     uint8_t bytes[4] = {};
@@ -113,8 +144,8 @@ PciStatus SysfsPciHost::ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, ui
 PciStatus SysfsPciHost::WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
                                     uint32_t value) {
     if (!PciAccessFits(reg, size)) return PCI_BAD_REGISTER;
-    std::string dir = FunctionDir(bus, devFunc);
-    if (dir.empty()) return PCI_DEVICE_NOT_FOUND;
+    std::string dir;
+    if (PciStatus found = FunctionDir(bus, devFunc, dir); found != PCI_OK) return found;
     int fd = open((dir + "/config").c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return PCI_ACCESS_FAILED;
     uint8_t bytes[4];
@@ -125,7 +156,8 @@ PciStatus SysfsPciHost::WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, u
 }
 
 bool SysfsPciHost::DriverBound(uint8_t bus, uint8_t devFunc) {
-    std::string dir = FunctionDir(bus, devFunc);
+    std::string dir;
+    if (FunctionDir(bus, devFunc, dir) != PCI_OK) return false;
     struct stat st;
-    return !dir.empty() && lstat((dir + "/driver").c_str(), &st) == 0;
+    return lstat((dir + "/driver").c_str(), &st) == 0;
 }

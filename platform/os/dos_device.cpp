@@ -1,6 +1,7 @@
 #include "platform/os/dos_device.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <strings.h>
@@ -39,12 +40,12 @@ APIRET Finish(uint8_t* data, PciStatus status) {
 
 APIRET ServePci(uint8_t* data, ULONG dataLength, const uint8_t* parms, ULONG parmLength) {
     if (parmLength < 1) return ERROR_INVALID_PARAMETER;
-    PciHost& host = ActivePciHost();
+    std::shared_ptr<PciHost> host = ActivePciHost();
     switch (parms[0]) {
     case PCI_FIND_DEVICE: {
         if (parmLength < FIND_PARM_SIZE || dataLength < FIND_DATA_SIZE) return ERROR_INVALID_PARAMETER;
         uint8_t bus = 0, devFunc = 0;
-        PciStatus status = host.Find(Get16(parms + 3), Get16(parms + 1), parms[5], bus, devFunc);
+        PciStatus status = host->Find(Get16(parms + 3), Get16(parms + 1), parms[5], bus, devFunc);
         if (status == PCI_OK) {
             data[1] = bus;
             data[2] = devFunc;
@@ -55,14 +56,14 @@ APIRET ServePci(uint8_t* data, ULONG dataLength, const uint8_t* parms, ULONG par
         if (parmLength < READ_PARM_SIZE || dataLength < READ_DATA_SIZE) return ERROR_INVALID_PARAMETER;
         if (!PciAccessFits(parms[3], parms[4])) return ERROR_INVALID_PARAMETER;
         uint32_t value = 0;
-        PciStatus status = host.ReadConfig(parms[1], parms[2], parms[3], parms[4], value);
+        PciStatus status = host->ReadConfig(parms[1], parms[2], parms[3], parms[4], value);
         if (status == PCI_OK) Put32(data + 1, value);
         return Finish(data, status);
     }
     case PCI_WRITE_CONFIG: {
         if (parmLength < WRITE_PARM_SIZE || dataLength < WRITE_DATA_SIZE) return ERROR_INVALID_PARAMETER;
         if (!PciAccessFits(parms[3], parms[4])) return ERROR_INVALID_PARAMETER;
-        PciStatus status = host.WriteConfig(parms[1], parms[2], parms[3], parms[4], Get32(parms + 5));
+        PciStatus status = host->WriteConfig(parms[1], parms[2], parms[3], parms[4], Get32(parms + 5));
         return Finish(data, status);
     }
     default:
@@ -78,7 +79,7 @@ APIRET DosOpen(const char* name, HFILE* handle, ULONG* action, ULONG /*fileSize*
     // Device names are matched without regard to case.
     if (strcasecmp(name, "OEMHLP$") != 0) return ERROR_FILE_NOT_FOUND;
     if ((openFlags & OPEN_ACTION_OPEN_IF_EXISTS) == 0) return ERROR_OPEN_FAILED;
-    if (!ActivePciHost().Present()) return ERROR_FILE_NOT_FOUND;
+    if (!ActivePciHost()->Present()) return ERROR_FILE_NOT_FOUND;
     std::lock_guard lock(deviceMutex);
     HFILE h = nextHandle++;
     if (nextHandle == NULLHANDLE) nextHandle = 1;

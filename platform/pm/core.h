@@ -34,6 +34,9 @@ struct ClassInfo {
   ULONG style = 0;
   ULONG cbWords = 0;
   bool pointerTransparent = false;  // statics let clicks through to the parent
+  // Opted in by RegisterControlClass: the procedure only repaints on
+  // WM_SETWINDOWPARAMS and WM_PRESPARAMCHANGED.
+  bool paramsRepaintOnly = false;
 };
 
 struct Window {
@@ -119,6 +122,13 @@ using Guard = std::unique_lock<std::mutex>;
 
 // Everything below that takes no Guard expects the lock to be held.
 Window* Find(HWND hwnd);  // nullptr for unknown or destroyed windows
+// True while the window runs its class's own procedure (not subclassed), so
+// what the class promises about its messages holds for it.
+bool RunsClassProc(const Window* w);
+// True when another thread may change the window's text or presentation
+// parameters under the lock, without a message: a built-in control class
+// that opted in and is not subclassed.
+bool ParamsServedUnderLock(const Window* w);
 Window* Desktop();
 Window* ObjectWindow();
 std::shared_ptr<ThreadState> CurrentThread();   // creates the record on first use

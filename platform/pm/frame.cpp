@@ -245,6 +245,15 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags,
   if (pszClientClass && *pszClientClass) {
     HWND client = WinCreateWindow(frame, pszClientClass, "", styleClient, 0, 0, 0, 0, frame,
                                   HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
+    if (!client) {
+      // A frame without the client asked for is no window to work with: it
+      // goes, and the client's error is the caller's to read.
+      ERRORID why = WinGetLastError(0);
+      WinDestroyWindow(frame);
+      SetError(why ? why : PMERR_INVALID_PARAMETER,
+               "WinCreateStdWindow: the client window could not be created");
+      return NULLHANDLE;
+    }
     if (phwndClient) *phwndClient = client;
     FormatFrame(frame);
   }

@@ -411,7 +411,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     lk.unlock();
     return CallProc(hwnd, msg, mp1, mp2);
   }
-  if (w->state) {
+  if (w->state && RunsClassProc(w)) {
     MRESULT r = 0;
     bool repaint = false;
     if (w->state->ServeFast(msg, mp1, mp2, &r, &repaint)) {

@@ -3,9 +3,11 @@
 //
 // Rules for a control's window procedure:
 // - It runs on the thread that owns the window. Text (WinQueryWindowText or
-//   WindowText) and presentation parameters are read at paint time: another
-//   thread may change them without a message reaching the control (the core
-//   stores them and schedules the repaint itself).
+//   WindowText) and presentation parameters are read at paint time. A class
+//   registered with paramsRepaintOnly lets another thread change them
+//   without a message reaching the control (the core stores them and
+//   schedules the repaint itself); every other window gets
+//   WM_SETWINDOWPARAMS / WM_PRESPARAMCHANGED on its owner thread.
 // - WM_PAINT: paint through a PaintScope. The parent's background is already
 //   painted underneath, and siblings later in child order are painted over
 //   the control afterwards; a control that is transparent (a group box)
@@ -32,6 +34,16 @@ namespace pm {
 // WC_SYSMENU. Implemented with the controls; WinInitialize calls it once.
 void RegisterBuiltinControlClasses();
 
+// WinRegisterClass for a built-in control. paramsRepaintOnly: the procedure
+// answers WM_SETWINDOWPARAMS and WM_PRESPARAMCHANGED only by repainting, so
+// WinSetWindowText and WinSetPresParam from another thread may store the
+// value and schedule one repaint without waking the owner (the refresh cycle
+// sets twelve labels and colours that way). A window of the class whose
+// procedure was replaced with WinSubclassWindow gets its messages on the
+// owner thread like any other.
+BOOL RegisterControlClass(PCSZ name, PFNWP proc, ULONG style, ULONG cbWindowData,
+                          bool paramsRepaintOnly);
+
 // ---------------------------------------------------------------------------
 // Typed per-control state
 
@@ -44,7 +56,8 @@ struct ControlState {
   // served, with the result in *result and *repaint set when the control
   // must be repainted (the core then schedules one repaint on the owner).
   // Touch only fields that are std::atomic here; call no window function.
-  // Returning false (the default) sends the message normally.
+  // Returning false (the default) sends the message normally, as does every
+  // message to a subclassed control.
   virtual bool ServeFast(ULONG /*msg*/, MPARAM /*mp1*/, MPARAM /*mp2*/, MRESULT* /*result*/,
                          bool* /*repaint*/) {
     return false;

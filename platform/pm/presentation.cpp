@@ -33,7 +33,6 @@ bool FindLocked(Window* w, ULONG id, std::string* value, bool inherit) {
 
 BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, const void* pbParam) {
   auto me = CurrentThread();
-  bool notify;
   {
     Guard lk(Lock());
     Window* w = hwnd > HWND_BOTTOM ? Find(hwnd) : nullptr;
@@ -46,18 +45,27 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, const void* pbParam) {
       return FALSE;
     }
     std::string value(static_cast<const char*>(pbParam), cbParam);
+    if (w->thread != me && !ParamsServedUnderLock(w)) {
+      // The window hears of the change on its owner thread.
+      lk.unlock();
+      bool ok = false;
+      RunOnOwner(hwnd, [&] {
+        return MRESULT(WinSetPresParam(hwnd, id, ULONG(value.size()), value.data()));
+      }, &ok);
+      return ok ? TRUE : FALSE;
+    }
     // Texts may be passed with their NUL.
     if (id == PP_FONTNAMESIZE || id == PP_USER)
       if (auto nul = value.find('\0'); nul != std::string::npos) value.resize(nul);
     auto it = w->presParams.find(id);
     if (it != w->presParams.end() && it->second == value) return TRUE;
     w->presParams[id] = std::move(value);
-    // From another thread the value is stored and one repaint scheduled; the
-    // control reads it when it paints.
     InvalidateLocked(w, nullptr);
-    notify = w->thread == me;
+    // A built-in control set from another thread reads the value when it
+    // paints; the repaint is scheduled and the owner is not woken.
+    if (w->thread != me) return TRUE;
   }
-  if (notify) CallProc(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id), 0);
+  CallProc(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id), 0);
   return TRUE;
 }
 

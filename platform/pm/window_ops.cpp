@@ -640,7 +640,6 @@ BOOL WinIsWindowEnabled(HWND hwnd) {
 
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
   auto me = CurrentThread();
-  bool notify;
   {
     Guard lk(Lock());
     Window* w = hwnd > HWND_BOTTOM ? Find(hwnd) : nullptr;
@@ -648,24 +647,29 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
       SetError(PMERR_INVALID_HWND, "WinSetWindowText: no such window");
       return FALSE;
     }
-    bool frameLike = IsFrameClass(w) || w->parent == HWND_DESKTOP;
-    if (w->thread != me && frameLike) {
-      // Titles reach the display: set them on the owner thread.
-      lk.unlock();
-      std::string copy = CopyText(pszText);
-      bool ok = false;
-      RunOnOwner(hwnd, [&] { return MRESULT(WinSetWindowText(hwnd, copy.c_str())); }, &ok);
-      return ok ? TRUE : FALSE;
-    }
     std::string text = CopyText(pszText);
+    if (w->thread != me) {
+      // A built-in control reads its text when it paints: the text is stored
+      // and one repaint scheduled without waking the owner. Every other
+      // window hears of it on its owner thread (and titles reach the display
+      // there).
+      if (!ParamsServedUnderLock(w) || w->parent == HWND_DESKTOP) {
+        lk.unlock();
+        bool ok = false;
+        RunOnOwner(hwnd, [&] { return MRESULT(WinSetWindowText(hwnd, text.c_str())); }, &ok);
+        return ok ? TRUE : FALSE;
+      }
+      if (w->text != text) {
+        w->text = std::move(text);
+        InvalidateLocked(w, nullptr);
+      }
+      return TRUE;
+    }
     if (w->text == text) return TRUE;
     w->text = std::move(text);
     InvalidateLocked(w, nullptr);
-    notify = w->thread == me;
   }
-  // From another thread the text is stored and the repaint scheduled; the
-  // control reads its text when it paints.
-  if (notify) CallProc(hwnd, WM_SETWINDOWPARAMS, 0, 0);
+  CallProc(hwnd, WM_SETWINDOWPARAMS, 0, 0);
   return TRUE;
 }
 

@@ -42,6 +42,10 @@ Window* Find(HWND hwnd) {
   return it->second.get();
 }
 
+bool RunsClassProc(const Window* w) { return w && w->cls && w->proc == w->cls->proc; }
+
+bool ParamsServedUnderLock(const Window* w) { return RunsClassProc(w) && w->cls->paramsRepaintOnly; }
+
 Window* Desktop() { return &T().desktop; }
 Window* ObjectWindow() { return &T().object; }
 
@@ -110,7 +114,10 @@ std::string CopyText(PCSZ text) { return text ? std::string(text) : std::string(
 using namespace pm;
 using namespace pm::core;
 
-BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData) {
+namespace {
+
+BOOL RegisterClass(PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData,
+                   bool paramsRepaintOnly) {
   if (!pszClassName || !*pszClassName || !pfnWndProc) {
     SetError(PMERR_INVALID_PARAMETER, "WinRegisterClass: a class needs a name and a procedure");
     return FALSE;
@@ -122,8 +129,20 @@ BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, U
   cls->style = flStyle;
   cls->cbWords = cbWindowData;
   cls->pointerTransparent = cls->name == WC_STATIC;
+  cls->paramsRepaintOnly = paramsRepaintOnly;
   PutClass(std::move(cls));
   return TRUE;
+}
+
+}  // namespace
+
+BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData) {
+  return RegisterClass(pszClassName, pfnWndProc, flStyle, cbWindowData, false);
+}
+
+BOOL pm::RegisterControlClass(PCSZ name, PFNWP proc, ULONG style, ULONG cbWindowData,
+                              bool paramsRepaintOnly) {
+  return RegisterClass(name, proc, style, cbWindowData, paramsRepaintOnly);
 }
 
 BOOL WinIsWindow(HAB, HWND hwnd) {

@@ -5,7 +5,8 @@ geometry, and screenshots. Everything started here is stopped by process id.
 
 Environment: TORVIS_BUILD_DIR (the build tree), TORVIS_SOURCE_DIR (the
 project root), TORVIS_E2E_WM ("none" or "openbox"), TORVIS_E2E_KEEP (keep the
-session folder with logs and screenshots for a failed run).
+session folder with logs and screenshots, in tests/e2e-sessions of the build
+tree, as a failed run keeps it).
 """
 
 import os
@@ -129,7 +130,11 @@ class XSession:
 
     def __init__(self, wm=WM):
         self.wm = wm
-        self.dir = tempfile.mkdtemp(prefix="torvis-e2e-")
+        # Below the build tree, so that a session kept for a failed run (or
+        # one whose test was killed) never lingers in /tmp.
+        sessions = os.path.join(BUILD_DIR, "tests", "e2e-sessions")
+        os.makedirs(sessions, exist_ok=True)
+        self.dir = tempfile.mkdtemp(prefix="torvis-e2e-", dir=sessions)
         self.programs = []
         self.display = None
         self._shots = 0

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
@@ -17,18 +19,23 @@
 
 namespace {
 
-// One file in a private directory, removed at exit. Plain arrays, so the
-// names outlive every static destructor.
-char profileDirectory[] = "/tmp/torvis-fuzz-profile-XXXXXX";
+// One file in a private directory below the build tree, removed with
+// whatever a save left beside it at exit. Plain arrays, so the names outlive
+// every static destructor.
+char profileDirectory[4096];
 char profilePath[sizeof profileDirectory + 16];
 
 const char* ProfilePath() {
     static const bool made = [] {
+        std::error_code error;
+        std::filesystem::create_directories(TORVIS_TEST_OUTPUT_DIR "/scratch", error);
+        std::snprintf(profileDirectory, sizeof profileDirectory, "%s/scratch/fuzz-profile-XXXXXX",
+                      TORVIS_TEST_OUTPUT_DIR);
         if (!::mkdtemp(profileDirectory)) std::abort();
         std::snprintf(profilePath, sizeof profilePath, "%s/FUZZ.INI", profileDirectory);
         std::atexit([] {
-            std::remove(profilePath);
-            ::rmdir(profileDirectory);
+            std::error_code ignored;
+            std::filesystem::remove_all(profileDirectory, ignored);
         });
         return true;
     }();

@@ -21,6 +21,7 @@
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "shell/program_values.h"
+#include "tests/support/headless_pm.h"
 
 namespace testing_main_window {
 
@@ -81,9 +82,9 @@ inline void StartWindowSystemOnce() {
     static bool started = false;
     if (started) return;
     started = true;
-    setenv("TORVIS_DISPLAY", "headless", 1);
-    anchorBlock = WinInitialize(0);
-    messageQueue = WinCreateMsgQueue(anchorBlock, 0);
+    test_support::HeadlessConnection c = test_support::ConnectHeadless();
+    anchorBlock = c.hab;
+    messageQueue = c.hmq;
     RegisterResources();
     WinRegisterClass(anchorBlock, "TORVIS_TEST", TestClientProc, CS_SIZEREDRAW, 4);
 }
@@ -141,10 +142,7 @@ protected:
     MRESULT Command(USHORT id) { return WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, 0)); }
 
     // Dispatches what is queued for this thread without waiting.
-    void Pump() {
-        QMSG qmsg;
-        while (WinPeekMsg(anchorBlock, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(anchorBlock, &qmsg);
-    }
+    void Pump() { test_support::DispatchQueued(anchorBlock); }
 
     SWP FramePos() const { return PositionOf(frame); }
     SWP GroupPos(USHORT id) const { return PositionOf(WinWindowFromID(dialog, id)); }

@@ -13,13 +13,15 @@
 
 #include "resources/resource_ids.h"
 #include "shell/control_helpers.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 using namespace testing_main_window;
 
 std::string BeepLogPath() {
-    static const std::string path = "/tmp/torvis-monitor-threads-" + std::to_string(getpid()) + ".log";
+    static const std::string path =
+        (test_support::OutputRoot() / ("monitor-threads-" + std::to_string(getpid()) + ".log")).string();
     return path;
 }
 

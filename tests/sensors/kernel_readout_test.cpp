@@ -253,8 +253,8 @@ TEST_F(KernelReadoutTest, SlotSourcesOfTheSelectedChip) {
 
 TEST_F(KernelReadoutTest, KernelModeReachesNoPortAndNoPciFunction) {
     InstallNoHardware();
-    EXPECT_EQ(ActivePortBus().In(0x295), 0xFF);
-    EXPECT_FALSE(ActivePciHost().Present());
+    EXPECT_EQ(ActivePortBus()->In(0x295), 0xFF);
+    EXPECT_FALSE(ActivePciHost()->Present());
     EXPECT_FALSE(WinBIO::Chip_EXIST());
     EXPECT_FALSE(DetectViaMonitor());
     EXPECT_EQ(ActiveKernelSensors(), nullptr) << "installing hardware drops the kernel's sensors";

@@ -13,6 +13,7 @@
 
 #include "platform/os/startup_data.h"
 #include "settings/settings.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -54,9 +55,7 @@ TEST(ProfileFileName, OnlyThe255FirstCharactersCount) {
 class Persistence : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "torvis-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(dir.empty());
         previous = fs::current_path();
         fs::current_path(dir);
         settings = Settings{};
@@ -66,7 +65,6 @@ protected:
     void TearDown() override {
         SetProfileSaveHook(nullptr);
         fs::current_path(previous);
-        fs::remove_all(dir);
     }
 
     // Start-up data of a run as "/opt/calvane/torvis.exe" with these arguments.
@@ -86,12 +84,7 @@ protected:
         SaveSettings();
     }
 
-    static std::string ReadText(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string ReadText(const fs::path& file) { return test_support::ReadFile(file); }
     static void WriteText(const fs::path& file, const std::string& text) {
         std::ofstream(file, std::ios::binary) << text;
     }
@@ -107,7 +100,8 @@ protected:
         return buffer;
     }
 
-    fs::path dir, previous;
+    test_support::ScratchDir scratch{"settings"};
+    fs::path dir = scratch.Path(), previous;
 };
 
 TEST_F(Persistence, FirstRunCreatesTheProfileWithThreeValues) {

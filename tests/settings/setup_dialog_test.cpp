@@ -16,6 +16,7 @@
 #include "settings/settings.h"
 #include "shell/control_helpers.h"
 #include "shell/program_values.h"
+#include "tests/support/headless_pm.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-void Pump() {
-    QMSG qmsg;
-    while (WinPeekMsg(anchorBlock, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(anchorBlock, &qmsg);
-}
+void Pump() { test_support::DispatchQueued(anchorBlock); }
 
 std::string ItemText(HWND dialog, USHORT id) {
     char text[64] = {};
@@ -74,9 +72,9 @@ const std::string DEG_F = "\xF8" "F";
 class SetupDialog : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("TORVIS_DISPLAY", "headless", 1);
-        anchorBlock = WinInitialize(0);
-        messageQueue = WinCreateMsgQueue(anchorBlock, 0);
+        test_support::HeadlessConnection c = test_support::ConnectHeadless();
+        anchorBlock = c.hab;
+        messageQueue = c.hmq;
         RegisterResources();
         WinRegisterClass(anchorBlock, "SETUP_OWNER", OwnerProc, 0, 4);
     }

@@ -138,13 +138,12 @@ TEST_F(ControlHelpers, SetMenuItemCheckedReachesIntoTheViewsSubmenu) {
 }
 
 TEST(Beep, OneThousandHertzForAHundredMilliseconds) {
-    const std::string log = testing::TempDir() + "helpers_beep_" + std::to_string(getpid());
-    std::remove(log.c_str());
+    test_support::ScratchDir scratch("helpers_beep");
+    const std::string log = scratch.File("tones.log");
     setenv("TORVIS_BEEP", ("log:" + log).c_str(), 1);
     Beep();
     setenv("TORVIS_BEEP", "off", 1);
     EXPECT_EQ(ReadTextFile(log), "1000 100\n");
-    std::remove(log.c_str());
 }
 
 // The first message text of a window-system error record.

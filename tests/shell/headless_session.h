@@ -15,42 +15,28 @@
 #include "platform/pm/pm.h"
 #include "resources/resources.h"
 #include "shell/program_values.h"
+#include "tests/support/headless_pm.h"
+#include "tests/support/test_files.h"
 
 // Connects the main thread once per test program, with the resources registered.
 class HeadlessSession : public testing::Environment {
 public:
     void SetUp() override {
-        setenv("TORVIS_DISPLAY", "headless", 1);
         setenv("TORVIS_BEEP", "off", 0);
-        anchorBlock = WinInitialize(0);
-        messageQueue = WinCreateMsgQueue(anchorBlock, 0);
+        test_support::HeadlessConnection c = test_support::ConnectHeadless();
+        anchorBlock = c.hab;
+        messageQueue = c.hmq;
         ASSERT_NE(messageQueue, NULLHANDLE);
         RegisterResources();
     }
 };
 
 // The whole text of a file; empty when it cannot be read.
-inline std::string ReadTextFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+inline std::string ReadTextFile(const std::string& path) { return test_support::ReadFile(path); }
 
 // Removes and dispatches whatever the queue holds now; WM_QUIT is counted,
 // not acted on.
-inline int DrainQueue() {
-    int quits = 0;
-    QMSG message;
-    while (WinPeekMsg(anchorBlock, &message, NULLHANDLE, 0, 0, PM_REMOVE)) {
-        if (message.msg == WM_QUIT) {
-            ++quits;
-            continue;
-        }
-        WinDispatchMsg(anchorBlock, &message);
-    }
-    return quits;
-}
+inline int DrainQueue() { return test_support::DispatchQueued(anchorBlock, test_support::OnQuit::Skip); }
 
 // The texts of a window and of its children, in z-order.
 inline std::vector<std::string> TextsOf(HWND window) {

@@ -102,11 +102,8 @@ TEST_F(MonitorFrameHandler, CloseCreateEraseAndSize) {
 class MonitorFrameCreateHook : public testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_FALSE(folder.empty());
         previous = std::filesystem::current_path();
-        folder = std::filesystem::path(testing::TempDir()) /
-                 ("frame_hook_" + std::to_string(getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
         SetStartupData({"torvis"}, {});
         SetDefaults();
@@ -117,13 +114,13 @@ protected:
         DrainQueue();
         InstallHostHardware();
         std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
     }
 
     void WriteProfile(const std::string& text) { std::ofstream(folder / "torvis.INI") << text; }
 
     std::filesystem::path previous;
-    std::filesystem::path folder;
+    test_support::ScratchDir scratch{"frame_hook"};
+    std::filesystem::path folder = scratch.Path();
     MonitorFrame frame;
 };
 

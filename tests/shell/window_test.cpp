@@ -225,7 +225,7 @@ TEST(ResourceModuleName, BaseNameWithoutExtensionAndDll) {
 TEST(WindowCreateDeathTest, MissingResourceModuleBeepsAndEndsTheProcessWithoutAWindow) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The same name in this process and in the child that runs the statement.
-    const std::string log = testing::TempDir() + "window_missing_module_beep.log";
+    const std::string log = test_support::TestScratchFile(".log");
     std::remove(log.c_str());
     EXPECT_EXIT(
         {

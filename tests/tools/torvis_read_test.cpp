@@ -9,6 +9,7 @@
 
 #include "tools/read_options.h"
 #include "tools/readout_text.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ struct Result {
     std::string out, err;
 };
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Slurp(const std::string& path) { return test_support::ReadFile(path); }
 
 std::string Scenario(const std::string& name) {
     const char* source = std::getenv("TORVIS_SOURCE_DIR");
@@ -32,9 +28,8 @@ std::string Scenario(const std::string& name) {
 // Runs the real program with the given environment assignments and arguments.
 Result RunReader(const std::string& env, const std::string& args) {
     // Test cases run as parallel processes: each run has files of its own.
-    static int runs = 0;
-    std::string stem = ::testing::TempDir() + "torvis_read." + std::to_string(getpid()) + "." + std::to_string(++runs);
-    std::string out = stem + ".out", err = stem + ".err";
+    test_support::ScratchDir scratch("torvis_read");
+    std::string out = scratch.File("out"), err = scratch.File("err");
     std::string command = "env -u TORVIS_HARDWARE -u TORVIS_SCENARIO -u TORVIS_SENSORS_CONFIG " + env + " '" + TORVIS_READ_PATH + "' " +
                           args + " >'" + out + "' 2>'" + err + "'";
     int raw = std::system(command.c_str());
@@ -42,8 +37,6 @@ Result RunReader(const std::string& env, const std::string& args) {
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = Slurp(out);
     r.err = Slurp(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
     return r;
 }
 
@@ -108,7 +101,8 @@ TEST(TorvisRead, BadOptionsAndScenariosAreExitStatusTwo) {
     EXPECT_EQ(option.status, 2);
     EXPECT_EQ(option.err, "torvis-read: unknown option \"--celsius\" (see --help)\n");
 
-    std::string bad = ::testing::TempDir() + "torvis_read_bad." + std::to_string(getpid()) + ".scn";
+    test_support::ScratchDir scratch("torvis_read_bad");
+    std::string bad = scratch.File("bad.scn");
     std::ofstream(bad) << "board winbond\n# fine so far\nFan1 fast\n";
     Result scenario = RunReader("TORVIS_HARDWARE=emulated TORVIS_SCENARIO='" + bad + "'", "--raw");
     EXPECT_EQ(scenario.status, 2);

@@ -10,6 +10,7 @@
 #include "platform/hw/emulated/board.h"
 #include "platform/hw/linux_port_bus.h"
 #include "platform/hw/sysfs_pci_host.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ TEST_F(HardwareSelection, HostIsTheDefault) {
     unsetenv("TORVIS_HARDWARE");
     std::string error;
     ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
-    EXPECT_NE(dynamic_cast<LinuxPortBus*>(&ActivePortBus()), nullptr);
-    EXPECT_NE(dynamic_cast<SysfsPciHost*>(&ActivePciHost()), nullptr);
+    EXPECT_NE(dynamic_cast<LinuxPortBus*>(ActivePortBus().get()), nullptr);
+    EXPECT_NE(dynamic_cast<SysfsPciHost*>(ActivePciHost().get()), nullptr);
     EXPECT_EQ(ActiveBoard(), nullptr);
     setenv("TORVIS_HARDWARE", "host", 1);
     ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
@@ -42,12 +43,13 @@ TEST_F(HardwareSelection, EmulatedWithoutScenarioIsTheDemoBoard) {
     auto board = ActiveBoard();
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->Kind(), BoardKind::Winbond);
-    EXPECT_EQ(&ActivePortBus(), static_cast<PortBus*>(board.get()));
-    EXPECT_EQ(&ActivePciHost(), static_cast<PciHost*>(board.get()));
+    EXPECT_EQ(ActivePortBus().get(), static_cast<PortBus*>(board.get()));
+    EXPECT_EQ(ActivePciHost().get(), static_cast<PciHost*>(board.get()));
 }
 
 TEST_F(HardwareSelection, EmulatedWithScenarioBuildsItsBoard) {
-    std::string path = ::testing::TempDir() + "hardware_test." + std::to_string(getpid()) + ".scn";
+    test_support::ScratchDir scratch("hardware");
+    std::string path = scratch.File("via596.scn");
     std::ofstream(path) << "board via596\n";
     setenv("TORVIS_HARDWARE", "emulated", 1);
     setenv("TORVIS_SCENARIO", path.c_str(), 1);
@@ -64,7 +66,8 @@ TEST_F(HardwareSelection, ErrorsLeaveTheSelectionAlone) {
     setenv("TORVIS_HARDWARE", "Emulated", 1);
     EXPECT_FALSE(SelectHardwareFromEnvironment(error));
     EXPECT_EQ(error, "TORVIS_HARDWARE must be \"host\", \"kernel\" or \"emulated\", not \"Emulated\"");
-    std::string path = ::testing::TempDir() + "hardware_bad." + std::to_string(getpid()) + ".scn";
+    test_support::ScratchDir scratch("hardware");
+    std::string path = scratch.File("bad.scn");
     std::ofstream(path) << "board winbond\nVCore high\n";
     setenv("TORVIS_HARDWARE", "emulated", 1);
     setenv("TORVIS_SCENARIO", path.c_str(), 1);
@@ -76,21 +79,13 @@ TEST_F(HardwareSelection, ErrorsLeaveTheSelectionAlone) {
 // A folder of its own for the configuration files, removed afterwards.
 class SensorsConfig : public HardwareSelection {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/torvis-sensors-conf-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        HardwareSelection::TearDown();
-        std::filesystem::remove_all(dir);
-    }
     std::string Write(const char* name, const char* text) {
-        std::string path = dir + "/" + name;
+        std::string path = scratch.File(name);
         std::ofstream(path) << text;
         return path;
     }
-    std::string dir;
+    test_support::ScratchDir scratch{"sensors-conf"};
+    const std::string dir = scratch.String();
 };
 
 TEST_F(SensorsConfig, HostAndKernelBothOpenTheKernelsSensors) {
@@ -99,15 +94,15 @@ TEST_F(SensorsConfig, HostAndKernelBothOpenTheKernelsSensors) {
     setenv("TORVIS_HARDWARE", "host", 1);
     ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
     EXPECT_NE(ActiveKernelSensors(), nullptr);
-    EXPECT_NE(dynamic_cast<LinuxPortBus*>(&ActivePortBus()), nullptr);
+    EXPECT_NE(dynamic_cast<LinuxPortBus*>(ActivePortBus().get()), nullptr);
 
     setenv("TORVIS_HARDWARE", "kernel", 1);
     ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
     EXPECT_NE(ActiveKernelSensors(), nullptr);
-    EXPECT_EQ(dynamic_cast<LinuxPortBus*>(&ActivePortBus()), nullptr) << "the kernel's sensors alone";
-    EXPECT_EQ(dynamic_cast<SysfsPciHost*>(&ActivePciHost()), nullptr);
-    EXPECT_EQ(ActivePortBus().In(0x295), 0xFF);
-    EXPECT_FALSE(ActivePciHost().Present());
+    EXPECT_EQ(dynamic_cast<LinuxPortBus*>(ActivePortBus().get()), nullptr) << "the kernel's sensors alone";
+    EXPECT_EQ(dynamic_cast<SysfsPciHost*>(ActivePciHost().get()), nullptr);
+    EXPECT_EQ(ActivePortBus()->In(0x295), 0xFF);
+    EXPECT_FALSE(ActivePciHost()->Present());
 
     setenv("TORVIS_HARDWARE", "emulated", 1);
     ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
@@ -137,6 +132,27 @@ TEST_F(SensorsConfig, UnreadableConfigurationIsFileLineZero) {
             EXPECT_EQ(ActiveBoard(), board) << "the selection stays";
         }
     }
+}
+
+// A backend handed out stays whole while its holder uses it, even when
+// another selection replaces it and drops every other owner.
+TEST_F(HardwareSelection, AHeldBackendOutlivesItsReplacement) {
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond);
+    std::weak_ptr<EmulatedBoard> watch = board;
+    InstallBoard(std::move(board));
+    std::shared_ptr<PortBus> ports = ActivePortBus();
+    std::shared_ptr<PciHost> pci = ActivePciHost();
+    InstallHostHardware();
+    ASSERT_FALSE(watch.expired()) << "the selection took the backend away from its holder";
+    EXPECT_NE(ActivePortBus(), ports);
+    // The Winbond-class chip answers its presence test on the held bus.
+    ports->Out(0x295, 0x20);
+    (void)ports->In(0x296);
+    EXPECT_EQ(ports->In(0x295), 0x20);
+    EXPECT_TRUE(pci->Present());
+    ports.reset();
+    pci.reset();
+    EXPECT_TRUE(watch.expired()) << "the last holder's release ends the backend";
 }
 
 }  // namespace

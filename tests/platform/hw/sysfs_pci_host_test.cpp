@@ -10,6 +10,8 @@
 #include <set>
 #include <unistd.h>
 
+#include "tests/support/test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,12 +19,7 @@ namespace {
 // A small sysfs-like tree in a temporary directory.
 class SysfsFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/torvis-sysfs-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { ASSERT_FALSE(root.empty()); }
 
     void AddFunction(const std::string& name, const char* vendor, const char* device, size_t configSize,
                      std::map<int, uint8_t> bytes = {}) {
@@ -34,7 +31,8 @@ protected:
         for (auto [offset, value] : bytes) config[offset] = static_cast<char>(value);
         std::ofstream(root + "/" + name + "/config", std::ios::binary) << config;
     }
-    std::string root;
+    test_support::ScratchDir scratch{"sysfs"};
+    std::string root = scratch.String();
 };
 
 TEST_F(SysfsFixture, FindCountsMatchingFunctionsInAddressOrder) {
@@ -109,6 +107,69 @@ TEST_F(SysfsFixture, UnusableRequestsFailWithoutChangingTheValue) {
     EXPECT_NE(host.ReadConfig(2, PciDevFunc(7, 4), 0x00, 2, v), PCI_OK) << "no such function";
     EXPECT_EQ(v, 0xCAFEu);
     EXPECT_FALSE(SysfsPciHost(root + "/missing").Present());
+}
+
+// "Absent" and "cannot be read" are told apart: a missing tree or function
+// is PCI_DEVICE_NOT_FOUND, a tree or id file that is there but cannot be read
+// is PCI_ACCESS_FAILED. A symbolic link that points at itself and an id
+// "file" that is a directory cannot be read whoever runs the test.
+TEST_F(SysfsFixture, AnUnreadableTreeIsAnAccessFailureNotAMissingDevice) {
+    AddFunction("0000:00:07.4", "0x1106", "0x3057", 256);
+    fs::create_symlink("loop", root + "/loop");
+    uint8_t bus = 0x55, devFunc = 0x55;
+    uint32_t v = 0xCAFE;
+
+    SysfsPciHost missing(root + "/missing");
+    EXPECT_FALSE(missing.Present());
+    EXPECT_EQ(missing.Find(0x1106, 0x3057, 0, bus, devFunc), PCI_DEVICE_NOT_FOUND);
+    EXPECT_EQ(missing.ReadConfig(0, PciDevFunc(7, 4), 0x00, 2, v), PCI_DEVICE_NOT_FOUND);
+
+    SysfsPciHost unreadable(root + "/loop");
+    EXPECT_TRUE(unreadable.Present()) << "the tree is there; its requests must say why they fail";
+    EXPECT_EQ(unreadable.Find(0x1106, 0x3057, 0, bus, devFunc), PCI_ACCESS_FAILED);
+    EXPECT_EQ(unreadable.ReadConfig(0, PciDevFunc(7, 4), 0x00, 2, v), PCI_ACCESS_FAILED);
+    EXPECT_EQ(unreadable.WriteConfig(0, PciDevFunc(7, 4), 0x70, 2, 0x6000), PCI_ACCESS_FAILED);
+    EXPECT_EQ(bus, 0x55);
+    EXPECT_EQ(v, 0xCAFEu);
+
+    SysfsPciHost host(root);
+    EXPECT_EQ(host.Find(0x1106, 0x3050, 0, bus, devFunc), PCI_DEVICE_NOT_FOUND);
+    EXPECT_EQ(host.ReadConfig(0, PciDevFunc(7, 3), 0x00, 2, v), PCI_DEVICE_NOT_FOUND);
+}
+
+TEST_F(SysfsFixture, AFunctionWhoseIdsCannotBeReadSpoilsEveryAnswerAfterIt) {
+    struct Case {
+        const char* what;
+        const char* brokenFile;  // of 0000:00:05.0; nullptr: none
+        bool brokenIsDirectory;  // else the file is missing
+        PciStatus first, second, absent;
+    };
+    const Case cases[] = {
+        {"all readable", nullptr, false, PCI_OK, PCI_OK, PCI_DEVICE_NOT_FOUND},
+        // A function that is going away (its files already gone) is skipped.
+        {"vendor missing", "vendor", false, PCI_OK, PCI_OK, PCI_DEVICE_NOT_FOUND},
+        // It could be the match, so neither a later match nor "none" is sure.
+        {"vendor unreadable", "vendor", true, PCI_OK, PCI_ACCESS_FAILED, PCI_ACCESS_FAILED},
+        {"device unreadable", "device", true, PCI_OK, PCI_ACCESS_FAILED, PCI_ACCESS_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        AddFunction("0000:00:04.0", "0x1106", "0x3057", 256);
+        AddFunction("0000:00:05.0", "0x8086", "0x1234", 256);
+        AddFunction("0000:00:06.0", "0x1106", "0x3057", 256);
+        if (c.brokenFile) {
+            std::string path = root + "/0000:00:05.0/" + c.brokenFile;
+            fs::remove(path);
+            if (c.brokenIsDirectory) fs::create_directory(path);
+        }
+        SysfsPciHost host(root);
+        uint8_t bus = 0, devFunc = 0;
+        EXPECT_EQ(host.Find(0x1106, 0x3057, 0, bus, devFunc), c.first);
+        EXPECT_EQ(host.Find(0x1106, 0x3057, 1, bus, devFunc), c.second);
+        EXPECT_EQ(host.Find(0x1106, 0x3057, 2, bus, devFunc), c.absent);
+    }
 }
 
 // The machine's own PCI functions: every one is found by its ids and index,

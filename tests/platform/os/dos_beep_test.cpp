@@ -15,36 +15,27 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadText(const fs::path& path) { return test_support::ReadFile(path); }
 
 class DosBeepTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("torvis_beep_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    unsetenv("TORVIS_BEEP");
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
+  void TearDown() override { unsetenv("TORVIS_BEEP"); }
   // Runs one DosBeep and returns how long it took, in milliseconds.
   long TimedBeep(ULONG frequency, ULONG duration) {
     auto start = Clock::now();
     EXPECT_EQ(DosBeep(frequency, duration), 0u);
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   }
-  fs::path dir_;
+  test_support::ScratchDir scratch_{"beep"};
+  fs::path dir_ = scratch_.Path();
 };
 
 TEST(BeepSetting, ParsesEveryValue) {

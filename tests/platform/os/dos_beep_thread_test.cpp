@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "platform/os/dos_beep.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(DosBeepThreads, ConcurrentLoggedTonesStayWholeLines) {
-  fs::path log = fs::temp_directory_path() / ("torvis_beep_threads_" + std::to_string(getpid()) + ".log");
-  fs::remove(log);
+  test_support::ScratchDir scratch("beep_threads");
+  fs::path log = scratch.File("tones.log");
   setenv("TORVIS_BEEP", ("log:" + log.string()).c_str(), 1);
   std::vector<std::thread> threads;
   for (ULONG frequency : {1000u, 2000u, 3000u, 4000u}) {
@@ -31,13 +32,13 @@ TEST(DosBeepThreads, ConcurrentLoggedTonesStayWholeLines) {
   std::map<std::string, int> counts;
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);) ++counts[line];
-  fs::remove(log);
   EXPECT_EQ(counts, (std::map<std::string, int>{
                         {"1000 1", 25}, {"2000 1", 25}, {"3000 1", 25}, {"4000 1", 25}}));
 }
 
 TEST(DosBeepThreads, ConcurrentSoundCardTonesAreTakenOneAfterAnother) {
-  fs::path raw = fs::temp_directory_path() / ("torvis_beep_threads_" + std::to_string(getpid()) + ".raw");
+  test_support::ScratchDir scratch("beep_threads");
+  fs::path raw = scratch.File("tones.raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
   setenv("TORVIS_BEEP", "audio", 1);
@@ -49,7 +50,6 @@ TEST(DosBeepThreads, ConcurrentSoundCardTonesAreTakenOneAfterAnother) {
   unsetenv("SDL_DISKAUDIOFILE");
   // The last device opened wrote a whole tone.
   EXPECT_GE(fs::file_size(raw), 30u * beep::kAudioSampleRate / 1000 * 2);
-  fs::remove(raw);
 }
 
 }  // namespace

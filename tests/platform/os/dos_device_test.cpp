@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/hw/emulated/board.h"
 #include "platform/hw/hardware.h"
+#include "platform/hw/sysfs_pci_host.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -83,6 +87,38 @@ TEST_F(OemHelperDevice, ServesThePciPacketsByteForByte) {
     EXPECT_EQ(none[1], 0xAA);
     EXPECT_EQ(none[2], 0xBB);
     EXPECT_EQ(DosClose(h), NO_ERROR);
+}
+
+// The caller tells a PCI tree without the device from one it cannot read by
+// the status byte: PCI_DEVICE_NOT_FOUND or PCI_ACCESS_FAILED.
+TEST_F(OemHelperDevice, PassesAbsentAndUnreadableApartInTheStatusByte) {
+    test_support::ScratchDir scratch("oemhlp");
+    std::filesystem::create_directory(scratch.Path() / "empty");
+    std::filesystem::create_symlink("loop", scratch.Path() / "loop");
+    const uint8_t find[6] = {1, 0x57, 0x30, 0x06, 0x11, 0};
+    struct Case {
+        const char* tree;
+        APIRET open;
+        uint8_t status;  // of a find, when the device opens
+    };
+    const Case cases[] = {
+        {"missing", ERROR_FILE_NOT_FOUND, 0},
+        {"empty", NO_ERROR, PCI_DEVICE_NOT_FOUND},
+        {"loop", NO_ERROR, PCI_ACCESS_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree);
+        InstallHardware(board, std::make_shared<SysfsPciHost>(scratch.File(c.tree)));
+        HFILE h = 0;
+        ULONG action = 0;
+        ASSERT_EQ(DosOpen("OEMHLP$", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYNONE, 0), c.open);
+        if (c.open != NO_ERROR) continue;
+        uint8_t found[3] = {0xEE, 0xAA, 0xBB};
+        EXPECT_EQ(DosDevIOCtl(found, 3, find, 6, OEMHLP_PCI, IOCTL_OEMHLP, h), ERROR_GEN_FAILURE);
+        EXPECT_EQ(found[0], c.status);
+        EXPECT_EQ(found[1], 0xAA);
+        EXPECT_EQ(DosClose(h), NO_ERROR);
+    }
 }
 
 TEST_F(OemHelperDevice, RefusesMalformedRequestsWithoutTouchingMemoryBeyondThem) {

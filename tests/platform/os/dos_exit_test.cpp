@@ -10,15 +10,9 @@
 #include <unistd.h>
 
 #include "platform/os/dos_exit.h"
+#include "tests/support/test_files.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(DosExitDeathTest, EndsTheProcessWithItsCode) {
     EXPECT_EXIT(DosExit(EXIT_PROCESS, 254), testing::ExitedWithCode(254), "");
@@ -26,7 +20,8 @@ TEST(DosExitDeathTest, EndsTheProcessWithItsCode) {
 }
 
 TEST(DosExitDeathTest, FlushesBufferedOutputFirst) {
-    const std::string path = testing::TempDir() + "dos_exit_flush_" + std::to_string(getpid());
+    test_support::ScratchDir scratch("dos_exit");
+    const std::string path = scratch.File("flushed");
     EXPECT_EXIT(
         {
             std::FILE* f = std::fopen(path.c_str(), "w");
@@ -34,8 +29,7 @@ TEST(DosExitDeathTest, FlushesBufferedOutputFirst) {
             DosExit(EXIT_PROCESS, 3);
         },
         testing::ExitedWithCode(3), "");
-    EXPECT_EQ(ReadFile(path), "written before exit");
-    std::remove(path.c_str());
+    EXPECT_EQ(test_support::ReadFile(path), "written before exit");
 }
 
 TEST(DosExitDeathTest, EndsEveryThreadAlsoOneThatIsBlocked) {

@@ -15,6 +15,8 @@
 #include "platform/pm/gfx/canvas.h"
 #include "platform/pm/pm.h"
 #include "resources/resources.h"
+#include "tests/support/headless_pm.h"
+#include "tests/support/test_files.h"
 
 namespace controls_test {
 
@@ -66,9 +68,7 @@ class ControlsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (Anchor() != 0) return;
-    setenv("TORVIS_DISPLAY", "headless", 1);
-    Anchor() = WinInitialize(0);
-    WinCreateMsgQueue(Anchor(), 0);
+    Anchor() = test_support::ConnectHeadless().hab;
     RegisterResources();
   }
 
@@ -88,14 +88,8 @@ class ControlsTest : public ::testing::Test {
   static pm::HeadlessDisplay* Screen() { return pm::HeadlessDisplay::Current(); }
 
   // Where a picture for a person to look at goes: tests/artifacts of the
-  // source tree (git-ignored), or of the current directory without one.
-  static std::string Artifact(const char* name) {
-    namespace fs = std::filesystem;
-    const char* root = std::getenv("TORVIS_SOURCE_DIR");
-    fs::path dir = (root ? fs::path(root) / "tests" : fs::current_path()) / "artifacts";
-    fs::create_directories(dir);
-    return (dir / name).string();
-  }
+  // build tree.
+  static std::string Artifact(const char* name) { return test_support::ArtifactPath(name); }
 
   // Creates a modeless dialog on the desktop from the template, shown and
   // active, with everything it queued dispatched.
@@ -113,10 +107,7 @@ class ControlsTest : public ::testing::Test {
 
   // Dispatches what is queued for this thread (input, posts, paints) without
   // waiting.
-  static void Pump() {
-    QMSG qmsg;
-    while (WinPeekMsg(Anchor(), &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(Anchor(), &qmsg);
-  }
+  static void Pump() { test_support::DispatchQueued(Anchor()); }
 
   MRESULT Send(USHORT id, ULONG msg, MPARAM mp1 = 0, MPARAM mp2 = 0) {
     return WinSendDlgItemMsg(dialog, id, msg, mp1, mp2);

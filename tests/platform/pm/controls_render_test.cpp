@@ -1,8 +1,8 @@
 // What the controls of the program's dialogs look like on the headless
 // display's pixel buffers: a label in red after its foreground colour is set,
 // a check mark after BM_SETCHECK, and the longest readings whole in the main
-// window's check boxes. Leaves PNGs of the dialogs in tests/artifacts
-// for a person to look at.
+// window's check boxes. Leaves PNGs of the dialogs in tests/artifacts of the
+// build tree for a person to look at.
 #include <algorithm>
 #include <cstdlib>
 #include <string>

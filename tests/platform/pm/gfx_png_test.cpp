@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "platform/pm/gfx/png.h"
+#include "tests/support/test_files.h"
 
 namespace gfx {
 namespace {
 
-std::string TempPath(const char* name) {
-  return std::string(::testing::TempDir()) + "/gfx_png_" + std::to_string(::getpid()) + "_" + name;
-}
-
 std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes = test_support::ReadFile(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -57,10 +54,11 @@ std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, uint8_t depth, uint8_t type
 }
 
 TEST(GfxPng, WrittenFileReadsBackWithAlpha) {
+  test_support::ScratchDir scratch("gfx_png");
   Bitmap b(7, 5);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x) b.Row(y)[x] = (uint32_t(x * 36) << 24) | (uint32_t(y * 50) << 16) | (uint32_t(x * 30) << 8) | 0x5A;
-  std::string path = TempPath("roundtrip.png");
+  std::string path = scratch.File("roundtrip.png");
   ASSERT_TRUE(WritePng(b, path));
   std::vector<uint8_t> bytes = ReadAll(path);
   ASSERT_GT(bytes.size(), 33u);
@@ -72,10 +70,10 @@ TEST(GfxPng, WrittenFileReadsBackWithAlpha) {
   ASSERT_EQ(back.Height(), 5);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x) EXPECT_EQ(back.Row(y)[x], b.Row(y)[x]) << x << "," << y;
-  std::remove(path.c_str());
 }
 
 TEST(GfxPng, ReadsEveryFilterType) {
+  test_support::ScratchDir scratch("gfx_png");
   // Two RGB pixels per row; row k uses filter k. Expected pixels are fixed
   // below and the filtered bytes are derived from them by hand.
   // Pixels: row0 (10,20,30) (40,50,60); every further row adds 5 to each byte.
@@ -100,7 +98,7 @@ TEST(GfxPng, ReadsEveryFilterType) {
       lines.push_back(uint8_t(px[r][i] - pred));
     }
   }
-  std::string path = TempPath("filters.png");
+  std::string path = scratch.File("filters.png");
   WriteAll(path, MakePng(2, 5, 8, 2, lines));
   Bitmap out;
   ASSERT_TRUE(ReadPng(path, out));
@@ -108,12 +106,12 @@ TEST(GfxPng, ReadsEveryFilterType) {
     EXPECT_EQ(out.Row(r)[0], 0xFF000000u | (uint32_t(px[r][0]) << 16) | (uint32_t(px[r][1]) << 8) | px[r][2]) << r;
     EXPECT_EQ(out.Row(r)[1], 0xFF000000u | (uint32_t(px[r][3]) << 16) | (uint32_t(px[r][4]) << 8) | px[r][5]) << r;
   }
-  std::remove(path.c_str());
 }
 
 TEST(GfxPng, ReadsPalettedTwoBitImage) {
+  test_support::ScratchDir scratch("gfx_png");
   // Four pixels of 2 bits: indices 0, 1, 2, 3 -> one byte 0b00011011.
-  std::string path = TempPath("palette.png");
+  std::string path = scratch.File("palette.png");
   WriteAll(path, MakePng(4, 1, 2, 3, {0, 0x1B}, {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}));
   Bitmap out;
   ASSERT_TRUE(ReadPng(path, out));
@@ -124,12 +122,12 @@ TEST(GfxPng, ReadsPalettedTwoBitImage) {
   // An index past the palette is refused.
   WriteAll(path, MakePng(4, 1, 2, 3, {0, 0x1B}, {0, 0, 0, 255, 0, 0}));
   EXPECT_FALSE(ReadPng(path, out));
-  std::remove(path.c_str());
 }
 
 TEST(GfxPng, RejectsDamagedOrMissingFiles) {
+  test_support::ScratchDir scratch("gfx_png");
   Bitmap b(3, 3, 0xFF123456), out;
-  std::string path = TempPath("damaged.png");
+  std::string path = scratch.File("damaged.png");
   ASSERT_TRUE(WritePng(b, path));
   std::vector<uint8_t> good = ReadAll(path);
 
@@ -145,13 +143,13 @@ TEST(GfxPng, RejectsDamagedOrMissingFiles) {
   WriteAll(path, {'n', 'o', 't', ' ', 'p', 'n', 'g', '!', 0, 0, 0});
   EXPECT_FALSE(ReadPng(path, out));
 
-  std::remove(path.c_str());
   EXPECT_FALSE(ReadPng(path, out));
 }
 
 TEST(GfxPng, WriteFailsCleanly) {
+  test_support::ScratchDir scratch("gfx_png");
   EXPECT_FALSE(WritePng(Bitmap(2, 2), "/nonexistent-dir/x.png"));
-  EXPECT_FALSE(WritePng(Bitmap(), TempPath("empty.png")));
+  EXPECT_FALSE(WritePng(Bitmap(), scratch.File("empty.png")));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/pm/display/headless_display.h"
 #include "platform/pm/pm.h"
+#include "tests/support/headless_pm.h"
 
 namespace pm_test {
 
@@ -60,10 +61,10 @@ inline constexpr PCSZ kRecorder = "PmTestRecorder";
 class PmTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TORVIS_DISPLAY", "headless", 1);
-    hab = WinInitialize(0);
+    test_support::HeadlessConnection c = test_support::ConnectHeadless();
+    hab = c.hab;
+    hmq = c.hmq;
     ASSERT_NE(hab, 0u);
-    hmq = WinCreateMsgQueue(hab, 0);
     ASSERT_NE(hmq, 0u);
     ASSERT_TRUE(WinRegisterClass(hab, kRecorder, RecordingProc, CS_SIZEREDRAW, 8));
     ASSERT_NE(Screen(), nullptr);
@@ -83,14 +84,7 @@ class PmTest : public ::testing::Test {
 
   // Dispatches everything queued for this thread without waiting; returns
   // false when WM_QUIT was read.
-  bool Pump() {
-    QMSG q;
-    while (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE)) {
-      if (q.msg == WM_QUIT) return false;
-      WinDispatchMsg(hab, &q);
-    }
-    return true;
-  }
+  bool Pump() { return test_support::DispatchQueued(hab, test_support::OnQuit::Stop) == 0; }
 
   HWND Recorder(HWND parent, LONG x, LONG y, LONG cx, LONG cy, ULONG style = WS_VISIBLE,
                 USHORT id = 1) {

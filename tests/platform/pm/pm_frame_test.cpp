@@ -9,6 +9,50 @@ namespace {
 constexpr ULONG kFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_DLGBORDER |
                          FCF_TASKLIST | FCF_HIDEBUTTON;
 
+// A frame whose client cannot be made is not made either: the caller gets
+// no handles, the client's error, and no window is left on the desktop.
+using PmFrameCreation = PmTest;
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> out;
+  for (HWND w = WinQueryWindow(HWND_DESKTOP, QW_TOP); w; w = WinQueryWindow(w, QW_NEXT)) out.push_back(w);
+  return out;
+}
+
+TEST_F(PmFrameCreation, AClientThatCannotBeMadeFailsTheWholeFrame) {
+  struct Case {
+    const char* what;
+    PCSZ clientClass;
+    bool refuse;  // the client's WM_CREATE answers TRUE (stop)
+    ERRORID error;
+  };
+  const Case cases[] = {
+      {"unknown client class", "NoSuchClass", false, PMERR_CLASS_NOT_FOUND},
+      {"client refuses creation", kRecorder, true, PMERR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Answer() = [&](HWND, ULONG msg, MPARAM, MPARAM, bool* handled) -> MRESULT {
+      *handled = c.refuse && msg == WM_CREATE;
+      return *handled ? 1 : 0;
+    };
+    const std::vector<HWND> before = TopLevelWindows();
+    const size_t surfaces = Screen()->Stacking().size();
+    WinGetLastError(hab);
+    ULONG flags = kFlags;
+    HWND client = 0xDEAD;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, c.clientClass, "Calvane",
+                                    WS_VISIBLE, NULLHANDLE, 1000, &client);
+    EXPECT_EQ(frame, NULLHANDLE);
+    EXPECT_EQ(client, NULLHANDLE);
+    EXPECT_EQ(WinGetLastError(hab), c.error);
+    Pump();
+    EXPECT_EQ(TopLevelWindows(), before);
+    EXPECT_EQ(Screen()->Stacking().size(), surfaces);
+  }
+  Answer() = nullptr;
+}
+
 class PmFrame : public PmTest {
  protected:
   void SetUp() override {

@@ -3,8 +3,8 @@
 // sensor window loaded into the client and run modally, its popup menu with
 // the Views submenu, and the setup dialog run modally on top of it. Also the
 // pixels: a red label, a check mark, and the longest readings unclipped in
-// the main window's boxes. PNGs of what was drawn are kept in
-// tests/artifacts (git-ignored) for a person to look at.
+// the main window's boxes. PNGs of what was drawn are kept in tests/artifacts
+// of the build tree for a person to look at.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +12,7 @@
 #include "platform/pm/pm_internal.h"
 #include "resources/resources.h"
 #include "tests/platform/pm/pm_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace pm_test {
 namespace {
@@ -86,9 +87,6 @@ class PmIntegration : public PmTest {
     WinSetWindowPos(frameWindow, HWND_TOP, 120, 300, 2 * bx + d.cx, 2 * by + d.cy + tb,
                     SWP_SIZE | SWP_MOVE | SWP_ACTIVATE | SWP_SHOW);
     Pump();
-    const char* root = std::getenv("TORVIS_SOURCE_DIR");
-    artifacts = (root ? fs::path(root) / "tests" : fs::current_path()) / "artifacts";
-    fs::create_directories(artifacts);
   }
   void TearDown() override {
     WinDestroyWindow(frameWindow);
@@ -116,12 +114,11 @@ class PmIntegration : public PmTest {
     return OnScreen(m, s.cx / 2, top - row / 2);
   }
 
-  std::string Artifact(const char* name) const { return (artifacts / name).string(); }
+  static std::string Artifact(const char* name) { return test_support::ArtifactPath(name); }
 
   HWND client = 0;
   HWND dialog = 0;
   LONG bx = 0, by = 0, tb = 0;
-  fs::path artifacts;
 };
 
 // Ink of a colour inside the rectangle of a control in the dialog's bitmap.

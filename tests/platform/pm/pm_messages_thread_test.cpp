@@ -1,9 +1,12 @@
 // Messages across threads: sends served by the owner, mutual sends without
 // deadlock, sends to a thread without a queue, posts that wake a waiting
-// thread, and control calls served without waking the owner.
+// thread, control calls served without waking the owner, and calls on other
+// windows that reach their procedure on the owner thread.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "tests/platform/pm/pm_fixture.h"
@@ -77,12 +80,7 @@ TEST_F(PmThreads, TwoThreadsSendingToEachOtherDoNotDeadlock) {
   // Meanwhile this thread asks the worker, whose handler... is plain.
   MRESULT mainResult = WinSendMsg(w, WM_USER, 1, 0);
   // Serve the worker's send (it is blocked until this thread reads).
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (workerResult == 0 && std::chrono::steady_clock::now() < deadline) {
-    QMSG m;
-    if (WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &m);
-    std::this_thread::sleep_for(1ms);
-  }
+  test_support::DispatchUntil(hab, [&] { return workerResult != 0; });
   stop = true;
   worker.join();
   EXPECT_EQ(mainResult, 2u);
@@ -125,16 +123,20 @@ TEST_F(PmThreads, APostFromAnotherThreadWakesAWaitingReader) {
 
 TEST_F(PmThreads, AThreadCreatesAndEndsItsOwnQueueEveryCycle) {
   HWND w = AnswerWindow(hab);
-  std::atomic<int> ok{0};
-  std::thread worker([&] {
+  auto worker = std::async(std::launch::async, [&] {
+    int ok = 0;
     for (int cycle = 0; cycle < 5; ++cycle) {
       HMQ q = WinCreateMsgQueue(hab, 0);
       if (q && WinSetWindowText(w, "cycle")) ++ok;
       WinDestroyMsgQueue(q);
     }
+    return ok;
   });
-  worker.join();
-  EXPECT_EQ(ok.load(), 5);
+  // The text of an application window is set on this thread, which serves
+  // the calls while it waits.
+  ASSERT_TRUE(test_support::DispatchUntil(hab, [&] { return worker.wait_for(0s) == std::future_status::ready; }))
+      << "the worker's calls were never served";
+  EXPECT_EQ(worker.get(), 5);
   char buf[16];
   WinQueryWindowText(w, sizeof buf, buf);
   EXPECT_STREQ(buf, "cycle");
@@ -182,6 +184,84 @@ TEST_F(PmThreads, ControlStateCallsFromAnotherThreadNeedNoWakeOfTheOwner) {
   char buf[32];
   WinQueryDlgItemText(dlg, 100, sizeof buf, buf);
   EXPECT_STREQ(buf, "10000 rpm");
+  WinDestroyWindow(dlg);
+}
+
+// Windows whose procedure is not a built-in control's own: a check box whose
+// procedure was replaced with WinSubclassWindow, and an application window
+// inside the dialog. Every call another thread makes on them reaches their
+// procedure, on this thread.
+std::atomic<PFNWP> buttonProc{nullptr};
+std::atomic<std::thread::id> ownerThread;
+std::atomic<int> offOwner{0};
+
+MRESULT EXPENTRY SubclassedButton(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (std::this_thread::get_id() != ownerThread.load()) ++offOwner;
+  if (msg != WM_PAINT) Log().push_back({hwnd, msg, mp1, mp2});
+  if (msg == BM_QUERYCHECK) return 7;  // not the box's own answer (1)
+  return buttonProc.load()(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(PmThreads, CallsFromAnotherThreadReachASubclassedControlOrAnApplicationWindow) {
+  HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, &kPanel, nullptr);
+  ASSERT_NE(dlg, 0u);
+  HWND box = WinWindowFromID(dlg, 100);
+  buttonProc = WinSubclassWindow(box, SubclassedButton);
+  ASSERT_NE(buttonProc.load(), nullptr);
+  HWND app = Recorder(dlg, 2, 2, 8, 8, WS_VISIBLE, 200);
+  ASSERT_NE(app, 0u);
+  ownerThread = std::this_thread::get_id();
+  offOwner = 0;
+  Answer() = [](HWND, ULONG, MPARAM, MPARAM, bool*) -> MRESULT {
+    if (std::this_thread::get_id() != ownerThread.load()) ++offOwner;
+    return 0;
+  };
+  Pump();
+  Log().clear();
+
+  const uint8_t red[3] = {0, 0, 255};
+  struct Call {
+    const char* what;
+    std::function<MRESULT(HWND)> make;
+    ULONG msg;      // what the procedure must receive
+    MPARAM mp1;
+  };
+  const Call calls[] = {
+      {"text", [](HWND h) { return MRESULT(WinSetWindowText(h, "10000 rpm")); }, WM_SETWINDOWPARAMS, 0},
+      {"colour", [&](HWND h) { return MRESULT(WinSetPresParam(h, PP_FOREGROUNDCOLOR, 3, red)); },
+       WM_PRESPARAMCHANGED, MPFROMLONG(PP_FOREGROUNDCOLOR)},
+      {"check state", [](HWND h) { return WinSendMsg(h, BM_QUERYCHECK, 0, 0); }, BM_QUERYCHECK, 0},
+  };
+  for (HWND target : {box, app}) {
+    for (const Call& call : calls) {
+      SCOPED_TRACE(std::string(target == box ? "subclassed check box, " : "application window, ") +
+                   call.what);
+      Log().clear();
+      auto result = std::async(std::launch::async, [&] {
+        HMQ q = WinCreateMsgQueue(hab, 0);
+        MRESULT r = call.make(target);
+        WinDestroyMsgQueue(q);
+        return r;
+      });
+      // This thread serves the call while it waits for it.
+      ASSERT_TRUE(test_support::DispatchUntil(hab, [&] { return result.wait_for(0s) == std::future_status::ready; }))
+          << "the call was never served";
+      MRESULT r = result.get();
+      auto seen = LogOf(target, call.msg);
+      ASSERT_EQ(seen.size(), 1u) << "the procedure did not receive the message";
+      EXPECT_EQ(seen[0].mp1, call.mp1);
+      if (call.msg == BM_QUERYCHECK) EXPECT_EQ(r, target == box ? 7u : 0u);
+      else EXPECT_EQ(r, MRESULT(TRUE));
+    }
+    char buf[32];
+    WinQueryWindowText(target, sizeof buf, buf);
+    EXPECT_STREQ(buf, "10000 rpm");
+    uint8_t colour[3] = {};
+    EXPECT_EQ(WinQueryPresParam(target, PP_FOREGROUNDCOLOR, 0, nullptr, 3, colour, QPF_NOINHERIT), 3u);
+    EXPECT_EQ(colour[2], 255);
+  }
+  EXPECT_EQ(offOwner.load(), 0) << "a procedure ran on another thread";
+  Answer() = nullptr;
   WinDestroyWindow(dlg);
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,23 +26,13 @@ using Bytes = std::vector<uint8_t>;
 class ProfileStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "torvis-prf-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(dir.empty());
         path = (dir / "TEST.INI").string();
     }
-    void TearDown() override {
-        SetProfileSaveHook(nullptr);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { SetProfileSaveHook(nullptr); }
 
     void WriteFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    std::string ReadFile() const {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string ReadFile() const { return test_support::ReadFile(path); }
 
     // Opens, reads one value with a buffer of that size (prefilled with 0xEE),
     // closes. Returns the buffer, and the result and count through the
@@ -68,7 +60,8 @@ protected:
         return names;
     }
 
-    fs::path dir;
+    test_support::ScratchDir scratch{"profile-store"};
+    fs::path dir = scratch.Path();
     std::string path;
 };
 
