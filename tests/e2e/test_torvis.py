@@ -79,8 +79,7 @@ class TorvisTestCase(SessionTestCase):
             f.write(text)
 
     def start(self, scenario=None, args=(), switches=None, wait=True):
-        env = {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "log:" + self.beeps,
-               "TORVIS_DISPLAY": "sdl"}
+        env = {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "log:" + self.beeps}
         if scenario:
             env["TORVIS_SCENARIO"] = os.path.join(SCENARIOS, scenario)
         if switches is not None:

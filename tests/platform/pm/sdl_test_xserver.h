@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pm/display/sdl_display.h"
+#include "platform/pm/display/sdl/sdl_display.h"
 
 // Xlib last: its macros must not meet the headers above.
 #include <SDL2/SDL_syswm.h>

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/pm/display/sdl_x11.h"
+#include "platform/pm/display/sdl/sdl_x11.h"
 
 namespace pm {
 namespace {

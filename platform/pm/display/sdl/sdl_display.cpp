@@ -1,4 +1,4 @@
-#include "platform/pm/display/sdl_display.h"
+#include "platform/pm/display/sdl/sdl_display.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/pm/display/sdl_input.h"
-#include "platform/pm/display/sdl_x11.h"
+#include "platform/pm/display/sdl/sdl_input.h"
+#include "platform/pm/display/sdl/sdl_x11.h"
 #include "platform/pm/gfx/cp437.h"
 
 namespace pm {
@@ -42,10 +42,6 @@ bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::kPopupM
 bool HasSize(const SurfaceInfo& info) { return info.rect.cx > 0 && info.rect.cy > 0; }
 
 }  // namespace
-
-std::unique_ptr<Display> CreateSdlDisplay(std::string* error) {
-  return SdlDisplay::Open(error);
-}
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
   SetHints();
