@@ -395,6 +395,24 @@ class SwitchTest(TorvisTestCase):
         x, y, w, h = self.session.settled_geometry(window)
         self.assertEqual((x, y + h), (100, harness.SCREEN[1] - 100))
 
+    def test_hidden_start_mapped_from_outside_paints_and_works(self):
+        """Without a window manager there is no window list: a hidden frame
+        mapped by another client counts as chosen there. It must show its
+        readings and take the pointer, and the menu's Exit must end it."""
+        if self.session.wm != "none":
+            self.skipTest("a window manager lists the hidden frame instead")
+        self.start(scenario="steady.scn", args=["-H+"], wait=False)
+        window = wait_for(lambda: self.session.windows(TITLE, visible=False), timeout=20,
+                          what="the hidden window")[0]
+        self.session.x("xdotool", "windowmap", str(window))
+        self.window = self.session.wait_window(TITLE)
+        self.geometry = self.session.settled_geometry(self.window)
+        x, y, w, h = self.geometry
+        dark = lambda rgb: max(rgb) < 40  # noqa: E731
+        self.session.wait_screen(lambda im: im.count(self.geometry, dark) < w * h // 2, timeout=10,
+                                 what="the mapped window to show its picture")
+        self.exit_through_menu()
+
     def test_switch_on_the_command_line_applies_and_leaves_the_profile_alone(self):
         stored = profile_text(pos=(200, 150))
         self.write_profile(stored)

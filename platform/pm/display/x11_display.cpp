@@ -496,10 +496,15 @@ void X11DisplayImpl::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
 }
 
 void X11DisplayImpl::HideFromStart(Surface& s) {
-  // A frame of the window list still appears there.
-  if (s.info.kind == SurfaceKind::kFrame && s.info.taskList && !s.everMapped && !s.iconicHidden && HasSize(s.info) &&
-      WindowManagerRunning()) {
-    HideIconic(s);
+  // A frame of the window list still appears there. Without a window
+  // manager it stays unmapped, and a map from outside counts as chosen in
+  // the list, as for a frame hidden later.
+  if (s.info.kind == SurfaceKind::kFrame && s.info.taskList && !s.everMapped && !s.iconicHidden && HasSize(s.info)) {
+    if (WindowManagerRunning()) {
+      HideIconic(s);
+    } else {
+      s.unmappedHidden = true;
+    }
   }
 }
 
@@ -551,6 +556,12 @@ void X11DisplayImpl::Show(SurfaceId id, bool visible) {
       UpdateCapture();
     }
     return;
+  }
+  // A hidden window loses the activation, so that choosing it again (in
+  // the window list, or mapping it from outside) activates it anew.
+  if (activeReported_ == id && !IsPopup(s->info)) {
+    activeReported_ = 0;
+    input::SurfaceActivated(id, false);
   }
   if (!s->info.visible) {
     HideFromStart(*s);

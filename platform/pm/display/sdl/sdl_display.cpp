@@ -216,10 +216,16 @@ void SdlDisplay::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
 }
 
 void SdlDisplay::HideFromStart(Surface& s) {
-  // A frame of the window list still appears there.
+  // A frame of the window list still appears there. Without a window
+  // manager it stays unmapped, and a map from outside counts as chosen in
+  // the list, as for a frame hidden later.
   if (s.info.kind == SurfaceKind::kFrame && s.info.taskList && !s.everMapped && !s.iconicHidden &&
-      HasSize(s.info) && WindowManagerRunning()) {
-    HideIconic(s);
+      HasSize(s.info)) {
+    if (WindowManagerRunning()) {
+      HideIconic(s);
+    } else {
+      s.unmappedHidden = true;
+    }
   }
 }
 
@@ -281,6 +287,12 @@ void SdlDisplay::Show(SurfaceId id, bool visible) {
       UpdateCapture();
     }
     return;
+  }
+  // A hidden window loses the activation, so that choosing it again (in
+  // the window list, or mapping it from outside) activates it anew.
+  if (activeReported_ == id && !IsPopup(s->info)) {
+    activeReported_ = 0;
+    input::SurfaceActivated(id, false);
   }
   if (!s->info.visible) {
     HideFromStart(*s);
