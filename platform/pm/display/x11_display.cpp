@@ -557,12 +557,6 @@ void X11DisplayImpl::Show(SurfaceId id, bool visible) {
     }
     return;
   }
-  // A hidden window loses the activation, so that choosing it again (in
-  // the window list, or mapping it from outside) activates it anew.
-  if (activeReported_ == id && !IsPopup(s->info)) {
-    activeReported_ = 0;
-    input::SurfaceActivated(id, false);
-  }
   if (!s->info.visible) {
     HideFromStart(*s);
     return;
@@ -821,6 +815,10 @@ void X11DisplayImpl::HandleMapped(SurfaceId id, Surface& s) {
       s.revealReported = true;
       s.iconicHidden = s.unmappedHidden = false;
       s.everMapped = true;
+      // Still the active window for the window system (nothing else took
+      // the focus while it was hidden, as without a window manager): it
+      // loses the activation first, so that choosing it activates it anew.
+      if (activeReported_ == id) input::SurfaceActivated(id, false);
       activeReported_ = id;
       input::SurfaceActivated(id, true);
     }
