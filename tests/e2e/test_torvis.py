@@ -200,6 +200,20 @@ class StartTest(TorvisTestCase):
         return x + w // 2, y + h // 2
 
 
+    def test_lost_x_server_ends_with_one_clear_line(self):
+        if harness.DISPLAY_KIND != "x11":
+            self.skipTest("the SDL display leaves a lost connection to Xlib")
+        self.start(scenario="steady.scn")
+        xvfb = self.session.programs[0]
+        os.killpg(xvfb.pid, 9)
+        xvfb.wait(10)
+        status = self.program.wait(15)
+        self.assertGreater(status, 0)  # an orderly end with a failure status, not a signal
+        lines = [line for line in self.program.stderr().splitlines() if "lost" in line]
+        self.assertEqual(len(lines), 1, self.program.stderr())
+        self.assertIn("X server", lines[0])
+
+
 class AlarmTest(TorvisTestCase):
     def test_hot_temperature_turns_red_and_sounds_when_checked(self):
         self.write_profile(profile_text(interval=1000, checked_ids=(3010,)))

@@ -334,3 +334,38 @@ TYPED_TEST(XDisplayTest, UncoveredPartsShowThePictureAgain) {
 
 }  // namespace
 }  // namespace pm
+
+namespace pm {
+namespace {
+
+using X11DisplayTest = testing::XDisplayTest<testing::X11Backend>;
+
+// The X server going away is told to the window system once, with the
+// reason, from inside the wait, and the program ends in order (until the
+// window system saves first: one line on stderr and a failure status), not
+// through Xlib's own exit.
+TEST_F(X11DisplayTest, LostConnectionEndsTheProgramWithItsReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  StartServer(false);
+  if (HasFatalFailure() || IsSkipped()) return;
+  display_->CreateSurface(7, Frame({100, 200, 160, 80}));
+  Pump(100);
+  EXPECT_EXIT(
+      {
+        XCloseDisplay(x_);
+        x_ = nullptr;
+        kill(xvfb_, SIGKILL);
+        waitpid(xvfb_, nullptr, 0);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+          display_->Present(7, gfx::Bitmap(160, 80, gfx::kWhite), {0, 0, 160, 80});
+          display_->Wait(100);
+        }
+        std::exit(0);
+      },
+      [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+      "torvis: the connection to the X server was lost\n");
+}
+
+}  // namespace
+}  // namespace pm
