@@ -4,8 +4,9 @@ alone on its server so that neither shares the other's pages:
 
 - time from exec to each start-up milestone: libraries loaded and
   relocated, display open, first font face open, window mapped, first
-  readings on the screen (the first picture of the screen that holds
-  until the settle time);
+  readings on the screen (the first paint of the window; also when the
+  screen first showed the picture it holds at the settle time, which for
+  a program whose first readings are preliminary comes later);
 - RSS and PSS, threads and the shared libraries mapped;
 - over the idle minute, CPU time and wake-ups (voluntary context switches)
   per thread and in all;
@@ -16,6 +17,7 @@ Run through bench/footprint.sh.
 """
 
 import argparse
+import ctypes
 import os
 import subprocess
 import sys
@@ -100,10 +102,53 @@ def started_by(pid):
     return found
 
 
-def first_stable_picture(x11, start, settle):
-    """Seconds from start until the screen first showed the picture it shows
-    at settle seconds."""
-    rect = (0, 0) + harness.SCREEN
+CHECKED_INPUT_ONLY = set()
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+
+
+def window_rect(x11, window):
+    """Screen rectangle of a picture window, None for input-only or tiny
+    ones (the grab helper) and for one the server does not know yet (the
+    program's request to make it may still be on its way)."""
+    xlib = x11.xlib
+    xlib.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+    xlib.XSetErrorHandler(ctypes.cast(ERROR_HANDLER, ctypes.c_void_p))
+    xlib.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+    xlib.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                           ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+    root, child = ctypes.c_ulong(), ctypes.c_ulong()
+    x, y, rx, ry = ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+    w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+    if not xlib.XGetGeometry(x11.display, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                             ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth)):
+        return None
+    if depth.value == 0:
+        CHECKED_INPUT_ONLY.add(window)
+        return None
+    if w.value < 8 or h.value < 8:
+        return None
+    xlib.XTranslateCoordinates(x11.display, window, x11.root, 0, 0, ctypes.byref(rx), ctypes.byref(ry),
+                               ctypes.byref(child))
+    return (rx.value, ry.value, w.value, h.value)
+
+
+def first_pictures(x11, marks, start, settle):
+    """Seconds from start until the program's window first showed anything
+    (its first paint, with the readings), and until it first showed the
+    picture it shows at settle seconds (None when that came later). The
+    window is the first picture window the program maps."""
+    rect, checked = None, CHECKED_INPUT_ONLY
+    while rect is None and time.monotonic() - start < settle:
+        try:
+            with open(marks) as f:
+                windows = [int(line.split()[2]) for line in f if line.startswith("map ")]
+        except FileNotFoundError:
+            windows = []
+        for window in windows:
+            if window not in checked and rect is None:
+                rect = window_rect(x11, window)
+    if rect is None:
+        return None, None
     seen, last = [], None
     while time.monotonic() - start < settle:
         picture = x11.grab(rect)
@@ -111,11 +156,11 @@ def first_stable_picture(x11, start, settle):
             seen.append((time.monotonic() - start, picture))
             last = picture
     final = x11.grab(rect)
-    blank = seen[0][1] if seen else None
-    for t, picture in seen:
-        if picture == final and picture != blank:
-            return t
-    return None
+    # Before its first paint the window shows the black root behind it.
+    blank = lambda picture: not picture.strip(b"\0")  # noqa: E731
+    painted = next((t for t, picture in seen if not blank(picture)), None)
+    stable = next((t for t, picture in seen if picture == final and not blank(picture)), None)
+    return painted, stable
 
 
 def measure(label, argv, env, bench_dir, seconds, settle, warmup):
@@ -127,9 +172,11 @@ def measure(label, argv, env, bench_dir, seconds, settle, warmup):
         env = dict(env, BENCH_MILESTONES=marks, BENCH_PRELOAD=os.path.join(bench_dir, "milestones.so"))
         x11 = X11(session.display)
         x11.grab((0, 0, 1, 1))
+        # The X server's root starts black; a window before its first paint
+        # shows that too, so the first change in its area is the first paint.
         start = time.monotonic()
         program = session.run([os.path.join(bench_dir, "stamp-exec")] + argv, env=env, cwd=work, name=label)
-        first = first_stable_picture(x11, start, settle)
+        first, stable = first_pictures(x11, marks, start, settle)
         time.sleep(max(0.0, warmup - (time.monotonic() - start)))
         if not program.running():
             raise RuntimeError("%s ended early: %s" % (label, program.stderr()))
@@ -154,6 +201,7 @@ def measure(label, argv, env, bench_dir, seconds, settle, warmup):
         figures["ms_fonts"] = ms(t.get("fonts"))
         figures["ms_mapped"] = ms(mapped[-1] if mapped else None)
         figures["ms_first_readings"] = ms(first_abs)
+        figures["ms_picture_final"] = ms(start + stable) if stable is not None else None
         before = threads(program.pid)
         t0 = time.monotonic()
         time.sleep(seconds)
@@ -191,6 +239,8 @@ def main():
     parser.add_argument("--settle", type=float, default=1.5)
     parser.add_argument("--warmup", type=float, default=5.0)
     args = parser.parse_args()
+    args.bench_dir = os.path.abspath(args.bench_dir)
+    args.torvis = os.path.abspath(args.torvis)
 
     torvis_env = {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "off", "TORVIS_DISPLAY": "x11"}
     conky_dir = os.path.join(args.bench_dir, "conky")
