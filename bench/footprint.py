@@ -29,6 +29,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import harness  # noqa: E402
 from measure import X11, status_fields  # noqa: E402
 
+# Twelve readings from cheap sources (/proc/stat, /proc/meminfo,
+# /proc/loadavg, statfs, the clock), none that scans every process.
 CONKY_CONFIG = """conky.config = {
   out_to_x = true, out_to_console = false, background = false,
   own_window = true, own_window_type = 'normal', own_window_title = 'conky-bench',
@@ -43,10 +45,10 @@ ${memperc} %  ${mem}
 ${swapperc} %  ${loadavg 1}
 Fans
 ${loadavg 2}  ${loadavg 3}
-${processes}  ${running_processes}
+${memfree}  ${buffers}
 Temperatures
-${uptime_short}  ${freq_g} GHz
-${fs_used_perc /} %  ${threads}
+${uptime_short}  ${time %H:%M:%S}
+${fs_used_perc /} %  ${cached}
 ]]
 """
 
