@@ -4,7 +4,8 @@ through xdotool (XTEST, as a person's input arrives), window lookup and
 geometry, and screenshots. Everything started here is stopped by process id.
 
 Environment: TORVIS_BUILD_DIR (the build tree), TORVIS_SOURCE_DIR (the
-project root), TORVIS_E2E_WM ("none" or "openbox"), TORVIS_E2E_KEEP (keep the
+project root), TORVIS_E2E_WM ("none" or "openbox"), TORVIS_E2E_DISPLAY ("x11",
+the default, or "sdl": the display the programs use), TORVIS_E2E_KEEP (keep the
 session folder with logs and screenshots, in tests/e2e-sessions of the build
 tree, as a failed run keeps it).
 """
@@ -21,6 +22,8 @@ import unittest
 BUILD_DIR = os.environ.get("TORVIS_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 SOURCE_DIR = os.environ.get("TORVIS_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 WM = os.environ.get("TORVIS_E2E_WM", "none")
+# The display the programs use: "x11" (their default on X) or "sdl".
+DISPLAY_KIND = os.environ.get("TORVIS_E2E_DISPLAY", "x11")
 SCREEN = (1024, 768)
 
 
@@ -172,9 +175,31 @@ class XSession:
                      env={"XDG_CONFIG_HOME": home, "XDG_CACHE_HOME": home, "HOME": home})
             wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root", check=False),
                      timeout=20, what="openbox to manage the screen")
+            self.wait_until_managing()
         elif self.wm != "none":
             raise ValueError("unknown window manager " + self.wm)
         return self
+
+    def wait_until_managing(self, timeout=20):
+        """The check window comes early in the window manager's start, and a
+        window mapped just then is never managed: probe windows, a fresh one
+        every second and a half, show when it has begun to manage them."""
+        deadline = time.monotonic() + timeout
+        while True:
+            probe = self.run(["xmessage", "-title", "wm-probe", "probe"], name="wm-probe")
+            try:
+                wait_for(lambda: any(w in self.client_list() for w in self.windows("wm-probe", visible=False)),
+                         timeout=1.5, what="the probe window to be managed")
+                return
+            except TimeoutError:
+                if time.monotonic() >= deadline:
+                    raise TimeoutError("the window manager does not manage windows")
+            finally:
+                os.killpg(probe.pid, 15)
+                probe.wait(5)
+                self.programs.remove(probe)
+                wait_for(lambda: not self.windows("wm-probe", visible=False), timeout=5,
+                         what="the probe window to go")
 
     def stop(self):
         for program in reversed(self.programs):
@@ -203,6 +228,7 @@ class XSession:
         env = dict(os.environ)
         env["DISPLAY"] = self.display
         env.pop("WAYLAND_DISPLAY", None)
+        env["TORVIS_DISPLAY"] = DISPLAY_KIND
         for name, value in (extra or {}).items():
             if value is None:
                 env.pop(name, None)  # None unsets a variable

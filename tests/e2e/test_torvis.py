@@ -80,8 +80,7 @@ class TorvisTestCase(SessionTestCase):
             f.write(text)
 
     def start(self, scenario=None, args=(), switches=None, wait=True):
-        env = {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "log:" + self.beeps,
-               "TORVIS_DISPLAY": "sdl"}
+        env = {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "log:" + self.beeps}
         if scenario:
             env["TORVIS_SCENARIO"] = os.path.join(SCENARIOS, scenario)
         if switches is not None:
@@ -238,6 +237,20 @@ class StartTest(TorvisTestCase):
     def centre(self, window):
         x, y, w, h = self.session.geometry(window)
         return x + w // 2, y + h // 2
+
+
+    def test_lost_x_server_ends_with_one_clear_line(self):
+        if harness.DISPLAY_KIND != "x11":
+            self.skipTest("the SDL display leaves a lost connection to Xlib")
+        self.start(scenario="steady.scn")
+        xvfb = self.session.programs[0]
+        os.killpg(xvfb.pid, 9)
+        xvfb.wait(10)
+        status = self.program.wait(15)
+        self.assertGreater(status, 0)  # an orderly end with a failure status, not a signal
+        lines = [line for line in self.program.stderr().splitlines() if "lost" in line]
+        self.assertEqual(len(lines), 1, self.program.stderr())
+        self.assertIn("X server", lines[0])
 
 
 class AlarmTest(TorvisTestCase):
@@ -434,6 +447,24 @@ class SwitchTest(TorvisTestCase):
         self.session.wait_window(TITLE)
         x, y, w, h = self.session.settled_geometry(window)
         self.assertEqual((x, y + h), (100, harness.SCREEN[1] - 100))
+
+    def test_hidden_start_mapped_from_outside_paints_and_works(self):
+        """Without a window manager there is no window list: a hidden frame
+        mapped by another client counts as chosen there. It must show its
+        readings and take the pointer, and the menu's Exit must end it."""
+        if self.session.wm != "none":
+            self.skipTest("a window manager lists the hidden frame instead")
+        self.start(scenario="steady.scn", args=["-H+"], wait=False)
+        window = wait_for(lambda: self.session.windows(TITLE, visible=False), timeout=20,
+                          what="the hidden window")[0]
+        self.session.x("xdotool", "windowmap", str(window))
+        self.window = self.session.wait_window(TITLE)
+        self.geometry = self.session.settled_geometry(self.window)
+        x, y, w, h = self.geometry
+        dark = lambda rgb: max(rgb) < 40  # noqa: E731
+        self.session.wait_screen(lambda im: im.count(self.geometry, dark) < w * h // 2, timeout=10,
+                                 what="the mapped window to show its picture")
+        self.exit_through_menu()
 
     def test_switch_on_the_command_line_applies_and_leaves_the_profile_alone(self):
         stored = profile_text(pos=(200, 150))

@@ -1,35 +1,92 @@
-// Chooses the display at start-up: TORVIS_DISPLAY "headless", or "sdl" (the
-// default) when the SDL display is built in.
+// Chooses the display at start-up: TORVIS_DISPLAY "x11" (the default where
+// DISPLAY is set), "sdl" (the default where it is not: Wayland without
+// XWayland) or "headless". The SDL display lives in a module of its own,
+// loaded here only when chosen.
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/pm/display/headless_display.h"
+#include "platform/pm/display/sdl_module.h"
 
-#if __has_include("platform/pm/display/sdl_display.h")
-#define TORVIS_HAVE_SDL_DISPLAY 1
+namespace pm {
+
+namespace {
+
+// Where the module may be: beside an installed program, then where this
+// build put it.
+std::vector<std::string> ModuleCandidates() {
+  std::vector<std::string> out;
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    std::string path(exe, size_t(n));
+    std::string dir = path.substr(0, path.rfind('/'));
+    out.push_back(dir + "/../lib/torvis/" + kSdlModuleFile);
+  }
+#ifdef TORVIS_SDL_MODULE_PATH
+  out.push_back(TORVIS_SDL_MODULE_PATH);
 #endif
+  return out;
+}
 
-namespace pm::core {
+const SdlModuleHost kHost = {
+    kSdlModuleVersion,  input::PointerMove,      input::PointerButton,        input::Key,
+    input::SurfaceActivated, input::SurfaceMoved, input::SurfaceMinimized, input::SurfaceCloseRequested,
+    input::DisplayLost,
+};
+
+}  // namespace
+
+std::unique_ptr<Display> CreateSdlDisplay(std::string* error) {
+  std::string why = "the SDL display module is not installed";
+  for (const std::string& file : ModuleCandidates()) {
+    if (access(file.c_str(), R_OK) != 0) continue;
+    // Never closed: the display and SDL's threads use it until the end.
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      const char* e = dlerror();
+      why = e ? e : "the SDL display module does not load";
+      continue;
+    }
+    auto open = reinterpret_cast<SdlModuleOpen>(dlsym(module, kSdlModuleEntry));
+    if (!open) {
+      why = file + " is not the SDL display module";
+      continue;
+    }
+    std::unique_ptr<Display> d(open(&kHost, error));
+    return d;
+  }
+  if (error) *error = why;
+  return nullptr;
+}
+
+namespace core {
 
 std::unique_ptr<Display> MakeDisplay() {
   const char* env = std::getenv("TORVIS_DISPLAY");
-  std::string choice = env && *env ? env : "sdl";
+  const char* x = std::getenv("DISPLAY");
+  std::string choice = env && *env ? env : (x && *x ? "x11" : "sdl");
   if (choice == "headless") return std::make_unique<HeadlessDisplay>();
-  if (choice != "sdl") {
-    std::fprintf(stderr, "TORVIS_DISPLAY=%s is not a display (use sdl or headless)\n", choice.c_str());
+  std::string error;
+  std::unique_ptr<Display> d;
+  if (choice == "x11") {
+    d = CreateX11Display(&error);
+  } else if (choice == "sdl") {
+    d = CreateSdlDisplay(&error);
+  } else {
+    std::fprintf(stderr, "TORVIS_DISPLAY=%s is not a display (use x11, sdl or headless)\n", choice.c_str());
     return nullptr;
   }
-#ifdef TORVIS_HAVE_SDL_DISPLAY
-  std::string error;
-  auto d = CreateSdlDisplay(&error);
   if (!d) std::fprintf(stderr, "Cannot open the screen: %s\n", error.c_str());
   return d;
-#else
-  std::fprintf(stderr, "The SDL display is not built in; using the headless display\n");
-  return std::make_unique<HeadlessDisplay>();
-#endif
 }
 
-}  // namespace pm::core
+}  // namespace core
+
+}  // namespace pm

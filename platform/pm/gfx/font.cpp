@@ -1,8 +1,10 @@
 #include "platform/pm/gfx/font.h"
 
-#include <SDL2/SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/pm/gfx/cp437.h"
 
@@ -56,20 +59,28 @@ const char* PatternFor(std::string_view face) {
 }
 
 // Everything below is guarded by this lock: the cache, fontconfig's and
-// SDL_ttf's state.
+// FreeType's state.
 std::mutex& Lock() {
   static std::mutex m;
   return m;
 }
 
-bool EnsureTtf() {
-  static bool ok = [] {
-    if (TTF_WasInit() || TTF_Init() == 0) return true;
-    std::fprintf(stderr, "torvis: cannot initialise font rendering: %s\n", TTF_GetError());
-    return false;
+// The one FreeType library of the process, made on first use.
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) {
+      std::fprintf(stderr, "torvis: cannot initialise font rendering\n");
+      return FT_Library(nullptr);
+    }
+    return l;
   }();
-  return ok;
+  return library;
 }
+
+// 26.6 fixed point to whole pixels.
+constexpr int Floor26(long v) { return int((v & -64) / 64); }
+constexpr int Ceil26(long v) { return Floor26(v + 63); }
 
 std::string FindFontFileLocked(std::string_view face) {
   // Each pattern is matched once; fontconfig is shut down at exit, which
@@ -117,22 +128,95 @@ void ParseNameSize(std::string_view nameSize, int& points, std::string_view& fac
   }
 }
 
+
+// One glyph as laid out: its box relative to the pen and its coverage.
+struct Glyph {
+  bool loaded = false;
+  int left = 0, top = 0, width = 0, rows = 0;  // box from the pen, y up
+  long advance = 0;                             // 26.6, hinted
+  std::vector<uint8_t> coverage;                // rows x width, may be empty
+};
+
+// The placed glyphs of one line and its box: the box starts at the font's
+// ascent above the baseline and is at least the font's height tall; glyphs
+// reaching beyond it on any side widen it.
+struct Layout {
+  struct Placed {
+    const Glyph* glyph;
+    int x, y;  // top-left of the coverage in the box
+  };
+  std::vector<Placed> glyphs;
+  int width = 0, height = 0;
+};
+
 }  // namespace
 
 struct Font::Impl {
   std::string name;
   std::string file;
   int pixelSize = 0;
-  TTF_Font* ttf = nullptr;
+  FT_Face face = nullptr;
   int averageWidth = 0, height = 0, ascent = 0, descent = 0, lineSkip = 0;
+  mutable std::unordered_map<FT_UInt, Glyph> glyphs;
   mutable std::unordered_map<std::string, std::shared_ptr<const Bitmap>> renders;
+
+  const Glyph& GlyphLocked(FT_UInt index) const {
+    Glyph& g = glyphs[index];
+    if (g.loaded) return g;
+    g.loaded = true;
+    // Hinted outlines, rendered in 256 levels of grey.
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return g;
+    FT_GlyphSlot slot = face->glyph;
+    g.advance = slot->advance.x;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+    const FT_Bitmap& b = slot->bitmap;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = int(b.width);
+    g.rows = g.width ? int(b.rows) : 0;
+    if (b.pixel_mode != FT_PIXEL_MODE_GRAY) {
+      g.width = g.rows = 0;  // outline fonts give grey; anything else is not drawn
+      return g;
+    }
+    g.coverage.resize(size_t(g.width) * size_t(g.rows));
+    for (int y = 0; y < g.rows; ++y) {
+      const uint8_t* src = b.buffer + ptrdiff_t(y) * b.pitch;
+      std::copy(src, src + g.width, g.coverage.begin() + ptrdiff_t(y) * g.width);
+    }
+    return g;
+  }
+
+  // Pen positions follow the hinted advances, in 26.6, without pair
+  // kerning (as the window system's own text output); each glyph lands on
+  // the whole pixel at or left of its pen.
+  Layout LayOutLocked(std::string_view cp437) const {
+    Layout out;
+    long pen = 0;
+    int minX = 0, maxX = 0, minY = 0, maxY = height;
+    std::vector<std::pair<const Glyph*, std::pair<int, int>>> placed;
+    for (unsigned char c : cp437) {
+      FT_UInt index = FT_Get_Char_Index(face, Cp437ToUnicode(c));
+      const Glyph& g = GlyphLocked(index);
+      int x = Floor26(pen) + g.left;
+      int y = ascent - g.top;
+      placed.push_back({&g, {x, y}});
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x + g.width);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y + g.rows);
+      pen += g.advance;
+    }
+    maxX = std::max(maxX, Floor26(pen));
+    out.width = maxX - minX;
+    out.height = maxY - minY;
+    for (auto& [g, xy] : placed) out.glyphs.push_back({g, xy.first - minX, xy.second - minY});
+    return out;
+  }
 
   int WidthLocked(std::string_view cp437) const {
     if (cp437.empty()) return 0;
-    if (!ttf) return int(cp437.size()) * averageWidth;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(ttf, Cp437ToUtf8(cp437).c_str(), &w, &h) != 0) return 0;
-    return w;
+    if (!face) return int(cp437.size()) * averageWidth;
+    return LayOutLocked(cp437).width;
   }
 };
 
@@ -158,20 +242,19 @@ std::shared_ptr<const Bitmap> Font::Render(std::string_view cp437) const {
   std::string key(cp437);
   if (auto it = impl_->renders.find(key); it != impl_->renders.end()) return it->second;
   auto bitmap = std::make_shared<Bitmap>();
-  if (impl_->ttf && !cp437.empty()) {
-    SDL_Surface* s = TTF_RenderUTF8_Blended(impl_->ttf, Cp437ToUtf8(cp437).c_str(), SDL_Color{255, 255, 255, 255});
-    if (s) {
-      SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(s);
-      if (argb) {
-        bitmap->Resize(argb->w, argb->h);
-        SDL_LockSurface(argb);
-        for (int y = 0; y < argb->h; ++y) {
-          const auto* src = reinterpret_cast<const Pixel*>(static_cast<const uint8_t*>(argb->pixels) + size_t(y) * size_t(argb->pitch));
-          std::copy(src, src + argb->w, bitmap->Row(y));
+  if (impl_->face && !cp437.empty()) {
+    Layout layout = impl_->LayOutLocked(cp437);
+    if (layout.width > 0 && layout.height > 0) {
+      bitmap->Resize(layout.width, layout.height);
+      bitmap->Fill(0x00FFFFFF);
+      // Where glyphs overlap, their coverages are or-ed together.
+      for (const Layout::Placed& p : layout.glyphs) {
+        const Glyph& g = *p.glyph;
+        for (int y = 0; y < g.rows; ++y) {
+          Pixel* row = bitmap->Row(p.y + y) + p.x;
+          const uint8_t* cov = g.coverage.data() + ptrdiff_t(y) * g.width;
+          for (int x = 0; x < g.width; ++x) row[x] |= Pixel(cov[x]) << 24;
         }
-        SDL_UnlockSurface(argb);
-        SDL_FreeSurface(argb);
       }
     }
   }
@@ -204,15 +287,27 @@ Font& GetFont(std::string_view nameSize, float scale) {
   impl->name = std::string(nameSize);
   impl->pixelSize = pixelSize;
   impl->file = FindFontFileLocked(face);
-  if (EnsureTtf() && !impl->file.empty()) {
-    // SDL_ttf sizes are points at 72 dpi, that is pixels.
-    impl->ttf = TTF_OpenFont(impl->file.c_str(), pixelSize);
+  const char* why = "fontconfig found none";
+  if (FT_Library library = Library(); library && !impl->file.empty()) {
+    FT_Face f = nullptr;
+    if (FT_New_Face(library, impl->file.c_str(), 0, &f) != 0) {
+      why = "FreeType cannot read it";
+    } else if (!FT_IS_SCALABLE(f) || FT_Select_Charmap(f, FT_ENCODING_UNICODE) != 0 ||
+               FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixelSize)) != 0) {
+      why = "not a scalable Unicode font";
+      FT_Done_Face(f);
+    } else {
+      impl->face = f;
+    }
   }
-  if (impl->ttf) {
-    impl->height = TTF_FontHeight(impl->ttf);
-    impl->ascent = TTF_FontAscent(impl->ttf);
-    impl->descent = -TTF_FontDescent(impl->ttf);
-    impl->lineSkip = std::max(TTF_FontLineSkip(impl->ttf), impl->height);
+  if (impl->face) {
+    // The face's own ascent and descent at this size, rounded up to pixels.
+    FT_Face f = impl->face;
+    FT_Fixed scale = f->size->metrics.y_scale;
+    impl->ascent = Ceil26(FT_MulFix(f->ascender, scale));
+    impl->descent = -Ceil26(FT_MulFix(f->descender, scale));
+    impl->height = Ceil26(FT_MulFix(f->ascender - f->descender, scale));
+    impl->lineSkip = std::max(Ceil26(FT_MulFix(f->height, scale)), impl->height);
     // The mean advance over the Latin letters, rounded.
     static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     int width = impl->WidthLocked(kLetters);
@@ -221,7 +316,7 @@ Font& GetFont(std::string_view nameSize, float scale) {
     static bool told = false;
     if (!told) {
       std::fprintf(stderr, "torvis: no font file opens for \"%.*s\" (%s); text is not drawn\n",
-                   int(nameSize.size()), nameSize.data(), impl->file.empty() ? "fontconfig found none" : TTF_GetError());
+                   int(nameSize.size()), nameSize.data(), why);
       told = true;
     }
     // Nominal metrics keep layouts in dialog units sensible.

@@ -1,15 +1,20 @@
 #pragma once
-// Fonts found through fontconfig and rendered with SDL2_ttf.
+// Fonts found through fontconfig and rendered with FreeType.
 //
 // A font is named as the window system names it: "<points>.<face>", for
 // example "9.WarpSans". The face is mapped to an installed one ("WarpSans"
 // to a narrow sans serif, "System Proportional" to a normal sans serif,
 // anything else to the default sans) and opened at points at 96 dpi times
 // the display scale. Fonts live in one cache until the process ends; their
-// renders of whole strings are cached too, so repainting a label costs a
-// blend only. TTF is initialised on first use and needs no video.
+// glyphs and renders of whole strings are cached too, so repainting a label
+// costs a blend only. FreeType is initialised on first use.
 //
-// Thread safety: one lock guards the cache and every SDL_ttf call, so any
+// Metrics: ascent, descent and height are the face's own at this size,
+// rounded up to whole pixels; glyphs are hinted, placed by their hinted
+// advances without pair kerning, each on the whole pixel at or left of its
+// pen position.
+//
+// Thread safety: one lock guards the cache and every FreeType call, so any
 // thread may measure or draw text, although painting normally happens on the
 // user-interface thread only.
 

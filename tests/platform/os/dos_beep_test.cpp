@@ -1,5 +1,6 @@
 #include "platform/os/dos_beep.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -170,13 +171,30 @@ TEST_F(DosBeepTest, AutoFallsBackToTheSoundCardWithoutASpeaker) {
   EXPECT_GT(Peak(ReadSamples(raw)), 1000);
 }
 
-TEST_F(DosBeepTest, NoSoundDeviceStaysSilentAndStillWaits) {
+// Without a sound device the first tone says so in one line; every later
+// tone is silent, says nothing and does not try the sound card again (a
+// device that would open now stays unused), as TORVIS_BEEP=off.
+TEST_F(DosBeepTest, NoSoundDeviceIsReportedOnceThenActsAsOff) {
   // A driver name no SDL build has: nothing opens.
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   setenv("TORVIS_BEEP", "audio", 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_GE(TimedBeep(1000, 100), 100);
+  EXPECT_GE(TimedBeep(2000, 100), 100);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("sound card"), std::string::npos) << err;
+
+  fs::path raw = dir_ / "audio.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(beep::PlayAudio(1000, 100));
   EXPECT_GE(TimedBeep(1000, 100), 100);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(fs::exists(raw));
   unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
 }
 
 }  // namespace

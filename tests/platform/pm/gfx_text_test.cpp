@@ -76,6 +76,50 @@ TEST(GfxFont, RendersAreCachedAndCoverTheText) {
   EXPECT_TRUE(f.Render("")->Empty());
 }
 
+// The metrics and text boxes the dialog layouts were made with, for the
+// DejaVu faces of Debian 12: dialog units and every picture depend on them.
+// Pair kerning would narrow "AVAWAToTy"; hinting changes the advances.
+TEST(GfxFont, MetricsAndBoxesOfTheDialogFaces) {
+  struct Case {
+    const char* font;
+    float scale;
+    int pixels, average, height, ascent, descent;
+  } cases[] = {
+      {"9.WarpSans", 1.0f, 12, 7, 14, 12, 2},
+      {"9.WarpSans", 1.25f, 15, 8, 18, 14, 3},
+      {"9.WarpSans", 2.0f, 24, 13, 28, 23, 5},
+      {"10.System Proportional", 1.0f, 13, 8, 16, 13, 3},
+      {"10.System Proportional", 2.0f, 27, 17, 32, 26, 6},
+      {"12.WarpSans", 1.0f, 16, 9, 19, 15, 3},
+      {"10.System Monospaced", 1.0f, 13, 8, 16, 13, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " at " + std::to_string(c.scale));
+    Font& f = GetFont(c.font, c.scale);
+    if (f.File().find("DejaVu") == std::string::npos) GTEST_SKIP() << "not the DejaVu faces: " << f.File();
+    EXPECT_EQ(f.PixelSize(), c.pixels);
+    EXPECT_EQ(f.AverageCharWidth(), c.average);
+    EXPECT_EQ(f.CharHeight(), c.height);
+    EXPECT_EQ(f.Ascent(), c.ascent);
+    EXPECT_EQ(f.Descent(), c.descent);
+  }
+  struct Box {
+    const char* text;
+    int width, height;
+  } boxes[] = {
+      {"Voltages", 48, 15}, {"Fans", 26, 14},     {"Temperatures", 79, 15}, {"+3.30 V", 44, 14},
+      {"4500 rpm", 53, 15}, {"35 \xF8" "C", 30, 14}, {"AVAWAToTy", 67, 15},    {"Calvane", 45, 14},
+  };
+  Font& warp = GetFont("9.WarpSans");
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.text);
+    EXPECT_EQ(warp.TextWidth(b.text), b.width);
+    auto r = warp.Render(b.text);
+    EXPECT_EQ(r->Width(), b.width);
+    EXPECT_EQ(r->Height(), b.height);
+  }
+}
+
 TEST(GfxText, DrawsInColourInsideItsRectOnly) {
   Bitmap b(120, 40, Opaque(kBg));
   Canvas c(b);

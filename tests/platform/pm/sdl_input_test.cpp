@@ -1,7 +1,7 @@
 #include <SDL2/SDL_mouse.h>
 #include <gtest/gtest.h>
 
-#include "platform/pm/display/sdl_input.h"
+#include "platform/pm/display/sdl/sdl_input.h"
 #include "platform/pm/pm.h"
 
 namespace pm::sdl {

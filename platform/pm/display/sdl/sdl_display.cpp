@@ -1,4 +1,4 @@
-#include "platform/pm/display/sdl_display.h"
+#include "platform/pm/display/sdl/sdl_display.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/pm/display/sdl_input.h"
-#include "platform/pm/display/sdl_x11.h"
+#include "platform/pm/display/sdl/sdl_input.h"
+#include "platform/pm/display/sdl/sdl_x11.h"
 #include "platform/pm/gfx/cp437.h"
 
 namespace pm {
@@ -42,10 +42,6 @@ bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::kPopupM
 bool HasSize(const SurfaceInfo& info) { return info.rect.cx > 0 && info.rect.cy > 0; }
 
 }  // namespace
-
-std::unique_ptr<Display> CreateSdlDisplay(std::string* error) {
-  return SdlDisplay::Open(error);
-}
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
   SetHints();
@@ -221,10 +217,16 @@ void SdlDisplay::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
 }
 
 void SdlDisplay::HideFromStart(Surface& s) {
-  // A frame of the window list still appears there.
+  // A frame of the window list still appears there. Without a window
+  // manager it stays unmapped, and a map from outside counts as chosen in
+  // the list, as for a frame hidden later.
   if (s.info.kind == SurfaceKind::kFrame && s.info.taskList && !s.everMapped && !s.iconicHidden &&
-      HasSize(s.info) && WindowManagerRunning()) {
-    HideIconic(s);
+      HasSize(s.info)) {
+    if (WindowManagerRunning()) {
+      HideIconic(s);
+    } else {
+      s.unmappedHidden = true;
+    }
   }
 }
 
@@ -550,6 +552,10 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& e) {
           s->revealReported = true;
           s->iconicHidden = s->unmappedHidden = false;
           s->everMapped = true;
+          // Still the active window for the window system (nothing else took
+          // the focus while it was hidden, as without a window manager): it
+          // loses the activation first, so that choosing it activates it anew.
+          if (activeReported_ == id) input::SurfaceActivated(id, false);
           activeReported_ = id;
           input::SurfaceActivated(id, true);
         }

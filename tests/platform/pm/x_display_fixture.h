@@ -1,9 +1,10 @@
 #pragma once
-// A private X server for the SDL display tests: each test starts its own
-// Xvfb (and, where asked, a window manager), opens the SDL display on it and
-// checks results through a connection of its own, as another client of the
-// server sees them. Everything started is stopped by process id, and dies
-// with the test process.
+// A private X server for the tests of the displays that run on X (the X11
+// display and the SDL display): each test starts its own Xvfb (and, where
+// asked, a window manager), opens the display on it and checks results
+// through a connection of its own, as another client of the server sees
+// them. Everything started is stopped by process id, and dies with the test
+// process. The tests are typed: each runs on both displays.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -17,9 +18,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
-#include "platform/pm/display/sdl_display.h"
+#include "platform/pm/display/sdl/sdl_display.h"
+#include "platform/pm/display/sdl/sdl_x11.h"
+#include "platform/pm/display/x11_display.h"
 
 // Xlib last: its macros must not meet the headers above.
 #include <SDL2/SDL_syswm.h>
@@ -73,7 +77,37 @@ inline Window WindowProp(::Display* d, Window w, const char* name) {
   return out;
 }
 
-class SdlDisplayTest : public ::testing::Test {
+// How a test reaches each display.
+struct SdlBackend {
+  using DisplayType = SdlDisplay;
+  static std::unique_ptr<SdlDisplay> Open(std::string* error) { return SdlDisplay::Open(error); }
+  static Window Xid(SdlDisplay& d, SurfaceId id) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(d.WindowOf(id), &info)) return 0;
+    return info.info.x11.window;
+  }
+  static int ErrorsIgnored(SdlDisplay&) { return sdl::X11ErrorsIgnored(); }
+};
+
+struct X11Backend {
+  using DisplayType = X11Display;
+  static std::unique_ptr<X11Display> Open(std::string* error) { return X11Display::Open(error); }
+  static Window Xid(X11Display& d, SurfaceId id) { return d.WindowOf(id); }
+  static int ErrorsIgnored(X11Display& d) { return d.ErrorsIgnored(); }
+};
+
+struct BackendNames {
+  template <typename T>
+  static std::string GetName(int) {
+    return std::is_same_v<T, SdlBackend> ? "Sdl" : "X11";
+  }
+};
+
+using Backends = ::testing::Types<X11Backend, SdlBackend>;
+
+template <typename Backend>
+class XDisplayTest : public ::testing::Test {
  protected:
   void StartServer(bool withWindowManager) {
     if (!OnPath("Xvfb") || (withWindowManager && !OnPath("openbox"))) GTEST_SKIP() << "Xvfb or openbox missing";
@@ -127,7 +161,7 @@ class SdlDisplayTest : public ::testing::Test {
       ASSERT_TRUE(managed) << "the window manager does not manage windows";
     }
     std::string error;
-    display_ = SdlDisplay::Open(&error);
+    display_ = Backend::Open(&error);
     ASSERT_NE(display_, nullptr) << error;
     height_ = display_->ScreenHeight();
   }
@@ -165,12 +199,8 @@ class SdlDisplayTest : public ::testing::Test {
     }
   }
 
-  Window Xid(SurfaceId id) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(display_->WindowOf(id), &info)) return 0;
-    return info.info.x11.window;
-  }
+  Window Xid(SurfaceId id) { return Backend::Xid(*display_, id); }
+  int ErrorsIgnored() { return Backend::ErrorsIgnored(*display_); }
 
   // Top-left screen position and size as the X server has them.
   void Geometry(Window w, int* x, int* y, unsigned* cx, unsigned* cy) {
@@ -239,7 +269,7 @@ class SdlDisplayTest : public ::testing::Test {
   pid_t xvfb_ = 0, wm_ = 0;
   std::string name_;
   ::Display* x_ = nullptr;
-  std::unique_ptr<SdlDisplay> display_;
+  std::unique_ptr<typename Backend::DisplayType> display_;
   int height_ = 0;
 };
 

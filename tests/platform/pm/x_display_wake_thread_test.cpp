@@ -1,32 +1,33 @@
-// The display's wait ends on a wake-up from any thread (see sdl_test_xserver.h).
+// The display's wait ends on a wake-up from any thread (see x_display_fixture.h).
 
-#include "tests/platform/pm/sdl_test_xserver.h"
+#include "tests/platform/pm/x_display_fixture.h"
 
 #include <atomic>
 
-#include "platform/pm/display/sdl_x11.h"
 
 namespace pm {
 namespace {
 
-using testing::SdlDisplayTest;
+template <typename Backend>
+using XDisplayTest = testing::XDisplayTest<Backend>;
+TYPED_TEST_SUITE(XDisplayTest, testing::Backends, testing::BackendNames);
 
-TEST_F(SdlDisplayTest, WakeEndsTheWaitFromAnyThread) {
-  StartServer(false);
-  if (HasFatalFailure() || IsSkipped()) return;
+TYPED_TEST(XDisplayTest, WakeEndsTheWaitFromAnyThread) {
+  this->StartServer(false);
+  if (this->HasFatalFailure() || this->IsSkipped()) return;
   using Clock = std::chrono::steady_clock;
   // Before the wait: it returns at once.
-  display_->Wake();
+  this->display_->Wake();
   auto start = Clock::now();
-  display_->Wait(60000);
+  this->display_->Wait(60000);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
   // During the wait, from another thread.
   std::thread waker([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    display_->Wake();
+    this->display_->Wake();
   });
   start = Clock::now();
-  display_->Wait(-1);
+  this->display_->Wait(-1);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
   waker.join();
 }
@@ -35,14 +36,16 @@ TEST_F(SdlDisplayTest, WakeEndsTheWaitFromAnyThread) {
 // waking the display, as timers and the sensor thread do: no X error may
 // reach the process (the default handler of Xlib ends it), and the display
 // goes on working afterwards.
-class SdlChurnTest : public SdlDisplayTest {
+template <typename Backend>
+class ChurnTest : public testing::XDisplayTest<Backend> {
  protected:
   void ChurnWindows();
   void Run(bool withWindowManager);
 };
 
-void SdlChurnTest::ChurnWindows() {
-  SdlDisplay& display = *display_;
+template <typename Backend>
+void ChurnTest<Backend>::ChurnWindows() {
+  auto& display = *this->display_;
   std::atomic<bool> stop{false};
   std::vector<std::thread> wakers;
   for (int i = 0; i < 2; ++i) {
@@ -54,10 +57,10 @@ void SdlChurnTest::ChurnWindows() {
     });
   }
   SurfaceId owner = 1;
-  display.CreateSurface(owner, Frame({100, 300, 200, 100}));
+  display.CreateSurface(owner, this->Frame({100, 300, 200, 100}));
   for (int round = 0; round < 150; ++round) {
     SurfaceId id = SurfaceId(100 + round);
-    SurfaceInfo info = Frame({120 + round % 40, 320, 80, 60});
+    SurfaceInfo info = this->Frame({120 + round % 40, 320, 80, 60});
     switch (round % 3) {
       case 0: info.kind = SurfaceKind::kPopupMenu; info.taskList = false; info.owner = owner; break;
       case 1: info.kind = SurfaceKind::kMessageBox; info.taskList = false; info.owner = owner; break;
@@ -79,19 +82,22 @@ void SdlChurnTest::ChurnWindows() {
 
 // The churn, then the checks: no X error was even ignored, and a new window
 // still reaches the screen.
-void SdlChurnTest::Run(bool withWindowManager) {
-  StartServer(withWindowManager);
-  if (HasFatalFailure() || IsSkipped()) return;
-  ChurnWindows();
-  Pump();
-  EXPECT_EQ(sdl::X11ErrorsIgnored(), 0);
-  display_->CreateSurface(2, Frame({400, 400, 100, 50}));
-  EXPECT_TRUE(Eventually([&] { return MapState(Xid(2)) == IsViewable; }));
+template <typename Backend>
+void ChurnTest<Backend>::Run(bool withWindowManager) {
+  this->StartServer(withWindowManager);
+  if (this->HasFatalFailure() || this->IsSkipped()) return;
+  this->ChurnWindows();
+  this->Pump();
+  EXPECT_EQ(this->ErrorsIgnored(), 0);
+  this->display_->CreateSurface(2, this->Frame({400, 400, 100, 50}));
+  EXPECT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(2)) == IsViewable; }));
 }
 
-TEST_F(SdlChurnTest, WindowsComeAndGoWhileOtherThreadsWake) { Run(false); }
+TYPED_TEST_SUITE(ChurnTest, testing::Backends, testing::BackendNames);
 
-TEST_F(SdlChurnTest, WindowsComeAndGoWhileOtherThreadsWakeUnderAWindowManager) { Run(true); }
+TYPED_TEST(ChurnTest, WindowsComeAndGoWhileOtherThreadsWake) { this->Run(false); }
+
+TYPED_TEST(ChurnTest, WindowsComeAndGoWhileOtherThreadsWakeUnderAWindowManager) { this->Run(true); }
 
 }  // namespace
 }  // namespace pm

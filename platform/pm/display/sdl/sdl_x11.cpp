@@ -1,4 +1,4 @@
-#include "platform/pm/display/sdl_x11.h"
+#include "platform/pm/display/sdl/sdl_x11.h"
 
 #include <atomic>
 #include <cstdio>

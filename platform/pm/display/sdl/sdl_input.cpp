@@ -1,4 +1,4 @@
-#include "platform/pm/display/sdl_input.h"
+#include "platform/pm/display/sdl/sdl_input.h"
 
 #include <SDL2/SDL_mouse.h>
 

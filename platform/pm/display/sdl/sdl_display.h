@@ -41,7 +41,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/pm/display/display.h"
-#include "platform/pm/display/sdl_input.h"
+#include "platform/pm/display/sdl/sdl_input.h"
 
 namespace pm {
 

@@ -1,0 +1,68 @@
+#pragma once
+// The X11 display, straight on Xlib: each top-level window of the window
+// system is one undecorated X window of the same position and size.
+//
+// Decisions this display makes for the desktop (the same as the SDL
+// display's, which it replaces where X11 runs):
+// - Positions convert between the window system's lower-left origin and the
+//   screen's top-left one here and nowhere else.
+// - A hidden frame that belongs in the window list is iconified rather than
+//   unmapped while a window manager runs, so it stays in the task bar;
+//   choosing it there is reported as its activation, and the window system
+//   then shows it again. Without a window manager there is no window list:
+//   hidden and minimised windows are unmapped, and a window mapped from
+//   outside (xdotool windowmap) counts as chosen in the list.
+// - A map the server reports from before our latest hide is no reason to
+//   show the window again; a frame hidden before the window manager mapped
+//   it is iconified once it has.
+// - A window of no size stays unmapped until it has a size.
+// - Popup menus are override-redirect windows that take the keyboard focus;
+//   while one is open, or while the window system captures the pointer,
+//   the pointer is grabbed for a 1 x 1 input-only window of our own, so
+//   that a click anywhere reaches the program. Every pointer event carries
+//   its screen position, which is what the window system is told.
+// - Raise only restacks (the "always on top" tick must not take the focus
+//   from the window the user works in); Activate raises and focuses, and
+//   waits for the map of a window the window manager has yet to map.
+// - A move we asked for that the server reports back is ours, not the
+//   window manager's; a move the window manager makes while placing a
+//   window does not stick once the window arrives where we asked.
+// - Pictures go to the server with XPutImage of the changed part from a
+//   copy kept here, which also repaints every exposed area at once; no
+//   request waits for a reply, so a frame costs no round trip.
+// - No input method and no Compose table are opened: keys are translated
+//   from their key symbols alone.
+// - The user-interface thread sleeps in poll() on the X connection and an
+//   eventfd, which Wake signals from any thread.
+// - A lost connection (the server gone, the socket hung up) is told to the
+//   window system once, through pm::input::DisplayLost, on the
+//   user-interface thread; Xlib is kept from ending the process itself.
+// - X errors for windows already closed are logged once and ignored, a
+//   focus request that lost its race with an unmap is dropped, and any
+//   other error is logged rather than ending the process.
+// - The scale of pixel sizes follows the screen's dots per inch (1.0 at 96).
+//
+// Every operation but Wake runs on the user-interface thread.
+
+#include <memory>
+#include <string>
+
+#include "platform/pm/display/display.h"
+
+namespace pm {
+
+class X11Display : public Display {
+ public:
+  // Connects to the X server of DISPLAY; nullptr with the reason when it
+  // does not open or its screen cannot show the pictures.
+  static std::unique_ptr<X11Display> Open(std::string* error);
+
+  // The X window of a surface, 0 when none (for tests and diagnostics).
+  virtual unsigned long WindowOf(SurfaceId id) const = 0;
+  // Whether a window manager runs on the X server right now.
+  virtual bool WindowManagerRunning() const = 0;
+  // X errors ignored so far for windows already closed.
+  virtual int ErrorsIgnored() const = 0;
+};
+
+}  // namespace pm
