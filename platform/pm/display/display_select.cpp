@@ -1,15 +1,12 @@
 // Chooses the display at start-up: TORVIS_DISPLAY "headless", or "sdl" (the
-// default) when the SDL display is built in.
+// default).
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/pm/display/headless_display.h"
-
-#if __has_include("platform/pm/display/sdl_display.h")
-#define TORVIS_HAVE_SDL_DISPLAY 1
-#endif
+#include "platform/pm/display/sdl_display.h"
 
 namespace pm::core {
 
@@ -21,15 +18,10 @@ std::unique_ptr<Display> MakeDisplay() {
     std::fprintf(stderr, "TORVIS_DISPLAY=%s is not a display (use sdl or headless)\n", choice.c_str());
     return nullptr;
   }
-#ifdef TORVIS_HAVE_SDL_DISPLAY
   std::string error;
   auto d = CreateSdlDisplay(&error);
   if (!d) std::fprintf(stderr, "Cannot open the screen: %s\n", error.c_str());
   return d;
-#else
-  std::fprintf(stderr, "The SDL display is not built in; using the headless display\n");
-  return std::make_unique<HeadlessDisplay>();
-#endif
 }
 
 }  // namespace pm::core
