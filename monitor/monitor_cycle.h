@@ -12,6 +12,7 @@
 #include "monitor/counting_semaphore.h"
 #include "platform/os/dos_thread.h"
 #include "platform/pm/pm.h"
+#include "resources/resource_ids.h"
 
 // Released once at main-window start and on every refresh tick; the monitor
 // thread waits on it.
@@ -60,7 +61,3 @@ void BeepLoop();
 // unless the frame is minimised, sets the box's label colour and text.
 void PublishChannel(USHORT controlId, const char* text, bool alarm);
 
-// Control id of channel i (counted from 1) in each pass of the cycle.
-inline constexpr USHORT FanControl(int i) { return USHORT(3000 + i); }
-inline constexpr USHORT TemperatureControl(int i) { return USHORT(3009 + i); }
-inline constexpr USHORT VoltageControl(int i) { return USHORT(3003 + i); }
