@@ -8,19 +8,20 @@
 #include "monitor/reading_value.h"
 #include "platform/os/info_seg.h"
 #include "platform/pm/gfx/cp437.h"
+#include "resources/resource_ids.h"
 
 AlarmHooks alarmHooks;
 
 namespace {
 
-constexpr USHORT FIRST_CONTROL = 3001;
+constexpr USHORT FIRST_CONTROL = CHK_FAN1;
 
 struct HookChannel {
     const char* label;
     ReadingKind kind;
     int slot;
 };
-// By check box id from 3001.
+// By check box id from CHK_FAN1.
 constexpr HookChannel HOOK_CHANNELS[ALARM_HOOK_CHANNELS] = {
     {"Fan1", ReadingKind::Fan, 0},          {"Fan2", ReadingKind::Fan, 1},
     {"Fan3", ReadingKind::Fan, 2},          {"VCore", ReadingKind::Voltage, 0},

@@ -164,6 +164,9 @@ MRESULT EXPENTRY MainDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) 
             if (frameMinimized.load(std::memory_order_relaxed)) break;
             ShowPopupMenu(dialog, mp1);
             return 0;
+        case WM_CYCLE_FAILED:
+            ReportErrorText(CycleFailureText().c_str());
+            return 0;
         case WM_CHAR:
             if (!IsMenuKey(mp1, mp2) || frameMinimized.load(std::memory_order_relaxed)) break;
             ShowPopupMenu(dialog, WindowMiddle(dialog));

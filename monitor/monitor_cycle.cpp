@@ -1,5 +1,7 @@
 #include "monitor/monitor_cycle.h"
 
+#include <optional>
+
 #include "monitor/alarm_hooks.h"
 #include "monitor/reading_text.h"
 #include "platform/os/dos_beep.h"
@@ -16,14 +18,39 @@ std::atomic<HWND> mainDialogWindow{NULLHANDLE};
 namespace {
 constexpr ULONG BEEPER_STACK = 1024;
 constexpr ULONG MONITOR_STACK = 2048;
+
+std::atomic<bool> cycleFailureReported{false};
+std::string cycleFailureText;  // written once, by the first failing cycle
+
+// Hands the calling thread's error to the main sensor window, which shows it
+// on its own thread: this one has no queue to run a box on.
+void ReportCycleFailure() {
+    const std::optional<std::string> text = TakePmErrorText();
+    if (cycleFailureReported.exchange(true, std::memory_order_relaxed)) return;
+    cycleFailureText = text && !text->empty() ? *text : "The monitor thread has no message queue";
+    // The post's lock orders the text before the window reads it.
+    WinPostMsg(mainDialogWindow.load(std::memory_order_relaxed), WM_CYCLE_FAILED, MPVOID, MPVOID);
+}
 }  // namespace
 
-void StartMonitoring() {
+bool StartMonitoring(ThreadStarter start, std::FILE* errors) {
     // The semaphores are constant-initialised with counter 0; only the
     // threads need starting.
-    DosCreateThread(BeepLoop, nullptr, BEEPER_STACK);
-    DosCreateThread(MonitorLoop, nullptr, MONITOR_STACK);
+    bool started = true;
+    if (const APIRET rc = start(BeepLoop, nullptr, BEEPER_STACK); rc != 0) {
+        std::fprintf(errors, "Cannot start the beeper thread (error %u): alarms will not sound\n",
+                     unsigned(rc));
+        started = false;
+    }
+    if (const APIRET rc = start(MonitorLoop, nullptr, MONITOR_STACK); rc != 0) {
+        std::fprintf(errors, "Cannot start the monitor thread (error %u): the readings will not be refreshed\n",
+                     unsigned(rc));
+        started = false;
+    }
+    return started;
 }
+
+const std::string& CycleFailureText() { return cycleFailureText; }
 
 void ReleaseCycle() { refreshSemaphore.Signal(); }
 void RequestCycle() { refreshSemaphore.Notify(); }
@@ -44,6 +71,7 @@ void PublishChannel(USHORT controlId, const char* text, bool alarm) {
 
 void RunMonitorCycle() {
     const HMQ queue = WinCreateMsgQueue(anchorBlock, 0);
+    if (queue == NULLHANDLE) ReportCycleFailure();
     SensorReadings snapshot;
     ReadSelectedSensors(snapshot);
     FollowSnapshot(snapshot);
@@ -61,7 +89,7 @@ void RunMonitorCycle() {
         PublishChannel(VoltageControl(i), text.c_str(), VoltageAlarm(i, snapshot.volts[i - 1]));
     }
     FinishAlarmCycle(alarmHooks, snapshot);
-    WinDestroyMsgQueue(queue);
+    if (queue != NULLHANDLE) WinDestroyMsgQueue(queue);
 }
 
 void MonitorLoop() {

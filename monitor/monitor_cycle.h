@@ -6,9 +6,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
+#include <string>
 
 #include "monitor/counting_semaphore.h"
+#include "platform/os/dos_thread.h"
 #include "platform/pm/pm.h"
+#include "resources/resource_ids.h"
 
 // Released once at main-window start and on every refresh tick; the monitor
 // thread waits on it.
@@ -21,9 +25,19 @@ extern CountingSemaphore beepSemaphore;
 // window is destroyed, so a cycle never reaches a destroyed window through it.
 extern std::atomic<HWND> mainDialogWindow;
 
-// Starts the beeper thread (BeepLoop) and the monitor thread (MonitorLoop);
-// both block at once. Called once at program start-up.
-void StartMonitoring();
+// Starts the beeper thread (BeepLoop) and the monitor thread (MonitorLoop)
+// with start; both block at once. Called once at program start-up, before
+// any window exists: a thread that cannot be started is said in one line on
+// errors, and the result is false. The program goes on without it.
+using ThreadStarter = APIRET (*)(PFNTHREAD procedure, TID* tid, ULONG stackSize);
+bool StartMonitoring(ThreadStarter start = DosCreateThread, std::FILE* errors = stderr);
+
+// Posted to the main sensor window when a cycle could not make its message
+// queue; the window shows CycleFailureText() in the error box. Posted once a
+// run, since the cause does not go away between ticks.
+inline constexpr ULONG WM_CYCLE_FAILED = WM_USER + 0x100;
+// The window system's text for the first failure; written before the post.
+const std::string& CycleFailureText();
 
 // Signal: the first cycle runs even if the monitor thread is not yet waiting.
 void ReleaseCycle();
@@ -34,7 +48,8 @@ void RequestAlarmBeep();
 
 // One refresh: a message queue for the calling thread, one snapshot, the
 // baseline follows it while learning, the twelve channels in the order fans,
-// temperatures, voltages, and the queue destroyed again.
+// temperatures, voltages, and the queue destroyed again. A queue that cannot
+// be made is reported (WM_CYCLE_FAILED) and the cycle goes on without it.
 void RunMonitorCycle();
 // The monitor thread: waits for a release, then runs one cycle, for ever.
 void MonitorLoop();
@@ -46,7 +61,3 @@ void BeepLoop();
 // unless the frame is minimised, sets the box's label colour and text.
 void PublishChannel(USHORT controlId, const char* text, bool alarm);
 
-// Control id of channel i (counted from 1) in each pass of the cycle.
-inline constexpr USHORT FanControl(int i) { return USHORT(3000 + i); }
-inline constexpr USHORT TemperatureControl(int i) { return USHORT(3009 + i); }
-inline constexpr USHORT VoltageControl(int i) { return USHORT(3003 + i); }

@@ -45,6 +45,11 @@ inline constexpr USHORT CHK_M12V = 3009;
 inline constexpr USHORT CHK_TEMP1 = 3010;
 inline constexpr USHORT CHK_TEMP2 = 3011;
 inline constexpr USHORT CHK_TEMP3 = 3012;
+// Channel i (counted from 1) of each kind, in the numbering of the boxes.
+inline constexpr USHORT FanControl(int i) { return USHORT(CHK_FAN1 + i - 1); }
+inline constexpr USHORT VoltageControl(int i) { return USHORT(CHK_VCORE + i - 1); }
+inline constexpr USHORT TemperatureControl(int i) { return USHORT(CHK_TEMP1 + i - 1); }
+static_assert(FanControl(3) == CHK_FAN3 && VoltageControl(6) == CHK_M12V && TemperatureControl(3) == CHK_TEMP3);
 
 // About box.
 inline constexpr USHORT ABOUT_ICON = 1000;

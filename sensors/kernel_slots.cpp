@@ -4,11 +4,18 @@
 #include <cmath>
 #include <numeric>
 #include <string>
-#include <strings.h>
+#include <string_view>
 
 #include "sensors/sensor_readings.h"
 
 namespace {
+
+// Equal in ASCII letters of either case, as the slot names are matched.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+}
 
 // The labels that drivers and sensors.conf files commonly give the rails,
 // matched exactly after the slot names themselves.
@@ -152,7 +159,7 @@ KernelSlotAssignment AssignKernelSlots(const std::vector<KernelFeature>& feature
     Filler f(features);
     for (int slot = 0; slot < KERNEL_SLOT_COUNT; ++slot)
         f.Take(slot, [&](const KernelFeature& x) {
-            return HasOwnLabel(x) && strcasecmp(x.label.c_str(), KERNEL_SLOT_NAMES[slot]) == 0;
+            return HasOwnLabel(x) && EqualsIgnoringCase(x.label, KERNEL_SLOT_NAMES[slot]);
         });
     for (const CommonLabels& rail : COMMON_LABELS)
         f.Take(rail.slot, [&](const KernelFeature& x) {

@@ -33,7 +33,8 @@ HFILE OemHelperOpen() {
     return handle;
 }
 
-PciStatus PciFindDevice(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus, uint8_t& devFunc) {
+PciStatus PciFindDevice(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus, uint8_t& devFunc,
+                        uint8_t* answer) {
     HFILE handle = OemHelperOpen();
     if (handle == 0) return NO_DRIVER;
     PciFindParms parms{OEMHLP_PCI_FIND_DEVICE, device, vendor, index};
@@ -43,6 +44,7 @@ PciStatus PciFindDevice(uint16_t vendor, uint16_t device, uint8_t index, uint8_t
         bus = data.bus;
         devFunc = data.devFunc;
     }
+    if (answer != nullptr) *answer = rc == 0 ? 0 : data.status;
     return Status(rc);
 }
 

@@ -27,7 +27,7 @@ bool GetViaMonitorBase(uint16_t& base) {
     return true;
 }
 
-PciStatus ScanViaFunction(uint16_t vendor, uint16_t device) {
+PciStatus ScanViaFunction(uint16_t vendor, uint16_t device, uint8_t* answer) {
     PciStatus status = 0;
     bool found = false;
     for (unsigned index = 0; status == 0 && !found; ++index) {
@@ -35,7 +35,7 @@ PciStatus ScanViaFunction(uint16_t vendor, uint16_t device) {
             status = PCI_SCAN_EXHAUSTED;
             break;
         }
-        status = PciFindDevice(vendor, device, static_cast<uint8_t>(index), viaBus, viaDevFunc);
+        status = PciFindDevice(vendor, device, static_cast<uint8_t>(index), viaBus, viaDevFunc, answer);
         if (status != 0) break;
         // A function that a kernel driver serves is left to it: no base is
         // assigned, nothing enabled, nothing read.
@@ -58,7 +58,15 @@ PciStatus ScanViaFunction(uint16_t vendor, uint16_t device) {
     return status;
 }
 
-bool DetectViaMonitor() {
-    if (ScanViaFunction(VIA_VENDOR, VIA_596_MONITOR) == 0) return true;
-    return ScanViaFunction(VIA_VENDOR, VIA_686_MONITOR) == 0;
+bool DetectViaMonitor(std::FILE* errors) {
+    uint8_t answer = 0;
+    if (ScanViaFunction(VIA_VENDOR, VIA_596_MONITOR, &answer) == 0) return true;
+    bool unreadable = answer == PCI_ACCESS_FAILED;
+    answer = 0;
+    if (ScanViaFunction(VIA_VENDOR, VIA_686_MONITOR, &answer) == 0) return true;
+    unreadable = unreadable || answer == PCI_ACCESS_FAILED;
+    if (unreadable) {
+        std::fprintf(errors, "Cannot read the PCI configuration space: no VIA monitor can be looked for\n");
+    }
+    return false;
 }

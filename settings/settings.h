@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "resources/resource_ids.h"
+
 // optionFlags bits. Bit 0 and bits 8 to 15 carry no meaning and are kept as
 // they are.
 inline constexpr uint16_t OPT_TITLEBAR = 0x0002;
@@ -39,7 +41,8 @@ static_assert(sizeof(CheckedBox) == 3);
 
 inline constexpr int CHECKED_BOX_COUNT = 12;
 // The first check box id; entry k (0..11) is created with id CHECKED_BOX_FIRST_ID + k.
-inline constexpr uint16_t CHECKED_BOX_FIRST_ID = 3001;
+inline constexpr uint16_t CHECKED_BOX_FIRST_ID = CHK_FAN1;
+static_assert(CHECKED_BOX_FIRST_ID + CHECKED_BOX_COUNT - 1 == CHK_TEMP3);
 
 struct Settings {
     // Options block, 16 bytes.

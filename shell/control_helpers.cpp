@@ -1,6 +1,8 @@
 #include "shell/control_helpers.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/os/dos_beep.h"
 #include "shell/program_values.h"
@@ -46,20 +48,29 @@ bool ControlContainsPoint(HWND parent, USHORT id, MPARAM point) {
     return true;
 }
 
-void ReportPmError() {
+std::optional<std::string> TakePmErrorText() {
     ERRINFO* info = WinGetErrorInfo(anchorBlock);
-    if (info == nullptr) return;
+    if (info == nullptr) return std::nullopt;
     // The first message text: offaoffszMsg locates an array of 16-bit
     // offsets, each counted from the start of the record.
     const char* record = reinterpret_cast<const char*>(info);
-    const char* text = "";
+    std::string text;
     if (info->cDetailLevel > 0) {
         USHORT offset = 0;
         std::memcpy(&offset, record + info->offaoffszMsg, sizeof offset);
         text = record + offset;
     }
+    WinFreeErrorInfo(info);
+    return text;
+}
+
+void ReportErrorText(const char* text) {
     const HWND owner = WinQueryActiveWindow(HWND_DESKTOP);
     WinMessageBox(HWND_DESKTOP, owner, text, "Error Returned", 0,
                   MB_OK | MB_ICONHAND | MB_MOVEABLE);
-    WinFreeErrorInfo(info);
+}
+
+void ReportPmError() {
+    const std::optional<std::string> text = TakePmErrorText();
+    if (text) ReportErrorText(text->c_str());
 }

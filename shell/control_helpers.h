@@ -4,6 +4,9 @@
 // a wrong id yields NULLHANDLE and the call on it fails without effect.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/os/os_types.h"
 #include "platform/pm/pm.h"
 
@@ -32,3 +35,11 @@ bool ControlContainsPoint(HWND parent, USHORT id, MPARAM point);
 // Shows the last window-system error of anchorBlock in a box titled
 // "Error Returned"; shows nothing when no error is pending.
 void ReportPmError();
+
+// The text of the calling thread's last window-system error, which reading
+// clears; nullopt when none is pending.
+std::optional<std::string> TakePmErrorText();
+
+// The "Error Returned" box with a text of the caller's, owned by the window
+// active at that moment. For an error that another thread met.
+void ReportErrorText(const char* text);

@@ -93,6 +93,13 @@ void Window::Create(const char* classNameText, const char* titleText, ULONG crea
     RegisterWindowClass();
     frame = WinCreateStdWindow(HWND_DESKTOP, WINDOW_FRAME_STYLE, &creationFlags, className, title,
                                WINDOW_CLIENT_STYLE, resourceModule, WINDOW_RESOURCE_ID, &client);
+    if (frame == NULLHANDLE) {
+        // Nothing to run: say why, and let the main loop end at once, so the
+        // program leaves through its orderly shutdown.
+        ReportPmError();
+        if (!WinPostQueueMsg(messageQueue, WM_QUIT, MPVOID, MPVOID)) ReportPmError();
+        return;
+    }
     AfterCreate();
 }
 

@@ -28,6 +28,8 @@ public:
 
     // Loads the resource module unless resourcesInProgram, binds this object
     // to the client created by WinCreateStdWindow, then calls AfterCreate.
+    // When the window cannot be created, shows the error (ReportPmError),
+    // posts WM_QUIT to messageQueue and returns without AfterCreate.
     // className is kept by pointer and must outlive the object; title is
     // copied and cut to 63 characters.
     void Create(const char* className, const char* title, ULONG creationFlags,

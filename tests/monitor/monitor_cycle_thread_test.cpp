@@ -3,10 +3,12 @@
 // and a window that goes away while a cycle runs.
 #include "tests/monitor/main_window_fixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fstream>
 #include <sstream>
@@ -279,6 +281,38 @@ TEST_F(MonitorCycle, TicksGoOnWhileTheSetupDialogOrTheAboutBoxIsOpen) {
         EXPECT_FALSE(ended.load()) << box.name;
         DrainSemaphores();
     }
+}
+
+// A cycle on a thread that already has a queue cannot make its own: the
+// window shows the window system's reason in the error box, once a run, and
+// the readings still reach the labels.
+TEST_F(MonitorCycle, AQueueThatCannotBeMadeIsShownOnceInTheErrorBox) {
+    Load();
+    RunMonitorCycle();  // on this thread, which has its queue
+    EXPECT_EQ(Label(CHK_FAN1), "4500 rpm");
+    EXPECT_NE(CycleFailureText().find("already has a queue"), std::string::npos) << CycleFailureText();
+    std::vector<std::string> boxTexts;
+    PostStep([&] {
+        const HWND box = WinQueryActiveWindow(HWND_DESKTOP);
+        char text[256] = {};
+        WinQueryWindowText(box, sizeof text, text);
+        boxTexts.emplace_back(text);
+        for (HWND child = WinQueryWindow(box, QW_TOP); child != NULLHANDLE;
+             child = WinQueryWindow(child, QW_NEXT)) {
+            WinQueryWindowText(child, sizeof text, text);
+            boxTexts.emplace_back(text);
+        }
+        WinPostMsg(box, WM_COMMAND, MPFROMSHORT(MBID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+    });
+    Pump();  // the report, whose box runs the step
+    ASSERT_FALSE(boxTexts.empty()) << "no box came";
+    EXPECT_EQ(boxTexts.front(), "Error Returned");
+    EXPECT_NE(std::find(boxTexts.begin(), boxTexts.end(), CycleFailureText()), boxTexts.end());
+
+    RunMonitorCycle();
+    QMSG pending;
+    EXPECT_FALSE(WinPeekMsg(anchorBlock, &pending, dialog, WM_CYCLE_FAILED, WM_CYCLE_FAILED, PM_NOREMOVE))
+        << "the same failure again is not shown again";
 }
 
 TEST_F(MonitorCycle, ACycleAfterTheWindowEndedTouchesNothing) {

@@ -80,4 +80,33 @@ TEST_F(PciAccessTest, FailedRequestsPassANonZeroStatusAndLeaveOutputs) {
     EXPECT_EQ(host->calls.size(), 3u);
 }
 
+// The reply's status byte keeps a tree without the function apart from one
+// that cannot be read; the call's own status is the same for both.
+TEST_F(PciAccessTest, FindHandsBackTheStatusByteOfTheReply) {
+    struct Case {
+        const char* name;
+        PciStatus hostStatus;
+        uint8_t index;
+        uint8_t answer;
+    };
+    const Case cases[] = {
+        {"found", PCI_OK, 0, 0},
+        {"not found", PCI_OK, 5, PCI_DEVICE_NOT_FOUND},
+        {"unreadable", PCI_ACCESS_FAILED, 0, PCI_ACCESS_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PciStatus status = c.hostStatus;
+        host->fail = [status](const std::string&) { return status; };
+        uint8_t bus = 0, devFunc = 0, answer = 0xEE;
+        const PciStatus rc = PciFindDevice(0x1106, 0x3057, c.index, bus, devFunc, &answer);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(rc == 0, c.answer == 0);
+    }
+    host->present = false;
+    uint8_t bus = 0, devFunc = 0, answer = 0xEE;
+    EXPECT_EQ(PciFindDevice(0x1106, 0x3057, 0, bus, devFunc, &answer), 1);
+    EXPECT_EQ(answer, 0xEE) << "no reply without the driver";
+}
+
 }  // namespace

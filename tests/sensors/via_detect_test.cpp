@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
 #include "platform/hw/hardware.h"
 #include "platform/hw/recording_port_bus.h"
 #include "platform/os/info_seg.h"
@@ -190,6 +195,64 @@ TEST_F(ViaDetectTest, ScanEndsAfterIndex255WhenTheFindNeverRunsOut) {
     int finds = 0;
     for (const std::string& c : host->calls) finds += c.rfind("find", 0) == 0;
     EXPECT_EQ(finds, 256);
+}
+
+}  // namespace
+
+namespace {
+
+// What DetectViaMonitor says on its error stream, and its result.
+std::pair<bool, std::string> DetectSaying() {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* errors = open_memstream(&buffer, &size);
+    EXPECT_NE(errors, nullptr);
+    const bool found = DetectViaMonitor(errors);
+    std::fclose(errors);
+    std::string said(buffer, size);
+    std::free(buffer);
+    return {found, said};
+}
+
+// A tree that cannot be read is said on stderr; one without the function,
+// or without the driver, is the quiet "no chip" it always was.
+TEST_F(ViaDetectTest, AnUnreadablePciTreeIsSaidAndAnEmptyOneIsNot) {
+    const std::string unreadable = "Cannot read the PCI configuration space: no VIA monitor can be looked for\n";
+    struct Case {
+        const char* name;
+        bool present;
+        PciStatus findStatus;  // of every find; PCI_OK: the tree answers "not found"
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no function", true, PCI_OK, ""},
+        {"no driver", false, PCI_OK, ""},
+        {"unreadable tree", true, PCI_ACCESS_FAILED, unreadable.c_str()},
+        {"bad register", true, PCI_BAD_REGISTER, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        host->present = c.present;
+        const PciStatus status = c.findStatus;
+        host->fail = [status](const std::string& call) {
+            return call.rfind("find", 0) == 0 ? status : PciStatus{PCI_OK};
+        };
+        const auto [found, said] = DetectSaying();
+        EXPECT_FALSE(found);
+        EXPECT_EQ(said, c.said);
+        EXPECT_TRUE(ports->Events().empty());
+    }
+    // Found on the second scan after the first met an unreadable tree: no word.
+    SetUp();
+    AddFunction(0x3057, FN686, 0xE001, 0x0001);
+    Temperature(0xE000, 0x80);
+    host->fail = [](const std::string& call) {
+        return call.rfind("find 1106:3050", 0) == 0 ? PciStatus{PCI_ACCESS_FAILED} : PciStatus{PCI_OK};
+    };
+    const auto [found, said] = DetectSaying();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(said, "");
 }
 
 }  // namespace

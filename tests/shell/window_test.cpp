@@ -111,6 +111,32 @@ TEST(WindowCreate, TitleOf63CharactersStaysWholeLongerIsCut) {
     }
 }
 
+// A client that refuses WM_CREATE, so the standard window cannot be made.
+class RefusingWindow : public RecordingWindow {
+public:
+    MRESULT HandleMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) override {
+        if (msg == WM_CREATE) return MRESULT(TRUE);
+        return RecordingWindow::HandleMessage(hwnd, msg, mp1, mp2);
+    }
+};
+
+TEST(WindowCreate, AWindowThatCannotBeCreatedIsReportedAndEndsTheMainLoop) {
+    DrainQueue();
+    RefusingWindow w;
+    BoxWatcher watcher({"Error Returned"});
+    watcher.Arm();
+    w.Create("TESTREFUSE", "refused", TEST_FLAGS, true);
+    EXPECT_EQ(w.frame, NULLHANDLE);
+    EXPECT_EQ(w.afterCreateCalls, 0) << "nothing runs on a window that is not there";
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    const std::vector<std::string>& texts = watcher.seen[0].texts;
+    EXPECT_EQ(texts.front(), "Error Returned");
+    EXPECT_GT(texts.size(), 1u);
+    // The queue now ends the main loop: one WM_QUIT is waiting.
+    EXPECT_EQ(DrainQueue(), 1);
+    w.Destroy();  // the orderly shutdown after it touches nothing
+}
+
 TEST(WindowCreate, EachCreateRegistersTheClassAgain) {
     RecordingWindow first;
     RecordingWindow second;
