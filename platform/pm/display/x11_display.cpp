@@ -1023,7 +1023,7 @@ void X11DisplayImpl::Wait(int timeoutMs) {
   // A capture asked for before the grab could be taken is taken now.
   UpdateCapture();
   if (!connectionBroken.load()) XFlush(x_);
-  if (connectionBroken.load()) ConnectionLost("the connection to the X server was lost");
+  if (connectionBroken.load()) ConnectionLost("the X server closed the connection");
 }
 
 void X11DisplayImpl::Wake() {

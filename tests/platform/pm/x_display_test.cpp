@@ -366,7 +366,7 @@ TEST_F(X11DisplayTest, LostConnectionEndsTheProgramWithItsReason) {
         std::exit(0);
       },
       [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 3; },
-      "lost the connection to the display \\(the connection to the X server was lost\\)");
+      "lost the connection to the display \\(the X server closed the connection\\)");
 }
 
 }  // namespace
