@@ -1,6 +1,7 @@
 // The default window procedure: background painting, WM_CLOSE, and the
 // mouse button 2, keys and system commands that a control hands to its owner.
 
+#include "platform/pm/controls/style_painter.h"
 #include "platform/pm/core.h"
 
 using namespace pm;
@@ -22,7 +23,7 @@ MRESULT EXPENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
       }
       RECTL rcl{p.Dirty().x, p.Dirty().y, p.Dirty().Right(), p.Dirty().Top()};
       if (!isClient || WinSendMsg(hwnd, WM_ERASEBACKGROUND, 0, MPFROMP(&rcl)))
-        p.Canvas().FillRect(p.Bounds(), pm::BackgroundColor(hwnd));
+        controls::PaintWindowBackground(p.Canvas(), p.Bounds(), pm::BackgroundColor(hwnd));
       return 0;
     }
     case WM_ERASEBACKGROUND:
