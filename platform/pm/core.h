@@ -215,6 +215,11 @@ void DestroyNow(HWND hwnd);
 
 // The surface kind the next top-level window created on this thread gets.
 void SetNextSurfaceKind(SurfaceKind kind);
+// Makes a surface for a window that just became a child of the desktop
+// (lock held on entry; released around the display call), and takes one
+// away (lock NOT held).
+void CreateSurfaceLocked(Guard& lk, Window* w);
+void DestroySurface(HWND h);
 
 // Pointer and modality (lock held).
 HWND CaptureWindow();

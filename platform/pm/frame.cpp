@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/pm/controls/style_painter.h"
 #include "platform/pm/core.h"
 #include "platform/pm/frame_state.h"
 
@@ -168,7 +169,6 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT: {
       pm::PaintScope p(hwnd);
       if (!p.Ok()) return 0;
-      p.Canvas().FillRect(p.Bounds(), pm::BackgroundColor(hwnd));
       LONG b;
       {
         Guard lk(Lock());
@@ -176,7 +176,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         auto* st = w ? dynamic_cast<FrameState*>(w->state.get()) : nullptr;
         b = w ? BorderOf(w, st ? st->fcf : 0) : 0;
       }
-      if (b > 0) p.Canvas().Bevel(p.Bounds(), true, int(b));
+      controls::PaintFrame(p.Canvas(), p.Bounds(), pm::BackgroundColor(hwnd), int(b));
       return 0;
     }
     case WM_CLOSE: {

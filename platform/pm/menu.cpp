@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/pm/controls/style_painter.h"
 #include "platform/pm/core.h"
 #include "platform/pm/gfx/canvas.h"
 #include "platform/pm/resources_internal.h"
@@ -312,34 +313,23 @@ void Paint(HWND h) {
   MenuState* st = StateOf(h);
   if (!p.Ok() || !st) return;
   gfx::Canvas& c = p.Canvas();
-  c.FillRect(p.Bounds(), gfx::kDialogBackground);
-  c.Bevel(p.Bounds(), true, Border());
+  controls::PaintMenuBackground(c, p.Bounds(), Border());
   gfx::Font& f = pm::WindowFont(h);
+  const controls::MenuItemMargins margins{LeftMargin(), RightMargin(), Scaled(6)};
   for (int i = 0; i < int(st->items.size()); ++i) {
     const MenuItem& it = st->items[size_t(i)];
     gfx::Rect r = ItemRect(h, *st, i);
     if (IsSeparator(it)) {
       int y = r.y + r.cy / 2;
-      c.HLine(r.x + Scaled(2), y, r.cx - Scaled(4), gfx::kBevelDark);
-      c.HLine(r.x + Scaled(2), y - 1, r.cx - Scaled(4), gfx::kBevelLight);
+      controls::PaintMenuSeparator(c, {r.x + Scaled(2), y - 1, r.cx - Scaled(4), 2});
       continue;
     }
-    bool hi = i == st->highlighted;
-    if (hi) c.FillRect(r, gfx::kMenuHighlight);
-    gfx::Color fg = (it.attr & MIA_DISABLED) ? gfx::kDisabledText
-                    : hi                     ? gfx::kMenuHighlightText
-                                             : gfx::kWindowText;
-    if (it.attr & MIA_CHECKED) {
-      int s = std::min(LeftMargin(), r.cy) - Scaled(6);
-      gfx::Rect box{r.x + (LeftMargin() - s) / 2, r.y + (r.cy - s) / 2, s, s};
-      c.CheckMark(box, fg);
-    }
-    gfx::Rect tr{r.x + LeftMargin(), r.y, r.cx - LeftMargin() - RightMargin(), r.cy};
-    c.Text(tr, it.text, f, fg, gfx::kTextLeft | gfx::kTextVCenter | gfx::kTextMnemonic);
-    if (it.submenu) {
-      int s = r.cy / 3, x0 = r.Right() - RightMargin() / 2 - s / 2, yc = r.y + r.cy / 2;
-      for (int k = 0; k <= s; ++k) c.VLine(x0 + k, yc - (s - k), 2 * (s - k) + 1, fg);
-    }
+    controls::MenuItemLook look;
+    look.highlighted = i == st->highlighted;
+    look.disabled = it.attr & MIA_DISABLED;
+    look.checked = it.attr & MIA_CHECKED;
+    look.submenu = it.submenu != 0;
+    controls::PaintMenuItem(c, r, it.text, f, look, margins);
   }
 }
 

@@ -26,22 +26,31 @@ SensorReadings Snapshot(uint16_t fan1, uint16_t fan2, uint16_t fan3) {
     return r;
 }
 
-// A baseline as BeginBaseline leaves it, with the given first snapshot.
+// Learning begins as the program begins it (BeginBaseline on the selected
+// chip), with the given snapshot as the first one read.
 void StartLearning(const SensorReadings& first) {
-    alarmBaseline.learning = true;
-    for (uint16_t& last : alarmBaseline.lastFan) last = 1;
-    alarmBaseline.stableCount = 0;
+    BeginBaseline();
     alarmBaseline.reference = first;
 }
 
+// Each test runs on an emulated Winbond-class board, so BeginBaseline has a
+// chip to read.
 class ReadingText : public ::testing::Test {
 protected:
     void SetUp() override {
+        Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(ParseScenario("board winbond\n", "reading_text.scenario", scenario, error)) << error;
+        auto board = BuildScenarioBoard(scenario, [] { return uint64_t(0); }, error);
+        ASSERT_TRUE(board) << error;
+        InstallBoard(board);
+        ASSERT_EQ(SelectChip(), CHIP_WINBOND);
         settings = Settings{};
         SetDefaults();
         StartLearning(Snapshot(3000, 3000, 3000));
         alarmBaseline.learning = false;
     }
+    void TearDown() override { InstallHostHardware(); }
 };
 
 struct VoltageCase {
@@ -407,8 +416,6 @@ TEST_P(Baseline, BeginsLearningFromAFreshSnapshot) {
     alarmBaseline.reference = SensorReadings{};
     BeginBaseline();
     EXPECT_TRUE(alarmBaseline.learning);
-    for (uint16_t last : alarmBaseline.lastFan) EXPECT_EQ(last, 1);
-    EXPECT_EQ(alarmBaseline.stableCount, 0);
 
     SensorReadings direct{};
     ReadSelectedSensors(direct);
@@ -423,6 +430,34 @@ TEST_P(Baseline, BeginsLearningFromAFreshSnapshot) {
     SetDefaults();
     for (int i = 1; i <= 6; ++i) EXPECT_FALSE(VoltageAlarm(i, direct.volts[i - 1])) << i;
     for (int i = 1; i <= 3; ++i) EXPECT_FALSE(FanAlarm(i, direct.fans[i - 1])) << i;
+}
+
+// A new start forgets the settle test of an earlier one: the first reading of
+// each fan is compared with the start value 1, and learning ends with the
+// tenth settled reading counted from the start.
+TEST_P(Baseline, BeginningAgainRestartsTheSettleTest) {
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ParseScenario(GetParam(), "baseline.scenario", scenario, error)) << error;
+    auto board = BuildScenarioBoard(scenario, [] { return uint64_t(0); }, error);
+    ASSERT_TRUE(board) << error;
+    InstallBoard(board);
+    ASSERT_NE(SelectChip(), CHIP_NONE);
+    settings = Settings{};
+    SetDefaults();
+    for (int fan = 1; fan <= 3; ++fan) {
+        SCOPED_TRACE("fan " + std::to_string(fan));
+        alarmBaseline.learning = false;
+        for (uint16_t& last : alarmBaseline.lastFan) last = 777;
+        alarmBaseline.stableCount = FAN_SETTLE_READINGS - 1;
+        BeginBaseline();
+        for (int reading = 1; reading < FAN_SETTLE_READINGS; ++reading) {
+            FormatFan(fan, 1);
+            ASSERT_TRUE(alarmBaseline.learning) << "reading " << reading;
+        }
+        FormatFan(fan, 1);
+        EXPECT_FALSE(alarmBaseline.learning);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothChips, Baseline,

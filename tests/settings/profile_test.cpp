@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,9 +105,18 @@ protected:
     fs::path dir = scratch.Path(), previous;
 };
 
+// The defaults of a first run, as the profile holds them after its save.
+// Every persisted field starts as garbage (only the reserved word is zero, as
+// in the program's zero-initialised record), so a field the defaults miss
+// shows in the file.
 TEST_F(Persistence, FirstRunCreatesTheProfileWithThreeValues) {
     ASSERT_FALSE(fs::exists("torvis.INI"));
-    RunProgram({}, [] {});
+    std::memset(&settings, 0xA5, sizeof settings);
+    settings.reserved1 = 0;
+    SetDefaults();
+    Start({});
+    LoadSettings();
+    SaveSettings();
     ASSERT_TRUE(fs::exists(dir / "torvis.INI"));
     EXPECT_EQ(Stored("WindowPos").size(), 4u);
     EXPECT_EQ(Stored("Options").size(), 16u);

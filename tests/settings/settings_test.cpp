@@ -6,29 +6,20 @@
 
 namespace {
 
-TEST(Settings, DefaultsOfAFirstRun) {
+// The persisted defaults are checked by what the profile holds after a first
+// run (profile_test.cpp); these are the run-time-only values, which no profile
+// holds.
+TEST(Settings, RunTimeDefaultsOfAFirstRun) {
     std::memset(&settings, 0xA5, sizeof settings);
-    settings.reserved1 = 0;
     SetDefaults();
-    EXPECT_EQ(settings.reserved1, 0);
-    EXPECT_EQ(settings.refreshInterval, 2000);
-    EXPECT_EQ(settings.voltageLimit, 5);
-    EXPECT_EQ(settings.rpmLimit, 20);
-    EXPECT_EQ(settings.reserved2, 50);
-    EXPECT_EQ(settings.temperatureLimit, 60);
-    EXPECT_EQ(settings.sliderSelect, 5016);
-    EXPECT_EQ(settings.optionFlags, OPT_TITLEBAR | OPT_CELSIUS);
-    EXPECT_EQ(settings.optionFlags & OPT_VIEW_MASK, 0);  // view "All"
-    EXPECT_EQ(settings.optionFlags & OPT_ALWAYS_ON_TOP, 0);
-    EXPECT_EQ(settings.windowX, 100);
-    EXPECT_EQ(settings.windowY, 100);
-    for (int k = 0; k < CHECKED_BOX_COUNT; ++k) {
-        EXPECT_EQ(uint16_t(settings.checkedBoxes[k].id), 3001 + k);
-        EXPECT_EQ(settings.checkedBoxes[k].checked, 0);
-    }
     EXPECT_EQ(settings.startHidden, 0);
     EXPECT_EQ(settings.fanDivisor, 1);
     EXPECT_EQ(settings.saveOnExit, 1);
+    EXPECT_EQ(RefreshTimerPeriod(), 2000u) << "the refresh timer ticks every 2 s";
+    EXPECT_TRUE(OptionSet(OPT_TITLEBAR));
+    EXPECT_TRUE(OptionSet(OPT_CELSIUS));
+    EXPECT_FALSE(OptionSet(OPT_ALWAYS_ON_TOP));
+    EXPECT_EQ(settings.optionFlags & OPT_VIEW_MASK, 0) << "view All";
 }
 
 TEST(Settings, OptionBitsAndViewMask) {

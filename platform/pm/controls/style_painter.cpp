@@ -270,4 +270,42 @@ void PaintSystemMenuButton(Canvas& canvas, const Rect& bounds, const gfx::Bitmap
   }
 }
 
+void PaintWindowBackground(Canvas& canvas, const Rect& bounds, Color background) {
+  canvas.FillRect(bounds, background);
+}
+
+void PaintFrame(Canvas& canvas, const Rect& bounds, Color background, int border) {
+  canvas.FillRect(bounds, background);
+  if (border > 0) canvas.Bevel(bounds, true, border);
+}
+
+void PaintMenuBackground(Canvas& canvas, const Rect& bounds, int border) {
+  canvas.FillRect(bounds, gfx::kDialogBackground);
+  canvas.Bevel(bounds, true, border);
+}
+
+void PaintMenuSeparator(Canvas& canvas, const Rect& line) {
+  canvas.HLine(line.x, line.y + 1, line.cx, gfx::kBevelDark);
+  canvas.HLine(line.x, line.y, line.cx, gfx::kBevelLight);
+}
+
+void PaintMenuItem(Canvas& canvas, const Rect& r, std::string_view text, gfx::Font& font,
+                   const MenuItemLook& look, const MenuItemMargins& margins) {
+  if (look.highlighted) canvas.FillRect(r, gfx::kMenuHighlight);
+  Color fg = look.disabled      ? gfx::kDisabledText
+             : look.highlighted ? gfx::kMenuHighlightText
+                                : gfx::kWindowText;
+  if (look.checked) {
+    int s = std::min(margins.left, r.cy) - margins.checkInset;
+    Rect box{r.x + (margins.left - s) / 2, r.y + (r.cy - s) / 2, s, s};
+    canvas.CheckMark(box, fg);
+  }
+  Rect tr{r.x + margins.left, r.y, r.cx - margins.left - margins.right, r.cy};
+  canvas.Text(tr, text, font, fg, gfx::kTextLeft | gfx::kTextVCenter | gfx::kTextMnemonic);
+  if (look.submenu) {  // a solid triangle pointing right
+    int s = r.cy / 3, x0 = r.Right() - margins.right / 2 - s / 2, yc = r.y + r.cy / 2;
+    for (int k = 0; k <= s; ++k) canvas.VLine(x0 + k, yc - (s - k), 2 * (s - k) + 1, fg);
+  }
+}
+
 }  // namespace controls

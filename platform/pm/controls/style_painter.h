@@ -1,5 +1,6 @@
 // The look of every built-in control, in one place: bevels, check boxes,
-// radio buttons, group boxes, texts, scroll bars and the frame's controls.
+// radio buttons, group boxes, texts, scroll bars, frames and their controls,
+// and menus.
 // The controls decide what to show; these functions only draw it, so that a
 // change of look touches this file alone.
 #pragma once
@@ -81,5 +82,37 @@ enum class FrameGlyph { kMinimize, kMaximize, kRestore, kHide, kSystemMenu };
 void PaintFrameButton(gfx::Canvas& canvas, const gfx::Rect& bounds, FrameGlyph glyph,
                       bool pressed);
 void PaintSystemMenuButton(gfx::Canvas& canvas, const gfx::Rect& bounds, const gfx::Bitmap* icon);
+
+// A window's background: what a window without a look of its own shows, and
+// what a dialog shows between its controls.
+void PaintWindowBackground(gfx::Canvas& canvas, const gfx::Rect& bounds, gfx::Color background);
+// A frame (a dialog's too): its background and, when border is above 0, a
+// raised bevel of that many pixels around its edge.
+void PaintFrame(gfx::Canvas& canvas, const gfx::Rect& bounds, gfx::Color background, int border);
+
+// A popup menu's body: the background with a raised bevel of border pixels.
+void PaintMenuBackground(gfx::Canvas& canvas, const gfx::Rect& bounds, int border);
+// A separator between menu items: an etched line, its dark row at the top of
+// line and its light row below it.
+void PaintMenuSeparator(gfx::Canvas& canvas, const gfx::Rect& line);
+// How a menu item shows: highlighted (under the pointer or the keyboard),
+// disabled, checked, and whether it opens a submenu.
+struct MenuItemLook {
+  bool highlighted = false;
+  bool disabled = false;
+  bool checked = false;
+  bool submenu = false;
+};
+// Where the parts of a menu item lie: the check mark centred in the left
+// margin (checkInset pixels smaller than the margin or the item's height,
+// whichever is less), the text between the margins, the submenu arrow in
+// the right margin.
+struct MenuItemMargins {
+  int left = 0;
+  int right = 0;
+  int checkInset = 0;
+};
+void PaintMenuItem(gfx::Canvas& canvas, const gfx::Rect& r, std::string_view text, gfx::Font& font,
+                   const MenuItemLook& look, const MenuItemMargins& margins);
 
 }  // namespace controls
