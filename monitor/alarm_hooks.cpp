@@ -64,8 +64,9 @@ std::string HostTimestamp() {
     char text[40];
     // %z gives "+0200"; ISO 8601's extended form wants "+02:00".
     const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-    std::string stamp(text, n);
-    if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");
+    if (n < 5) return std::string(text, n);
+    std::string stamp(text, n - 2);
+    stamp.append(":").append(text + n - 2, 2);
     return stamp;
 }
 
