@@ -213,7 +213,7 @@ TEST_F(DialogOnScreen, AboutDialogShowsIconNameTextAndOk) {
     ExpectControls(kAboutFrame, kAboutControls);
     EXPECT_EQ(ABOUT_OK, CMD_SETUP) << "OK shares the number of the setup command";
     EXPECT_EQ(ABOUT_ICON, ICON_MAIN);
-    EXPECT_EQ(TextOf(WinWindowFromID(dlg_, ABOUT_ICON)), "#" + std::to_string(ICON_MAIN));
+    EXPECT_EQ(TextOf(WinWindowFromID(dlg_, ABOUT_ICON)), std::string("#").append(std::to_string(ICON_MAIN)));
 }
 
 TEST_F(DialogOnScreen, SetupDialogShowsItsControls) {
