@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/hw/pci_host.h"
 #include "platform/os/os_types.h"
-
-using PciStatus = uint16_t;
 
 // The driver handle, or 0 when it cannot be opened.
 HFILE OemHelperOpen();
