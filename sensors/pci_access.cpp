@@ -1,11 +1,6 @@
 #include "sensors/pci_access.h"
 
-#include <bit>
-
 #include "platform/os/dos_device.h"
-
-// The packets are laid out in memory as the driver reads them.
-static_assert(std::endian::native == std::endian::little);
 
 namespace {
 constexpr PciStatus NO_DRIVER = 1;

@@ -12,7 +12,7 @@ namespace WinBIO {
 namespace {
 
 uint8_t Chip_BUSY() {
-    return static_cast<uint8_t>(ActivePortBus()->In(WINBOND_INDEX_PORT) >> 7);
+    return static_cast<uint8_t>(ActivePortBus()->In(WINBOND_INDEX_PORT) >> WINBOND_BUSY_SHIFT);
 }
 
 // Waits, with a bound, until the chip drops its busy flag.
@@ -23,7 +23,7 @@ void WaitWhileBusy() {
 }
 
 uint8_t DivisorFromBits(uint8_t fanDivRegister, int shift) {
-    return static_cast<uint8_t>(1u << ((fanDivRegister >> shift) & 3));
+    return static_cast<uint8_t>(1u << ((fanDivRegister >> shift) & WINBOND_FAN_DIV_FIELD));
 }
 
 }  // namespace
@@ -42,15 +42,15 @@ uint8_t Chip_READ(uint8_t index) {
     return bus->In(WINBOND_DATA_PORT);
 }
 
-uint8_t Chip_FANDIV2() { return DivisorFromBits(Chip_READ(0x47), 6); }
+uint8_t Chip_FANDIV2() { return DivisorFromBits(Chip_READ(WINBOND_FANDIV_REGISTER), WINBOND_FAN2_DIV_SHIFT); }
 
-uint8_t Chip_FANDIV1() { return DivisorFromBits(Chip_READ(0x47), 4); }
+uint8_t Chip_FANDIV1() { return DivisorFromBits(Chip_READ(WINBOND_FANDIV_REGISTER), WINBOND_FAN1_DIV_SHIFT); }
 
 uint8_t Chip_EXIST() {
     std::shared_ptr<PortBus> bus = ActivePortBus();
-    bus->Out(WINBOND_INDEX_PORT, 0x20);
+    bus->Out(WINBOND_INDEX_PORT, WINBOND_PROBE_INDEX);
     (void)bus->In(WINBOND_DATA_PORT);
-    return bus->In(WINBOND_INDEX_PORT) == 0x20 ? 1 : 0;
+    return bus->In(WINBOND_INDEX_PORT) == WINBOND_PROBE_INDEX ? 1 : 0;
 }
 
 }  // namespace WinBIO

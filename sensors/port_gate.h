@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-inline constexpr uint16_t WINBOND_INDEX_PORT = 0x295;
-inline constexpr uint16_t WINBOND_DATA_PORT = 0x296;
-inline constexpr uint8_t WINBOND_BUSY_BIT = 0x80;
+#include "platform/hw/winbond_registers.h"
 
 // The busy wait polls every 10 ms and gives up after this many polls (about
 // 0.2 s): a real chip clears its busy flag within microseconds, and a chip

@@ -4,16 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/hw/via_registers.h"
 #include "sensors/pci_access.h"
 
-inline constexpr uint16_t VIA_VENDOR = 0x1106;
-inline constexpr uint16_t VIA_596_MONITOR = 0x3050;  // PCI function 3
-inline constexpr uint16_t VIA_686_MONITOR = 0x3057;  // PCI function 4
-inline constexpr uint8_t VIA_BASE_REGISTER = 0x70;
-inline constexpr uint8_t VIA_ENABLE_REGISTER = 0x74;
-inline constexpr uint32_t VIA_BASE_MASK = 0xFF80;
+// The base assigned when the base register holds none.
 inline constexpr uint32_t VIA_DEFAULT_BASE = 0x6000;
-inline constexpr uint32_t VIA_ENABLE_BIT = 0x0001;
 // Status of a scan that ran past the last index without an answer.
 inline constexpr PciStatus PCI_SCAN_EXHAUSTED = 0xFF;
 

@@ -44,19 +44,19 @@ void RefreshViaRegisters(bool force) {
         if (now < viaState.lastRefreshMs) viaState.lastRefreshMs = now;
         if (now - viaState.lastRefreshMs <= VIA_CACHE_MS) return;
     }
-    writeValue(VIA_CONFIG, VIA_CONFIG_START_READ);
+    writeValue(VIA_CONFIG, VIA_CONFIG_STOP);
     for (int i = 0; i < VOLT_COUNT; ++i) viaState.rawVolts[i] = readValue(VIA_VOLT_REGISTERS[i]);
     for (int i = 0; i < FAN_COUNT; ++i) viaState.rawFanCounts[i] = readValue(VIA_FAN_REGISTERS[i]);
     for (int i = 0; i < TEMP_COUNT; ++i)
-        viaState.rawTemps[i] = static_cast<uint16_t>(readValue(VIA_TEMP_REGISTERS[i]) << 2);
-    viaState.rawTemps[0] |= (readValue(VIA_TEMP0_LOW) >> 6) & 3;
-    viaState.rawTemps[1] |= (readValue(VIA_TEMP12_LOW) >> 4) & 3;
-    viaState.rawTemps[2] |= (readValue(VIA_TEMP12_LOW) >> 6) & 3;
+        viaState.rawTemps[i] = static_cast<uint16_t>(readValue(VIA_TEMP_REGISTERS[i]) << VIA_TEMP_LOW_BITS);
+    viaState.rawTemps[0] |= (readValue(VIA_TEMP0_LOW) >> VIA_TEMP0_LOW_SHIFT) & VIA_FIELD;
+    viaState.rawTemps[1] |= (readValue(VIA_TEMP12_LOW) >> VIA_TEMP1_LOW_SHIFT) & VIA_FIELD;
+    viaState.rawTemps[2] |= (readValue(VIA_TEMP12_LOW) >> VIA_TEMP2_LOW_SHIFT) & VIA_FIELD;
     uint8_t fanDiv = readValue(VIA_FANDIV);
-    viaState.fanDivExp[0] = (fanDiv >> 4) & 3;
-    viaState.fanDivExp[1] = (fanDiv >> 6) & 3;
+    viaState.fanDivExp[0] = (fanDiv >> VIA_FAN0_DIV_SHIFT) & VIA_FIELD;
+    viaState.fanDivExp[1] = (fanDiv >> VIA_FAN1_DIV_SHIFT) & VIA_FIELD;
     viaState.lastRefreshMs = InfoSegMsecs();
-    writeValue(VIA_CONFIG, VIA_CONFIG_END_READ);
+    writeValue(VIA_CONFIG, VIA_CONFIG_START);
 }
 
 double ViaVoltageFromRaw(uint16_t channel, uint8_t raw) {

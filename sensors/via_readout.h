@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/hw/via_registers.h"
 #include "sensors/sensor_readings.h"
 
 struct ViaState {
@@ -16,17 +17,6 @@ struct ViaState {
 
 // The one cache, shared by detection and every snapshot.
 extern ViaState viaState;
-
-// Monitor registers, as offsets from viaIoBase.
-inline constexpr uint16_t VIA_CONFIG = 0x40;
-inline constexpr uint8_t VIA_CONFIG_START_READ = 0x80;  // written before a refresh
-inline constexpr uint8_t VIA_CONFIG_END_READ = 0x01;    // written after it
-inline constexpr uint16_t VIA_VOLT_REGISTERS[5] = {0x22, 0x23, 0x24, 0x25, 0x26};
-inline constexpr uint16_t VIA_FAN_REGISTERS[2] = {0x29, 0x2A};
-inline constexpr uint16_t VIA_TEMP_REGISTERS[3] = {0x20, 0x21, 0x1F};  // upper eight bits
-inline constexpr uint16_t VIA_TEMP0_LOW = 0x4B;   // bits 7-6: low bits of temperature 0
-inline constexpr uint16_t VIA_TEMP12_LOW = 0x49;  // bits 5-4: temperature 1, 7-6: temperature 2
-inline constexpr uint16_t VIA_FANDIV = 0x47;      // bits 5-4: fan 0, 7-6: fan 1
 
 // A non-forced refresh keeps the cache this long after the last one.
 inline constexpr uint32_t VIA_CACHE_MS = 2000;

@@ -6,7 +6,6 @@
 namespace {
 constexpr uint32_t FAN_CLOCK = 1350000;
 constexpr uint32_t FAN_MAX_RPM = 65534;  // the largest reading that is not the sentinel
-constexpr uint8_t BANK0 = 0x80, BANK1 = 0x81, BANK2 = 0x82;
 }  // namespace
 
 uint16_t WinbondFanRpm(uint8_t count, uint8_t divisor) {
@@ -32,9 +31,9 @@ void ReadWinbondSensors(SensorReadings& r) {
     r.fans[1] = WinbondFanRpm(count, Chip_FANDIV2());
     r.fans[2] = WinbondFanRpm(Chip_READ(WINBOND_FAN_REGISTERS[2]), WINBOND_FAN3_DIVISOR);
     r.temps[0] = Chip_READ(WINBOND_TEMP1_REGISTER);
-    Chip_WRITE(WINBOND_BANK_SELECT, BANK1);
+    Chip_WRITE(WINBOND_BANK_SELECT, WINBOND_BANK1);
     r.temps[1] = Chip_READ(WINBOND_BANKED_TEMP_REGISTER);
-    Chip_WRITE(WINBOND_BANK_SELECT, BANK2);
+    Chip_WRITE(WINBOND_BANK_SELECT, WINBOND_BANK2);
     r.temps[2] = Chip_READ(WINBOND_BANKED_TEMP_REGISTER);
-    Chip_WRITE(WINBOND_BANK_SELECT, BANK0);
+    Chip_WRITE(WINBOND_BANK_SELECT, WINBOND_BANK0);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/hw/winbond_registers.h"
 #include "sensors/sensor_readings.h"
 
 // Fills all twelve slots; every register access goes through the port gate.
@@ -18,13 +19,6 @@ double WinbondVoltageFromRaw(int slot, uint8_t raw);
 // passes for the sentinel.
 uint16_t WinbondFanRpm(uint8_t count, uint8_t divisor);
 
-// Conversion factors of the voltage slots, volts per raw step, and the
-// register behind each slot (VCore 3_3V 5V M5V 12V M12V).
+// Conversion factors of the voltage slots, volts per raw step (VCore 3_3V
+// 5V M5V 12V M12V, read from WINBOND_VOLT_REGISTERS).
 inline constexpr double WINBOND_VOLT_FACTORS[6] = {0.016, 0.016, 0.0265, -0.02407, 0.0608, -0.05556};
-inline constexpr uint8_t WINBOND_VOLT_REGISTERS[6] = {0x20, 0x22, 0x23, 0x26, 0x24, 0x25};
-inline constexpr uint8_t WINBOND_FAN_REGISTERS[3] = {0x28, 0x29, 0x2A};
-inline constexpr uint8_t WINBOND_TEMP1_REGISTER = 0x27;
-inline constexpr uint8_t WINBOND_BANKED_TEMP_REGISTER = 0x50;  // in banks 1 and 2
-inline constexpr uint8_t WINBOND_FANDIV_REGISTER = 0x47;
-inline constexpr uint8_t WINBOND_BANK_SELECT = 0x4E;
-inline constexpr uint8_t WINBOND_FAN3_DIVISOR = 2;

@@ -1,6 +1,7 @@
 #include "platform/os/dos_device.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -14,57 +15,59 @@ std::mutex deviceMutex;
 std::set<HFILE> openHandles;
 HFILE nextHandle = 1;
 
-// OEM helper PCI sub-functions and their packet sizes.
-constexpr uint8_t PCI_FIND_DEVICE = 1;
-constexpr uint8_t PCI_READ_CONFIG = 3;
-constexpr uint8_t PCI_WRITE_CONFIG = 4;
-constexpr ULONG FIND_PARM_SIZE = 6, FIND_DATA_SIZE = 3;
-constexpr ULONG READ_PARM_SIZE = 5, READ_DATA_SIZE = 5;
-constexpr ULONG WRITE_PARM_SIZE = 9, WRITE_DATA_SIZE = 1;
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+// A packet copied out of or into the caller's buffer, whose length was checked.
+template <typename Packet>
+Packet Load(const void* buffer) {
+    Packet packet;
+    std::memcpy(&packet, buffer, sizeof packet);
+    return packet;
 }
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+template <typename Packet>
+void Store(void* buffer, const Packet& packet) {
+    std::memcpy(buffer, &packet, sizeof packet);
 }
 
 // The device answers a failed PCI operation with the host's status in the
 // data packet's status byte and a general failure as the return code.
-APIRET Finish(uint8_t* data, PciStatus status) {
-    data[0] = static_cast<uint8_t>(status == PCI_OK ? 0 : (status & 0xFF ? status & 0xFF : 0xFF));
+template <typename Data>
+APIRET Finish(void* buffer, Data reply, PciStatus status) {
+    reply.status = static_cast<uint8_t>(status == PCI_OK ? 0 : (status & 0xFF ? status & 0xFF : 0xFF));
+    Store(buffer, reply);
     return status == PCI_OK ? NO_ERROR : ERROR_GEN_FAILURE;
 }
 
-APIRET ServePci(uint8_t* data, ULONG dataLength, const uint8_t* parms, ULONG parmLength) {
+APIRET ServePci(void* data, ULONG dataLength, const void* parms, ULONG parmLength) {
     if (parmLength < 1) return ERROR_INVALID_PARAMETER;
     std::shared_ptr<PciHost> host = ActivePciHost();
-    switch (parms[0]) {
-    case PCI_FIND_DEVICE: {
-        if (parmLength < FIND_PARM_SIZE || dataLength < FIND_DATA_SIZE) return ERROR_INVALID_PARAMETER;
+    switch (*static_cast<const uint8_t*>(parms)) {
+    case OEMHLP_PCI_FIND_DEVICE: {
+        if (parmLength < sizeof(PciFindParms) || dataLength < sizeof(PciFindData)) return ERROR_INVALID_PARAMETER;
+        const auto request = Load<PciFindParms>(parms);
+        auto reply = Load<PciFindData>(data);
         uint8_t bus = 0, devFunc = 0;
-        PciStatus status = host->Find(Get16(parms + 3), Get16(parms + 1), parms[5], bus, devFunc);
+        PciStatus status = host->Find(request.vendor, request.device, request.index, bus, devFunc);
         if (status == PCI_OK) {
-            data[1] = bus;
-            data[2] = devFunc;
+            reply.bus = bus;
+            reply.devFunc = devFunc;
         }
-        return Finish(data, status);
+        return Finish(data, reply, status);
     }
-    case PCI_READ_CONFIG: {
-        if (parmLength < READ_PARM_SIZE || dataLength < READ_DATA_SIZE) return ERROR_INVALID_PARAMETER;
-        if (!PciAccessFits(parms[3], parms[4])) return ERROR_INVALID_PARAMETER;
+    case OEMHLP_PCI_READ_CONFIG: {
+        if (parmLength < sizeof(PciReadParms) || dataLength < sizeof(PciReadData)) return ERROR_INVALID_PARAMETER;
+        const auto request = Load<PciReadParms>(parms);
+        if (!PciAccessFits(request.reg, request.size)) return ERROR_INVALID_PARAMETER;
+        auto reply = Load<PciReadData>(data);
         uint32_t value = 0;
-        PciStatus status = host->ReadConfig(parms[1], parms[2], parms[3], parms[4], value);
-        if (status == PCI_OK) Put32(data + 1, value);
-        return Finish(data, status);
+        PciStatus status = host->ReadConfig(request.bus, request.devFunc, request.reg, request.size, value);
+        if (status == PCI_OK) reply.value = value;
+        return Finish(data, reply, status);
     }
-    case PCI_WRITE_CONFIG: {
-        if (parmLength < WRITE_PARM_SIZE || dataLength < WRITE_DATA_SIZE) return ERROR_INVALID_PARAMETER;
-        if (!PciAccessFits(parms[3], parms[4])) return ERROR_INVALID_PARAMETER;
-        PciStatus status = host->WriteConfig(parms[1], parms[2], parms[3], parms[4], Get32(parms + 5));
-        return Finish(data, status);
+    case OEMHLP_PCI_WRITE_CONFIG: {
+        if (parmLength < sizeof(PciWriteParms) || dataLength < sizeof(PciWriteData)) return ERROR_INVALID_PARAMETER;
+        const auto request = Load<PciWriteParms>(parms);
+        if (!PciAccessFits(request.reg, request.size)) return ERROR_INVALID_PARAMETER;
+        PciStatus status = host->WriteConfig(request.bus, request.devFunc, request.reg, request.size, request.value);
+        return Finish(data, Load<PciWriteData>(data), status);
     }
     default:
         return ERROR_BAD_COMMAND;
@@ -97,7 +100,7 @@ APIRET DosDevIOCtl(void* data, ULONG dataLength, const void* parms, ULONG parmLe
     }
     if (category != IOCTL_OEMHLP || function != OEMHLP_PCI) return ERROR_BAD_COMMAND;
     if (data == nullptr || parms == nullptr || dataLength < 1) return ERROR_INVALID_PARAMETER;
-    return ServePci(static_cast<uint8_t*>(data), dataLength, static_cast<const uint8_t*>(parms), parmLength);
+    return ServePci(data, dataLength, parms, parmLength);
 }
 
 APIRET DosClose(HFILE handle) {

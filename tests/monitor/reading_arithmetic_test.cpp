@@ -15,6 +15,7 @@
 #include "monitor/reading_text.h"
 #include "platform/hw/emulated/board.h"
 #include "platform/hw/hardware.h"
+#include "platform/hw/via_registers.h"
 #include "platform/os/info_seg.h"
 #include "sensors/port_gate.h"
 #include "sensors/via_readout.h"
@@ -83,7 +84,6 @@ std::string ExactVoltageText(const Binary& v) {
 
 // The Winbond-class factors by slot, volts per raw step.
 const double WINBOND_FACTORS[6] = {0.016, 0.016, 0.0265, -0.02407, 0.0608, -0.05556};
-const uint8_t WINBOND_REGISTERS[6] = {0x20, 0x22, 0x23, 0x26, 0x24, 0x25};
 // The VIA inputs' divisors.
 const uint32_t VIA_DIVISORS[5] = {210240, 210240, 157370, 101080, 41714};
 
@@ -129,7 +129,7 @@ TEST_F(ReadingArithmetic, EveryWinbondInputAndItsText) {
     for (int mode : MODES) {
         ASSERT_EQ(std::fesetround(mode), 0);
         for (int raw = 0; raw <= 255; ++raw) {
-            for (uint8_t reg : WINBOND_REGISTERS) board->Winbond()->SetRegister(0, reg, uint8_t(raw), false);
+            for (uint8_t reg : WINBOND_VOLT_REGISTERS) board->Winbond()->SetRegister(0, reg, uint8_t(raw), false);
             SensorReadings r{};
             ReadWinbondSensors(r);
             for (int slot = 0; slot < 6; ++slot) {
@@ -155,8 +155,8 @@ TEST_F(ReadingArithmetic, EveryViaInputTemperatureAndText) {
     constexpr uint16_t BASE = 0x6000;
     auto board = std::make_shared<EmulatedBoard>(BoardKind::Via686);
     ViaMonitor* via = board->Via();
-    via->SetConfigWord(0x70, BASE | 1);
-    via->SetConfigWord(0x74, 1);
+    via->SetConfigWord(VIA_BASE_REGISTER, BASE | 1);
+    via->SetConfigWord(VIA_ENABLE_REGISTER, 1);
     InstallBoard(board);
     viaIoBase = BASE;
     InfoSegSetFakeClock(100000);

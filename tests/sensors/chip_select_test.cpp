@@ -4,6 +4,7 @@
 
 #include "platform/hw/emulated/board.h"
 #include "platform/hw/hardware.h"
+#include "platform/hw/via_registers.h"
 #include "platform/os/info_seg.h"
 #include "sensors/port_gate.h"
 #include "sensors/via_detect.h"
@@ -46,8 +47,8 @@ TEST_F(ChipSelectTest, ViaDetectionAssignsAndEnablesTheMonitorOfAColdBoard) {
     ASSERT_EQ(board->Via()->Base(), 0);
     EXPECT_EQ(SelectChip(), CHIP_VIA);
     EXPECT_EQ(viaIoBase, 0x6000);
-    EXPECT_EQ(board->Via()->ConfigRead(0x70, 2), 0x6001u);
-    EXPECT_EQ(board->Via()->ConfigRead(0x74, 2) & 1, 1u);
+    EXPECT_EQ(board->Via()->ConfigRead(VIA_BASE_REGISTER, 2), 0x6001u);
+    EXPECT_EQ(board->Via()->ConfigRead(VIA_ENABLE_REGISTER, 2) & 1, 1u);
     EXPECT_EQ(viaDevFunc, board->ViaDevFunc());
     // The monitor was started again after the first reading.
     EXPECT_EQ(board->Via()->Register(0x40), 0x01);

@@ -8,6 +8,7 @@
 
 #include "platform/hw/emulated/board.h"
 #include "platform/hw/hardware.h"
+#include "platform/hw/winbond_registers.h"
 #include "platform/os/info_seg.h"
 #include "sensors/chip_select.h"
 #include "sensors/kernel_slots.h"
@@ -253,7 +254,7 @@ TEST_F(KernelReadoutTest, SlotSourcesOfTheSelectedChip) {
 
 TEST_F(KernelReadoutTest, KernelModeReachesNoPortAndNoPciFunction) {
     InstallNoHardware();
-    EXPECT_EQ(ActivePortBus()->In(0x295), 0xFF);
+    EXPECT_EQ(ActivePortBus()->In(WINBOND_INDEX_PORT), 0xFF);
     EXPECT_FALSE(ActivePciHost()->Present());
     EXPECT_FALSE(WinBIO::Chip_EXIST());
     EXPECT_FALSE(DetectViaMonitor());

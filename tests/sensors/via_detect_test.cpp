@@ -9,6 +9,7 @@
 
 #include "platform/hw/hardware.h"
 #include "platform/hw/recording_port_bus.h"
+#include "platform/hw/via_registers.h"
 #include "platform/os/info_seg.h"
 #include "sensors/port_gate.h"
 #include "sensors/via_readout.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         host = std::make_shared<ScriptedPciHost>();
         // Like the hardware: the base keeps bits 15-7 and reads bit 0 as 1.
-        host->onWrite = [](uint8_t reg, uint32_t v) { return reg == 0x70 ? ((v & 0xFF80) | 1) : v; };
+        host->onWrite = [](uint8_t reg, uint32_t v) { return reg == VIA_BASE_REGISTER ? ((v & 0xFF80) | 1) : v; };
         ports = std::make_shared<RecordingPortBus>();
         InstallHardware(ports, host);
         viaIoBase = 0;
@@ -39,9 +40,9 @@ protected:
         viaState = {};
     }
     void AddFunction(uint16_t device, uint8_t devFunc, uint32_t base, uint32_t enable, uint8_t bus = 0) {
-        host->functions.push_back({0x1106, device, bus, devFunc});
-        host->config[{bus, devFunc, 0x70}] = base;
-        host->config[{bus, devFunc, 0x74}] = enable;
+        host->functions.push_back({VIA_VENDOR, device, bus, devFunc});
+        host->config[{bus, devFunc, VIA_BASE_REGISTER}] = base;
+        host->config[{bus, devFunc, VIA_ENABLE_REGISTER}] = enable;
     }
     // The monitor at base answers its first temperature register with this.
     void Temperature(uint16_t base, uint8_t high) {
@@ -54,7 +55,7 @@ protected:
 };
 
 TEST_F(ViaDetectTest, AssignedAndEnabledFunctionIsAcceptedWithoutWrites) {
-    AddFunction(0x3057, FN686, 0xE001, 0x0001);
+    AddFunction(VIA_686_MONITOR, FN686, 0xE001, 0x0001);
     Temperature(0xE000, 0x80);
     EXPECT_TRUE(DetectViaMonitor());
     EXPECT_EQ(viaIoBase, 0xE000);
@@ -65,11 +66,11 @@ TEST_F(ViaDetectTest, AssignedAndEnabledFunctionIsAcceptedWithoutWrites) {
 }
 
 TEST_F(ViaDetectTest, UnassignedBaseGetsTheDefaultAndTheReReadDecides) {
-    AddFunction(0x3050, FN596, 0x0000, 0x0001);
+    AddFunction(VIA_596_MONITOR, FN596, 0x0000, 0x0001);
     Temperature(0x6000, 0x40);
     uint16_t base = 0;
     uint8_t bus = 0, devFunc = 0;
-    ASSERT_EQ(PciFindDevice(0x1106, 0x3050, 0, bus, devFunc), 0);
+    ASSERT_EQ(PciFindDevice(VIA_VENDOR, VIA_596_MONITOR, 0, bus, devFunc), 0);
     viaBus = bus;
     viaDevFunc = devFunc;
     EXPECT_TRUE(GetViaMonitorBase(base));
@@ -79,11 +80,11 @@ TEST_F(ViaDetectTest, UnassignedBaseGetsTheDefaultAndTheReReadDecides) {
 }
 
 TEST_F(ViaDetectTest, BaseFailuresLeaveTheBaseAndReportFalse) {
-    AddFunction(0x3050, FN596, 0x0000, 0x0001);
+    AddFunction(VIA_596_MONITOR, FN596, 0x0000, 0x0001);
     viaDevFunc = FN596;
     // Which call of the assignment fails: the first read, the write, the re-read.
     for (int failing : {0, 1, 2}) {
-        host->config[{0, FN596, 0x70}] = 0;
+        host->config[{0, FN596, VIA_BASE_REGISTER}] = 0;
         int call = 0;
         host->fail = [&](const std::string&) -> PciStatus { return call++ == failing ? 0x88 : 0; };
         uint16_t base = 0x1234;
@@ -94,7 +95,7 @@ TEST_F(ViaDetectTest, BaseFailuresLeaveTheBaseAndReportFalse) {
 }
 
 TEST_F(ViaDetectTest, BaseStillZeroAfterAssignmentIsObtainedButTheInstanceIsRejected) {
-    AddFunction(0x3057, FN686, 0x0000, 0x0001);
+    AddFunction(VIA_686_MONITOR, FN686, 0x0000, 0x0001);
     host->onWrite = [](uint8_t, uint32_t) { return 0u; };  // the register does not take the base
     uint16_t base = 0x1111;
     viaDevFunc = FN686;
@@ -106,7 +107,7 @@ TEST_F(ViaDetectTest, BaseStillZeroAfterAssignmentIsObtainedButTheInstanceIsReje
 }
 
 TEST_F(ViaDetectTest, EnableBitClearIsWrittenOnceAndTheReReadDecides) {
-    AddFunction(0x3057, FN686, 0x6001, 0x0000);
+    AddFunction(VIA_686_MONITOR, FN686, 0x6001, 0x0000);
     Temperature(0x6000, 0x50);
     EXPECT_TRUE(DetectViaMonitor());
     int writes74 = 0;
@@ -116,15 +117,15 @@ TEST_F(ViaDetectTest, EnableBitClearIsWrittenOnceAndTheReReadDecides) {
 
     // A function that ignores the write stays disabled and is passed over.
     SetUp();
-    AddFunction(0x3057, FN686, 0x6001, 0x0000);
+    AddFunction(VIA_686_MONITOR, FN686, 0x6001, 0x0000);
     Temperature(0x6000, 0x50);
-    host->onWrite = [](uint8_t reg, uint32_t v) { return reg == 0x74 ? 0u : v; };
+    host->onWrite = [](uint8_t reg, uint32_t v) { return reg == VIA_ENABLE_REGISTER ? 0u : v; };
     EXPECT_FALSE(DetectViaMonitor());
     EXPECT_TRUE(ports->Events().empty());
 }
 
 TEST_F(ViaDetectTest, FailedEnableWriteAndReReadKeepTheEarlierValue) {
-    AddFunction(0x3057, FN686, 0x6001, 0x0000);
+    AddFunction(VIA_686_MONITOR, FN686, 0x6001, 0x0000);
     Temperature(0x6000, 0x50);
     int reads74 = 0;
     host->fail = [&](const std::string& call) -> PciStatus {
@@ -136,8 +137,8 @@ TEST_F(ViaDetectTest, FailedEnableWriteAndReReadKeepTheEarlierValue) {
 }
 
 TEST_F(ViaDetectTest, Both596And686PresentTakesThe596) {
-    AddFunction(0x3050, FN596, 0x6001, 0x0001);
-    AddFunction(0x3057, FN686, 0xE001, 0x0001);
+    AddFunction(VIA_596_MONITOR, FN596, 0x6001, 0x0001);
+    AddFunction(VIA_686_MONITOR, FN686, 0xE001, 0x0001);
     Temperature(0x6000, 0x70);
     Temperature(0xE000, 0x70);
     EXPECT_TRUE(DetectViaMonitor());
@@ -147,8 +148,8 @@ TEST_F(ViaDetectTest, Both596And686PresentTakesThe596) {
 }
 
 TEST_F(ViaDetectTest, InstanceReadingZeroTemperatureIsPassedOver) {
-    AddFunction(0x3057, FN686, 0x6001, 0x0001, 0);
-    AddFunction(0x3057, FN686, 0x7001, 0x0001, 1);
+    AddFunction(VIA_686_MONITOR, FN686, 0x6001, 0x0001, 0);
+    AddFunction(VIA_686_MONITOR, FN686, 0x7001, 0x0001, 1);
     Temperature(0x6000, 0x00);
     Temperature(0x7000, 0x66);
     EXPECT_TRUE(DetectViaMonitor());
@@ -158,8 +159,8 @@ TEST_F(ViaDetectTest, InstanceReadingZeroTemperatureIsPassedOver) {
 }
 
 TEST_F(ViaDetectTest, ConfigurationFailureOnOneInstanceMovesToTheNext) {
-    AddFunction(0x3057, FN686, 0x6001, 0x0001, 0);
-    AddFunction(0x3057, FN686, 0x7001, 0x0001, 1);
+    AddFunction(VIA_686_MONITOR, FN686, 0x6001, 0x0001, 0);
+    AddFunction(VIA_686_MONITOR, FN686, 0x7001, 0x0001, 1);
     Temperature(0x6000, 0x66);
     Temperature(0x7000, 0x66);
     for (const char* failing : {"read 00:3C 70", "read 00:3C 74"}) {
@@ -172,10 +173,10 @@ TEST_F(ViaDetectTest, ConfigurationFailureOnOneInstanceMovesToTheNext) {
 }
 
 TEST_F(ViaDetectTest, MissingDriverOrFailingFindEndsBothScans) {
-    AddFunction(0x3057, FN686, 0x6001, 0x0001);
+    AddFunction(VIA_686_MONITOR, FN686, 0x6001, 0x0001);
     Temperature(0x6000, 0x66);
     host->present = false;
-    EXPECT_EQ(ScanViaFunction(0x1106, 0x3057), 1);
+    EXPECT_EQ(ScanViaFunction(VIA_VENDOR, VIA_686_MONITOR), 1);
     EXPECT_FALSE(DetectViaMonitor());
     EXPECT_TRUE(host->calls.empty());
 
@@ -187,11 +188,11 @@ TEST_F(ViaDetectTest, MissingDriverOrFailingFindEndsBothScans) {
 
 TEST_F(ViaDetectTest, ScanEndsAfterIndex255WhenTheFindNeverRunsOut) {
     // Every index finds a function whose monitor reads 0: nothing is ever accepted.
-    for (int i = 0; i < 300; ++i) host->functions.push_back({0x1106, 0x3050, 0, FN596});
-    host->config[{0, FN596, 0x70}] = 0x6001;
-    host->config[{0, FN596, 0x74}] = 0x0001;
+    for (int i = 0; i < 300; ++i) host->functions.push_back({VIA_VENDOR, VIA_596_MONITOR, 0, FN596});
+    host->config[{0, FN596, VIA_BASE_REGISTER}] = 0x6001;
+    host->config[{0, FN596, VIA_ENABLE_REGISTER}] = 0x0001;
     Temperature(0x6000, 0x00);
-    EXPECT_NE(ScanViaFunction(0x1106, 0x3050), 0);
+    EXPECT_NE(ScanViaFunction(VIA_VENDOR, VIA_596_MONITOR), 0);
     int finds = 0;
     for (const std::string& c : host->calls) finds += c.rfind("find", 0) == 0;
     EXPECT_EQ(finds, 256);
@@ -245,7 +246,7 @@ TEST_F(ViaDetectTest, AnUnreadablePciTreeIsSaidAndAnEmptyOneIsNot) {
     }
     // Found on the second scan after the first met an unreadable tree: no word.
     SetUp();
-    AddFunction(0x3057, FN686, 0xE001, 0x0001);
+    AddFunction(VIA_686_MONITOR, FN686, 0xE001, 0x0001);
     Temperature(0xE000, 0x80);
     host->fail = [](const std::string& call) {
         return call.rfind("find 1106:3050", 0) == 0 ? PciStatus{PCI_ACCESS_FAILED} : PciStatus{PCI_OK};

@@ -7,6 +7,7 @@
 #include "platform/hw/emulated/board.h"
 #include "platform/hw/hardware.h"
 #include "platform/hw/recording_port_bus.h"
+#include "platform/hw/via_registers.h"
 #include "platform/os/info_seg.h"
 #include "sensors/port_gate.h"
 
@@ -19,8 +20,8 @@ protected:
     void SetUp() override {
         board = std::make_shared<EmulatedBoard>(BoardKind::Via686);
         via = board->Via();
-        via->SetConfigWord(0x70, BASE | 1);
-        via->SetConfigWord(0x74, 1);
+        via->SetConfigWord(VIA_BASE_REGISTER, BASE | 1);
+        via->SetConfigWord(VIA_ENABLE_REGISTER, 1);
         bus = std::make_shared<RecordingPortBus>(board);
         InstallHardware(bus, board);
         viaIoBase = BASE;
@@ -44,9 +45,9 @@ protected:
 };
 
 TEST_F(ViaReadoutTest, RefreshReadsRegistersInExactOrder) {
-    via->SetRegister(0x4B, 0x80, false);  // temperature 0 low bits 2
-    via->SetRegister(0x49, 0xD0, false);  // temperature 1 low bits 1, temperature 2 low bits 3
-    via->SetRegister(0x47, 0x60, false);  // fan 0 exponent 2, fan 1 exponent 1
+    via->SetRegister(VIA_TEMP0_LOW, 0x80, false);  // temperature 0 low bits 2
+    via->SetRegister(VIA_TEMP12_LOW, 0xD0, false);  // temperature 1 low bits 1, temperature 2 low bits 3
+    via->SetRegister(VIA_FANDIV, 0x60, false);  // fan 0 exponent 2, fan 1 exponent 1
     RefreshViaRegisters(true);
     std::vector<std::string> want = {ToString(PortOut(BASE + 0x40, 0x80))};
     for (uint16_t off : {0x22, 0x23, 0x24, 0x25, 0x26, 0x29, 0x2A, 0x20, 0x21, 0x1F, 0x4B, 0x49, 0x49, 0x47})
@@ -153,7 +154,7 @@ TEST(ViaConversions, EmulatedMonitorRespondsWithTheSameTable) {
 TEST_F(ViaReadoutTest, SnapshotFillsEverySlotFromOneRefresh) {
     via->SetRegister(0x22, 192, false);
     via->SetRegister(0x26, 200, false);
-    via->SetRegister(0x47, 0x50, false);
+    via->SetRegister(VIA_FANDIV, 0x50, false);
     via->SetRegister(0x29, 135, false);
     via->SetRegister(0x2A, 0, false);
     via->SetRawTemp(0, 512, false);

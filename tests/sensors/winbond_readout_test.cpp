@@ -5,6 +5,7 @@
 #include "platform/hw/emulated/board.h"
 #include "platform/hw/hardware.h"
 #include "platform/hw/recording_port_bus.h"
+#include "platform/hw/winbond_registers.h"
 #include "sensors/port_gate.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST(WinbondFanRpm, Conversions) {
 }
 
 TEST_F(WinbondReadoutTest, ReadsRegistersInExactOrderAndLeavesBankZero) {
-    chip->SetRegister(0, 0x47, 0x90, false);  // fan 1 divisor 2, fan 2 divisor 4
+    chip->SetRegister(0, WINBOND_FANDIV_REGISTER, 0x90, false);  // fan 1 divisor 2, fan 2 divisor 4
     SensorReadings r{};
     ReadWinbondSensors(r);
     std::vector<std::string> got;
@@ -74,19 +75,19 @@ TEST_F(WinbondReadoutTest, ReadsRegistersInExactOrderAndLeavesBankZero) {
     want.push_back(ToString(PortOut(DATA, 0x80)));
     EXPECT_EQ(got, want);
     EXPECT_EQ(polls, size_t(12 + 2 + 3));
-    EXPECT_EQ(chip->Register(0, 0x4E), 0x80);
+    EXPECT_EQ(chip->Register(0, WINBOND_BANK_SELECT), 0x80);
 }
 
 TEST_F(WinbondReadoutTest, ConvertsEveryChannel) {
     const uint8_t volts[6][2] = {{0x20, 175}, {0x22, 206}, {0x23, 189}, {0x26, 208}, {0x24, 197}, {0x25, 216}};
     for (auto& v : volts) chip->SetRegister(0, v[0], v[1], false);
-    chip->SetRegister(0, 0x47, 0x60, false);  // fan 1 divisor 4, fan 2 divisor 2
+    chip->SetRegister(0, WINBOND_FANDIV_REGISTER, 0x60, false);  // fan 1 divisor 4, fan 2 divisor 2
     chip->SetRegister(0, 0x28, 75, false);
     chip->SetRegister(0, 0x29, 0xFF, false);
     chip->SetRegister(0, 0x2A, 150, false);
     chip->SetRegister(0, 0x27, 0xE7, false);
-    chip->SetRegister(1, 0x50, 0xFF, false);
-    chip->SetRegister(2, 0x50, 120, false);
+    chip->SetRegister(1, WINBOND_BANKED_TEMP_REGISTER, 0xFF, false);
+    chip->SetRegister(2, WINBOND_BANKED_TEMP_REGISTER, 120, false);
     SensorReadings r;
     std::fill(std::begin(r.volts), std::end(r.volts), 99.0);
     ReadWinbondSensors(r);
@@ -107,7 +108,7 @@ TEST_F(WinbondReadoutTest, ConvertsEveryChannel) {
 TEST_F(WinbondReadoutTest, FanThreeIgnoresTheDivisorRegister) {
     chip->SetRegister(0, 0x2A, 135, false);
     for (uint8_t reg47 : {0x00, 0xF0, 0x50}) {
-        chip->SetRegister(0, 0x47, reg47, false);
+        chip->SetRegister(0, WINBOND_FANDIV_REGISTER, reg47, false);
         SensorReadings r{};
         ReadWinbondSensors(r);
         EXPECT_EQ(r.fans[2], 5000);

@@ -84,9 +84,9 @@ EmulatedBoard::EmulatedBoard(BoardKind kind, Clock clock) : kind_(kind), clock_(
         };
     }
     if (kind == BoardKind::Winbond || kind == BoardKind::WinbondVia686) winbond_ = std::make_unique<WinbondChip>();
-    if (kind == BoardKind::Via596) via_ = std::make_unique<ViaMonitor>(via_model::DEVICE_596, 3);
+    if (kind == BoardKind::Via596) via_ = std::make_unique<ViaMonitor>(VIA_596_MONITOR, VIA_596_FUNCTION);
     if (kind == BoardKind::Via686 || kind == BoardKind::WinbondVia686)
-        via_ = std::make_unique<ViaMonitor>(via_model::DEVICE_686, 4);
+        via_ = std::make_unique<ViaMonitor>(VIA_686_MONITOR, VIA_686_FUNCTION);
 }
 
 namespace {
@@ -104,20 +104,20 @@ std::shared_ptr<EmulatedBoard> EmulatedBoard::Demo(Clock clock) {
     // upward by one step, so that two readings are at most one step apart,
     // and only where that step is within the tolerance. The others hold
     // still, so that nothing shows red but the stopping fan.
-    for (uint8_t reg : winbond_model::VOLT_REGISTERS) {
+    for (uint8_t reg : WINBOND_VOLT_REGISTERS) {
         const uint8_t base = chip.Register(0, reg);
         if (base * DEMO_VOLTAGE_TOLERANCE_PER_MILLE < 1000) continue;
         chip.SetRegister(0, reg, base, true);
         chip.LimitJitterUpward(0, reg);
     }
-    for (uint8_t reg : winbond_model::FAN_REGISTERS) chip.SetRegister(0, reg, chip.Register(0, reg), true);
-    chip.SetRegister(0, winbond_model::TEMP1_REGISTER, chip.Register(0, winbond_model::TEMP1_REGISTER), true);
+    for (uint8_t reg : WINBOND_FAN_REGISTERS) chip.SetRegister(0, reg, chip.Register(0, reg), true);
+    chip.SetRegister(0, WINBOND_TEMP1_REGISTER, chip.Register(0, WINBOND_TEMP1_REGISTER), true);
     for (int bank = 1; bank <= 2; ++bank) {
-        uint8_t reg = winbond_model::BANKED_TEMP_REGISTER;
+        uint8_t reg = WINBOND_BANKED_TEMP_REGISTER;
         chip.SetRegister(bank, reg, chip.Register(bank, reg), true);
     }
     // A third fan on the demo board too, so every channel shows a number.
-    chip.SetRegister(0, winbond_model::FAN_REGISTERS[2], 193, true);  // about 3500 rpm
+    chip.SetRegister(0, WINBOND_FAN_REGISTERS[2], 193, true);  // about 3500 rpm
     board->demo_ = true;
     return board;
 }
@@ -154,7 +154,7 @@ void EmulatedBoard::Advance() {
         bool stalled = now % 180000 >= 150000 && now % 180000 < 162000;
         if (stalled != demoFanStalled_) {
             demoFanStalled_ = stalled;
-            winbond_->SetRegister(0, winbond_model::FAN_REGISTERS[1], stalled ? 0xFF : 135, true);
+            winbond_->SetRegister(0, WINBOND_FAN_REGISTERS[1], stalled ? 0xFF : 135, true);
         }
     }
 }
@@ -189,7 +189,7 @@ bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
             error = "the board has no VIA monitor";
             return false;
         }
-        if (a.reg >= via_model::WINDOW_SIZE || a.value > 0xFF) {
+        if (a.reg >= VIA_WINDOW_SIZE || a.value > 0xFF) {
             error = "a VIA monitor register is an offset of 0x00 to 0x7F holding 0 to 255";
             return false;
         }
@@ -237,12 +237,12 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
     if (winbond_) {
         using namespace winbond_model;
         if (IsVolts(a.channel)) {
-            wReg = VOLT_REGISTERS[c];
+            wReg = WINBOND_VOLT_REGISTERS[c];
             double k = VOLT_FACTORS[c];
             NearestRaw(0, 255, a.physical, [k](int r) { return r * k; }, wRaw, wError, label);
         } else if (IsFan(a.channel)) {
             int fan = c - 6;
-            wReg = FAN_REGISTERS[fan];
+            wReg = WINBOND_FAN_REGISTERS[fan];
             int div = winbond_->FanDivisor(fan);
             if (a.kind == BoardAction::Stalled) {
                 wRaw = 0xFF;
@@ -251,7 +251,7 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
             }
         } else {
             int t = c - 9;
-            wReg = t == 0 ? TEMP1_REGISTER : BANKED_TEMP_REGISTER;
+            wReg = t == 0 ? WINBOND_TEMP1_REGISTER : WINBOND_BANKED_TEMP_REGISTER;
             wBank = t;
             NearestRaw(0, 255, a.physical, [](int r) { return double(r); }, wRaw, wError, label);
         }
@@ -278,8 +278,8 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
     }
     if (wRaw >= 0) winbond_->SetRegister(wBank, wReg, static_cast<uint8_t>(wRaw), true);
     if (vRaw >= 0) {
-        if (IsVolts(a.channel)) via_->SetRegister(via_model::VOLT_REGISTERS[c], static_cast<uint8_t>(vRaw), true);
-        else if (IsFan(a.channel)) via_->SetRegister(via_model::FAN_REGISTERS[c - 6], static_cast<uint8_t>(vRaw), true);
+        if (IsVolts(a.channel)) via_->SetRegister(VIA_VOLT_REGISTERS[c], static_cast<uint8_t>(vRaw), true);
+        else if (IsFan(a.channel)) via_->SetRegister(VIA_FAN_REGISTERS[c - 6], static_cast<uint8_t>(vRaw), true);
         else via_->SetRawTemp(c - 9, static_cast<uint16_t>(vRaw), true);
     }
     return true;
@@ -288,7 +288,7 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
 uint8_t EmulatedBoard::In(uint16_t port) {
     std::lock_guard lock(mutex_);
     Advance();
-    if (winbond_ && (port == winbond_model::INDEX_PORT || port == winbond_model::DATA_PORT)) {
+    if (winbond_ && (port == WINBOND_INDEX_PORT || port == WINBOND_DATA_PORT)) {
         winbond_->busyStuck = faults_ & FaultBit(BoardFault::BusyStuck);
         return winbond_->In(port);
     }
@@ -299,7 +299,7 @@ uint8_t EmulatedBoard::In(uint16_t port) {
 void EmulatedBoard::Out(uint16_t port, uint8_t value) {
     std::lock_guard lock(mutex_);
     Advance();
-    if (winbond_ && (port == winbond_model::INDEX_PORT || port == winbond_model::DATA_PORT)) {
+    if (winbond_ && (port == WINBOND_INDEX_PORT || port == WINBOND_DATA_PORT)) {
         winbond_->Out(port, value);
     } else if (via_ && via_->Decodes(port)) {
         via_->PortOut(port, value);

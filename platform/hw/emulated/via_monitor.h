@@ -7,28 +7,15 @@
 #include <cstdint>
 
 #include "platform/hw/emulated/jitter.h"
+#include "platform/hw/via_registers.h"
 
 namespace via_model {
-inline constexpr uint16_t VENDOR = 0x1106;
-inline constexpr uint16_t DEVICE_596 = 0x3050;  // function 3
-inline constexpr uint16_t DEVICE_686 = 0x3057;  // function 4
+// Where the emulated board puts the south bridge.
 inline constexpr uint8_t SOUTH_BRIDGE_DEVICE = 7;
-inline constexpr uint8_t BASE_REGISTER = 0x70;
-inline constexpr uint16_t BASE_WRITABLE = 0xFF80;
-inline constexpr uint16_t BASE_IO_SPACE = 0x0001;  // reads as 1: the range is I/O space
-inline constexpr uint8_t ENABLE_REGISTER = 0x74;
-inline constexpr uint16_t ENABLE_BIT = 0x0001;
-inline constexpr uint16_t WINDOW_SIZE = 0x80;
 
-inline constexpr uint8_t CONFIG = 0x40;  // start (bit 0) and stop of conversions
-inline constexpr uint8_t VOLT_REGISTERS[5] = {0x22, 0x23, 0x24, 0x25, 0x26};
+// Volts: (raw x 2500 + 133) / divisor, per input; rpm: clock / (count x divisor) + 1.
 inline constexpr double VOLT_DIVISORS[5] = {210240.0, 210240.0, 157370.0, 101080.0, 41714.0};
-inline constexpr uint8_t FAN_REGISTERS[2] = {0x29, 0x2A};
-inline constexpr uint8_t FAN_DIVISOR = 0x47;  // bits 5-4 fan 0, 7-6 fan 1
 inline constexpr uint32_t FAN_CLOCK = 1320132;
-inline constexpr uint8_t TEMP_HIGH[3] = {0x20, 0x21, 0x1F};
-inline constexpr uint8_t TEMP0_LOW = 0x4B;   // bits 7-6
-inline constexpr uint8_t TEMP12_LOW = 0x49;  // bits 5-4 temperature 1, 7-6 temperature 2
 
 // The monitor's temperature response: tenths of a degree at each value of
 // the upper eight bits of a 10-bit reading; quarter steps lie on the line
@@ -68,7 +55,7 @@ public:
     bool jitterOn = false;
 
 private:
-    static constexpr uint16_t WINDOW_SIZE = via_model::WINDOW_SIZE;
+    static constexpr uint16_t WINDOW_SIZE = VIA_WINDOW_SIZE;
     uint8_t config_[256] = {};
     uint8_t function_;
     uint8_t regs_[WINDOW_SIZE] = {};

@@ -7,27 +7,13 @@
 #include <cstdint>
 
 #include "platform/hw/emulated/jitter.h"
+#include "platform/hw/winbond_registers.h"
 
 namespace winbond_model {
-inline constexpr uint16_t INDEX_PORT = 0x295;
-inline constexpr uint16_t DATA_PORT = 0x296;
-inline constexpr uint8_t BUSY = 0x80;
-inline constexpr uint8_t INDEX_MASK = 0x7F;
-inline constexpr uint8_t BANK_SELECT = 0x4E;
-inline constexpr uint8_t BANK_MASK = 0x07;
-inline constexpr uint8_t BANKED_FIRST = 0x50;
-inline constexpr uint8_t BANKED_LAST = 0x5F;
-inline constexpr uint8_t FAN_DIVISOR = 0x47;
-inline constexpr int BANKS = 3;
-
-// Channels as the chip wires them: register and volts per step.
-inline constexpr uint8_t VOLT_REGISTERS[6] = {0x20, 0x22, 0x23, 0x26, 0x24, 0x25};
+// Volts per step of each voltage register (in WINBOND_VOLT_REGISTERS order)
+// and the fan clock: counts x divisor x rpm.
 inline constexpr double VOLT_FACTORS[6] = {0.016, 0.016, 0.0265, -0.02407, 0.0608, -0.05556};
-inline constexpr uint8_t FAN_REGISTERS[3] = {0x28, 0x29, 0x2A};
-inline constexpr uint8_t FAN3_DIVISOR = 2;
-inline constexpr uint32_t FAN_CLOCK = 1350000;  // counts x divisor x rpm
-inline constexpr uint8_t TEMP1_REGISTER = 0x27;
-inline constexpr uint8_t BANKED_TEMP_REGISTER = 0x50;  // bank 1: Temp2, bank 2: Temp3
+inline constexpr uint32_t FAN_CLOCK = 1350000;
 }  // namespace winbond_model
 
 class WinbondChip {
@@ -57,9 +43,9 @@ private:
 
     uint8_t index_ = 0;
     uint8_t regs_[128] = {};
-    uint8_t banked_[winbond_model::BANKS][16] = {};
-    bool jittered_[winbond_model::BANKS][128] = {};
-    bool upwardOnly_[winbond_model::BANKS][128] = {};
-    int8_t offsets_[winbond_model::BANKS][128] = {};
+    uint8_t banked_[WINBOND_BANKS][16] = {};
+    bool jittered_[WINBOND_BANKS][128] = {};
+    bool upwardOnly_[WINBOND_BANKS][128] = {};
+    int8_t offsets_[WINBOND_BANKS][128] = {};
     Jitter jitter_;
 };

@@ -4,6 +4,9 @@
 
 #include <set>
 
+#include "platform/hw/via_registers.h"
+#include "platform/hw/winbond_registers.h"
+
 namespace {
 
 BoardAction Fault(BoardFault f) {
@@ -29,60 +32,60 @@ struct FakeClock {
 };
 
 uint8_t ReadWinbond(EmulatedBoard& b, uint8_t reg) {
-    b.Out(0x295, reg);
-    return b.In(0x296);
+    b.Out(WINBOND_INDEX_PORT, reg);
+    return b.In(WINBOND_DATA_PORT);
 }
 
 TEST(EmulatedWinbond, IndexLatchBusyFlagAndBanks) {
     FakeClock clock;
     EmulatedBoard board(BoardKind::Winbond, clock.Fn());
-    board.Out(0x295, 0x20);
-    EXPECT_EQ(board.In(0x295), 0x20) << "the index reads back with the busy flag clear";
-    board.Out(0x295, 0xA7);
-    EXPECT_EQ(board.In(0x295), 0x27) << "the index is seven bits";
+    board.Out(WINBOND_INDEX_PORT, 0x20);
+    EXPECT_EQ(board.In(WINBOND_INDEX_PORT), 0x20) << "the index reads back with the busy flag clear";
+    board.Out(WINBOND_INDEX_PORT, 0xA7);
+    EXPECT_EQ(board.In(WINBOND_INDEX_PORT), 0x27) << "the index is seven bits";
 
-    board.Winbond()->SetRegister(1, 0x50, 44, false);
-    board.Winbond()->SetRegister(2, 0x50, 55, false);
-    board.Winbond()->SetRegister(0, 0x50, 66, false);
-    EXPECT_EQ(ReadWinbond(board, 0x4E), 0x80) << "bank 0 at power-on";
-    EXPECT_EQ(ReadWinbond(board, 0x50), 66);
+    board.Winbond()->SetRegister(1, WINBOND_BANKED_TEMP_REGISTER, 44, false);
+    board.Winbond()->SetRegister(2, WINBOND_BANKED_TEMP_REGISTER, 55, false);
+    board.Winbond()->SetRegister(0, WINBOND_BANKED_TEMP_REGISTER, 66, false);
+    EXPECT_EQ(ReadWinbond(board, WINBOND_BANK_SELECT), 0x80) << "bank 0 at power-on";
+    EXPECT_EQ(ReadWinbond(board, WINBOND_BANKED_TEMP_REGISTER), 66);
     uint8_t vcore = ReadWinbond(board, 0x20);
     for (uint8_t bank : {1, 2}) {
-        board.Out(0x295, 0x4E);
-        board.Out(0x296, static_cast<uint8_t>(0x80 | bank));
-        EXPECT_EQ(ReadWinbond(board, 0x50), bank == 1 ? 44 : 55);
+        board.Out(WINBOND_INDEX_PORT, WINBOND_BANK_SELECT);
+        board.Out(WINBOND_DATA_PORT, static_cast<uint8_t>(0x80 | bank));
+        EXPECT_EQ(ReadWinbond(board, WINBOND_BANKED_TEMP_REGISTER), bank == 1 ? 44 : 55);
         EXPECT_EQ(ReadWinbond(board, 0x20), vcore) << "only 0x50-0x5F are banked";
     }
-    board.Out(0x295, 0x30);
-    board.Out(0x296, 0x5A);
+    board.Out(WINBOND_INDEX_PORT, 0x30);
+    board.Out(WINBOND_DATA_PORT, 0x5A);
     EXPECT_EQ(ReadWinbond(board, 0x30), 0x5A);
     EXPECT_EQ(board.Winbond()->FanDivisor(0), 2);
     EXPECT_EQ(board.Winbond()->FanDivisor(1), 2);
 
     std::string error;
     ASSERT_TRUE(board.Apply(Fault(BoardFault::BusyStuck), error));
-    board.Out(0x295, 0x20);
-    EXPECT_EQ(board.In(0x295), 0xA0);
+    board.Out(WINBOND_INDEX_PORT, 0x20);
+    EXPECT_EQ(board.In(WINBOND_INDEX_PORT), 0xA0);
     BoardAction clear;
     clear.kind = BoardAction::ClearFaults;
     ASSERT_TRUE(board.Apply(clear, error));
-    EXPECT_EQ(board.In(0x295), 0x20);
+    EXPECT_EQ(board.In(WINBOND_INDEX_PORT), 0x20);
 }
 
 TEST(EmulatedViaMonitor, ConfigurationRegistersBehaveAsDetectionExpects) {
-    ViaMonitor via(via_model::DEVICE_686, 4);
+    ViaMonitor via(VIA_686_MONITOR, VIA_686_FUNCTION);
     EXPECT_EQ(via.ConfigRead(0x00, 4), 0x30571106u);
     via.ConfigWrite(0x00, 4, 0);
     EXPECT_EQ(via.ConfigRead(0x00, 4), 0x30571106u) << "ids are read-only";
-    EXPECT_EQ(via.ConfigRead(0x70, 2), 0x0001u) << "no range assigned at power-on";
-    via.ConfigWrite(0x70, 2, 0x6000);
-    EXPECT_EQ(via.ConfigRead(0x70, 2), 0x6001u);
-    via.ConfigWrite(0x70, 2, 0xE07F);
-    EXPECT_EQ(via.ConfigRead(0x70, 2), 0xE001u) << "bits 6-1 read 0";
+    EXPECT_EQ(via.ConfigRead(VIA_BASE_REGISTER, 2), 0x0001u) << "no range assigned at power-on";
+    via.ConfigWrite(VIA_BASE_REGISTER, 2, 0x6000);
+    EXPECT_EQ(via.ConfigRead(VIA_BASE_REGISTER, 2), 0x6001u);
+    via.ConfigWrite(VIA_BASE_REGISTER, 2, 0xE07F);
+    EXPECT_EQ(via.ConfigRead(VIA_BASE_REGISTER, 2), 0xE001u) << "bits 6-1 read 0";
     EXPECT_EQ(via.Base(), 0xE000);
     EXPECT_FALSE(via.Decodes(0xE020)) << "disabled at power-on";
-    via.ConfigWrite(0x74, 2, 0xFFFF);
-    EXPECT_EQ(via.ConfigRead(0x74, 2), 0x0001u);
+    via.ConfigWrite(VIA_ENABLE_REGISTER, 2, 0xFFFF);
+    EXPECT_EQ(via.ConfigRead(VIA_ENABLE_REGISTER, 2), 0x0001u);
     EXPECT_TRUE(via.Decodes(0xE000));
     EXPECT_TRUE(via.Decodes(0xE07F));
     EXPECT_FALSE(via.Decodes(0xE080));
@@ -95,24 +98,24 @@ TEST(EmulatedViaMonitor, PortWindowOpensOnlyWhenAssignedAndEnabled) {
     via.SetRegister(0x20, 0x77, false);
     EXPECT_EQ(board.In(0x6020), 0xFF);
     uint8_t bus = 9, fn = 9;
-    ASSERT_EQ(board.Find(0x1106, 0x3050, 0, bus, fn), PCI_OK);
+    ASSERT_EQ(board.Find(VIA_VENDOR, VIA_596_MONITOR, 0, bus, fn), PCI_OK);
     EXPECT_EQ(bus, 0);
     EXPECT_EQ(fn, PciDevFunc(7, 3));
-    EXPECT_NE(board.Find(0x1106, 0x3050, 1, bus, fn), PCI_OK);
-    EXPECT_NE(board.Find(0x1106, 0x3057, 0, bus, fn), PCI_OK) << "a 596 board has no 686 function";
-    ASSERT_EQ(board.WriteConfig(bus, fn, 0x70, 2, 0x6000), PCI_OK);
+    EXPECT_NE(board.Find(VIA_VENDOR, VIA_596_MONITOR, 1, bus, fn), PCI_OK);
+    EXPECT_NE(board.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, fn), PCI_OK) << "a 596 board has no 686 function";
+    ASSERT_EQ(board.WriteConfig(bus, fn, VIA_BASE_REGISTER, 2, 0x6000), PCI_OK);
     EXPECT_EQ(board.In(0x6020), 0xFF) << "assigned but not enabled";
-    ASSERT_EQ(board.WriteConfig(bus, fn, 0x74, 2, 1), PCI_OK);
+    ASSERT_EQ(board.WriteConfig(bus, fn, VIA_ENABLE_REGISTER, 2, 1), PCI_OK);
     EXPECT_EQ(board.In(0x6020), 0x77);
     uint32_t v = 0;
-    EXPECT_NE(board.ReadConfig(bus, PciDevFunc(7, 4), 0x70, 2, v), PCI_OK) << "no function there";
+    EXPECT_NE(board.ReadConfig(bus, PciDevFunc(7, 4), VIA_BASE_REGISTER, 2, v), PCI_OK) << "no function there";
     EXPECT_NE(board.ReadConfig(bus, fn, 0xFE, 4, v), PCI_OK) << "past the header";
 }
 
 TEST(EmulatedViaMonitor, WriteToConfigRegisterChangesNoOtherRegister) {
-    ViaMonitor via(via_model::DEVICE_596, 3);
-    via.ConfigWrite(0x70, 2, 0x6000);
-    via.ConfigWrite(0x74, 2, 1);
+    ViaMonitor via(VIA_596_MONITOR, VIA_596_FUNCTION);
+    via.ConfigWrite(VIA_BASE_REGISTER, 2, 0x6000);
+    via.ConfigWrite(VIA_ENABLE_REGISTER, 2, 1);
     uint8_t before[128];
     for (int i = 0; i < 128; ++i) before[i] = via.Register(static_cast<uint8_t>(i));
     via.PortOut(0x6040, 0x80);
@@ -132,20 +135,20 @@ TEST(EmulatedBoard, PciFaults) {
     uint8_t bus = 0, fn = 0;
     uint32_t v = 0;
     EXPECT_TRUE(board.Present());
-    ASSERT_EQ(board.Find(0x1106, 0x3057, 0, bus, fn), PCI_OK);
+    ASSERT_EQ(board.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, fn), PCI_OK);
 
     ASSERT_TRUE(board.Apply(Fault(BoardFault::PciFindFails), error));
-    EXPECT_NE(board.Find(0x1106, 0x3057, 0, bus, fn), PCI_OK);
-    EXPECT_EQ(board.ReadConfig(bus, fn, 0x70, 2, v), PCI_OK);
+    EXPECT_NE(board.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, fn), PCI_OK);
+    EXPECT_EQ(board.ReadConfig(bus, fn, VIA_BASE_REGISTER, 2, v), PCI_OK);
 
     ASSERT_TRUE(board.Apply(Fault(BoardFault::PciReadFails), error));
     v = 0x1234;
-    EXPECT_NE(board.ReadConfig(bus, fn, 0x70, 2, v), PCI_OK);
+    EXPECT_NE(board.ReadConfig(bus, fn, VIA_BASE_REGISTER, 2, v), PCI_OK);
     EXPECT_EQ(v, 0x1234u);
 
     ASSERT_TRUE(board.Apply(Fault(BoardFault::PciWriteFails), error));
-    EXPECT_NE(board.WriteConfig(bus, fn, 0x70, 2, 0x6000), PCI_OK);
-    EXPECT_EQ(board.Via()->ConfigRead(0x70, 2), 0x0001u) << "a failed write writes nothing";
+    EXPECT_NE(board.WriteConfig(bus, fn, VIA_BASE_REGISTER, 2, 0x6000), PCI_OK);
+    EXPECT_EQ(board.Via()->ConfigRead(VIA_BASE_REGISTER, 2), 0x0001u) << "a failed write writes nothing";
 
     ASSERT_TRUE(board.Apply(Fault(BoardFault::PciMissing), error));
     EXPECT_FALSE(board.Present());
@@ -154,13 +157,13 @@ TEST(EmulatedBoard, PciFaults) {
 
 TEST(EmulatedBoard, NothingAnswersOnUndecodedPorts) {
     EmulatedBoard none(BoardKind::None);
-    EXPECT_EQ(none.In(0x295), 0xFF);
-    none.Out(0x295, 0x20);
-    EXPECT_EQ(none.In(0x295), 0xFF);
+    EXPECT_EQ(none.In(WINBOND_INDEX_PORT), 0xFF);
+    none.Out(WINBOND_INDEX_PORT, 0x20);
+    EXPECT_EQ(none.In(WINBOND_INDEX_PORT), 0xFF);
     uint8_t bus = 0, fn = 0;
-    EXPECT_NE(none.Find(0x1106, 0x3057, 0, bus, fn), PCI_OK);
+    EXPECT_NE(none.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, fn), PCI_OK);
     EmulatedBoard via(BoardKind::Via686);
-    EXPECT_EQ(via.In(0x295), 0xFF) << "a VIA-only board has no Winbond-class chip";
+    EXPECT_EQ(via.In(WINBOND_INDEX_PORT), 0xFF) << "a VIA-only board has no Winbond-class chip";
 }
 
 TEST(EmulatedBoard, TimelineStepsTakeEffectWhenTheClockReachesThem) {
@@ -181,9 +184,9 @@ TEST(EmulatedBoard, TimelineStepsTakeEffectWhenTheClockReachesThem) {
     EXPECT_EQ(ReadWinbond(board, 0x27), before);
     clock.ms = 10000;
     EXPECT_EQ(ReadWinbond(board, 0x27), 77);
-    EXPECT_EQ(board.In(0x295) & 0x80, 0);
+    EXPECT_EQ(board.In(WINBOND_INDEX_PORT) & 0x80, 0);
     clock.ms = 25000;
-    EXPECT_EQ(board.In(0x295) & 0x80, 0x80);
+    EXPECT_EQ(board.In(WINBOND_INDEX_PORT) & 0x80, 0x80);
 }
 
 TEST(EmulatedBoard, JitterMovesPhysicalValuesByOneStepAndNeverRawOnes) {
@@ -233,8 +236,8 @@ TEST(EmulatedBoard, PhysicalValuesTheChipCannotShowAreRefused) {
 TEST(EmulatedBoard, DemoBoardIsLivelyAndItsSecondFanStopsNowAndThen) {
     FakeClock clock;
     auto board = EmulatedBoard::Demo(clock.Fn());
-    board->Out(0x295, 0x20);
-    ASSERT_EQ(board->In(0x295), 0x20);
+    board->Out(WINBOND_INDEX_PORT, 0x20);
+    ASSERT_EQ(board->In(WINBOND_INDEX_PORT), 0x20);
     std::set<uint8_t> rail33, vcore;
     for (int i = 0; i < 200; ++i) rail33.insert(ReadWinbond(*board, 0x22));
     EXPECT_EQ(rail33, (std::set<uint8_t>{206, 207})) << "3_3V wanders one step upward";

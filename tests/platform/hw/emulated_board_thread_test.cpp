@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/hw/via_registers.h"
+
 namespace {
 
 // The window thread and the monitor thread take turns with the hardware; the
@@ -12,8 +14,8 @@ namespace {
 TEST(EmulatedBoardThreads, ReadsDuringChangesSeeOneValueOrTheOther) {
     std::atomic<uint64_t> now{0};
     auto board = std::make_shared<EmulatedBoard>(BoardKind::Via686, [&now] { return now.load(); });
-    board->Via()->SetConfigWord(0x70, 0x6001);
-    board->Via()->SetConfigWord(0x74, 0x0001);
+    board->Via()->SetConfigWord(VIA_BASE_REGISTER, 0x6001);
+    board->Via()->SetConfigWord(VIA_ENABLE_REGISTER, 0x0001);
     std::vector<BoardStep> steps(50);
     for (size_t i = 0; i < steps.size(); ++i) {
         steps[i].atMs = (i + 1) * 10;

@@ -10,6 +10,7 @@
 #include "platform/hw/emulated/board.h"
 #include "platform/hw/linux_port_bus.h"
 #include "platform/hw/sysfs_pci_host.h"
+#include "platform/hw/winbond_registers.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST_F(SensorsConfig, HostAndKernelBothOpenTheKernelsSensors) {
     EXPECT_NE(ActiveKernelSensors(), nullptr);
     EXPECT_EQ(dynamic_cast<LinuxPortBus*>(ActivePortBus().get()), nullptr) << "the kernel's sensors alone";
     EXPECT_EQ(dynamic_cast<SysfsPciHost*>(ActivePciHost().get()), nullptr);
-    EXPECT_EQ(ActivePortBus()->In(0x295), 0xFF);
+    EXPECT_EQ(ActivePortBus()->In(WINBOND_INDEX_PORT), 0xFF);
     EXPECT_FALSE(ActivePciHost()->Present());
 
     setenv("TORVIS_HARDWARE", "emulated", 1);
@@ -146,9 +147,9 @@ TEST_F(HardwareSelection, AHeldBackendOutlivesItsReplacement) {
     ASSERT_FALSE(watch.expired()) << "the selection took the backend away from its holder";
     EXPECT_NE(ActivePortBus(), ports);
     // The Winbond-class chip answers its presence test on the held bus.
-    ports->Out(0x295, 0x20);
-    (void)ports->In(0x296);
-    EXPECT_EQ(ports->In(0x295), 0x20);
+    ports->Out(WINBOND_INDEX_PORT, 0x20);
+    (void)ports->In(WINBOND_DATA_PORT);
+    EXPECT_EQ(ports->In(WINBOND_INDEX_PORT), 0x20);
     EXPECT_TRUE(pci->Present());
     ports.reset();
     pci.reset();

@@ -1,6 +1,7 @@
 // The selection changed on one thread while another reads through the active
 // backends: every read lands on a backend that is still alive.
 #include "platform/hw/hardware.h"
+#include "platform/hw/winbond_registers.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,8 @@ TEST(HardwareSelectionThreads, ReadsOverlappingInstallsUseALiveBackend) {
         while (!stop.load()) {
             std::shared_ptr<PortBus> bus = ActivePortBus();
             // Sanitizers report a read of a backend that an install ended.
-            uint8_t first = bus->In(0x295);
-            uint8_t again = bus->In(0x296);
+            uint8_t first = bus->In(WINBOND_INDEX_PORT);
+            uint8_t again = bus->In(WINBOND_DATA_PORT);
             if (first != again || first < 1 || first > 2) ++wrong;
             if (!ActivePciHost()->Present()) ++wrong;
             ++reads;

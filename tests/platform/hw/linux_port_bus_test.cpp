@@ -6,16 +6,18 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "platform/hw/winbond_registers.h"
+
 namespace {
 
 // Without I/O permission the bus floats: reads give 0xFF, writes vanish.
 // Where the process does hold the permission, real ports are not poked.
 TEST(LinuxPortBus, WithoutPermissionReadsFloatHigh) {
-    if (LinuxPortBus::Permitted(0x295)) GTEST_SKIP() << "this process may use the ports; not poking real hardware";
+    if (LinuxPortBus::Permitted(WINBOND_INDEX_PORT)) GTEST_SKIP() << "this process may use the ports; not poking real hardware";
     LinuxPortBus bus;
-    bus.Out(0x295, 0x20);
-    EXPECT_EQ(bus.In(0x295), 0xFF);
-    EXPECT_EQ(bus.In(0x296), 0xFF);
+    bus.Out(WINBOND_INDEX_PORT, 0x20);
+    EXPECT_EQ(bus.In(WINBOND_INDEX_PORT), 0xFF);
+    EXPECT_EQ(bus.In(WINBOND_DATA_PORT), 0xFF);
     EXPECT_FALSE(LinuxPortBus::Permitted(0x6040));
     EXPECT_EQ(bus.In(0x6040), 0xFF);
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/hw/winbond_registers.h"
+
 namespace {
 
 std::string ErrorOf(const std::string& text) {
@@ -113,10 +115,10 @@ TEST(ScenarioReader, RawStatementsSetRegistersExactlyAndTheTimelineRunsOnTheCloc
     EXPECT_EQ(board->Winbond()->Register(0, 0x27), 0xE7);
     EXPECT_EQ(board->Winbond()->Register(1, 0x50), 40);
     now = 9999;
-    board->Out(0x295, 0x27);
-    EXPECT_EQ(board->In(0x296), 0xE7);
+    board->Out(WINBOND_INDEX_PORT, 0x27);
+    EXPECT_EQ(board->In(WINBOND_DATA_PORT), 0xE7);
     now = 10000;
-    EXPECT_EQ(board->In(0x296), 50);
+    EXPECT_EQ(board->In(WINBOND_DATA_PORT), 50);
 }
 
 TEST(ScenarioReader, FileThatCannotBeOpenedOrReadIsReportedWithItsName) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "platform/hw/via_registers.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -46,16 +47,16 @@ TEST_F(SysfsFixture, FindCountsMatchingFunctionsInAddressOrder) {
     SysfsPciHost host(root);
     EXPECT_TRUE(host.Present());
     uint8_t bus = 0xEE, devFunc = 0xEE;
-    ASSERT_EQ(host.Find(0x1106, 0x3057, 0, bus, devFunc), PCI_OK);
+    ASSERT_EQ(host.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, devFunc), PCI_OK);
     EXPECT_EQ(bus, 0);
     EXPECT_EQ(devFunc, PciDevFunc(7, 4));
-    ASSERT_EQ(host.Find(0x1106, 0x3057, 1, bus, devFunc), PCI_OK);
+    ASSERT_EQ(host.Find(VIA_VENDOR, VIA_686_MONITOR, 1, bus, devFunc), PCI_OK);
     EXPECT_EQ(bus, 1);
     EXPECT_EQ(devFunc, PciDevFunc(0, 4));
     bus = devFunc = 0x55;
-    EXPECT_NE(host.Find(0x1106, 0x3057, 2, bus, devFunc), PCI_OK) << "past the last one";
+    EXPECT_NE(host.Find(VIA_VENDOR, VIA_686_MONITOR, 2, bus, devFunc), PCI_OK) << "past the last one";
     EXPECT_EQ(bus, 0x55);
-    EXPECT_NE(host.Find(0x1106, 0x3050, 0, bus, devFunc), PCI_OK);
+    EXPECT_NE(host.Find(VIA_VENDOR, VIA_596_MONITOR, 0, bus, devFunc), PCI_OK);
 }
 
 TEST_F(SysfsFixture, FunctionsOfALaterDomainAreFoundOnlyWhereTheirNumbersAreFree) {
@@ -66,12 +67,12 @@ TEST_F(SysfsFixture, FunctionsOfALaterDomainAreFoundOnlyWhereTheirNumbersAreFree
     uint8_t bus = 0xEE, devFunc = 0xEE;
     // The first match shares its numbers with a function of domain 0, whose
     // configuration its reads and writes would reach: it is not offered.
-    ASSERT_EQ(host.Find(0x1106, 0x3057, 0, bus, devFunc), PCI_OK);
+    ASSERT_EQ(host.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, devFunc), PCI_OK);
     EXPECT_EQ(devFunc, PciDevFunc(8, 4));
     uint32_t ids = 0;
     ASSERT_EQ(host.ReadConfig(bus, devFunc, 0x00, 2, ids), PCI_OK);
     EXPECT_EQ(ids, 0x1106u);
-    EXPECT_NE(host.Find(0x1106, 0x3057, 1, bus, devFunc), PCI_OK);
+    EXPECT_NE(host.Find(VIA_VENDOR, VIA_686_MONITOR, 1, bus, devFunc), PCI_OK);
     ASSERT_EQ(host.Find(0x8086, 0x1234, 0, bus, devFunc), PCI_OK);
     EXPECT_EQ(devFunc, PciDevFunc(7, 4));
 }
@@ -81,14 +82,14 @@ TEST_F(SysfsFixture, ReadsAndWritesLittleEndianConfigBytes) {
     SysfsPciHost host(root);
     const uint8_t fn = PciDevFunc(7, 4);
     uint32_t v = 0;
-    ASSERT_EQ(host.ReadConfig(0, fn, 0x70, 2, v), PCI_OK);
+    ASSERT_EQ(host.ReadConfig(0, fn, VIA_BASE_REGISTER, 2, v), PCI_OK);
     EXPECT_EQ(v, 0xE001u);
-    ASSERT_EQ(host.ReadConfig(0, fn, 0x70, 4, v), PCI_OK);
+    ASSERT_EQ(host.ReadConfig(0, fn, VIA_BASE_REGISTER, 4, v), PCI_OK);
     EXPECT_EQ(v, 0x1234E001u);
     ASSERT_EQ(host.ReadConfig(0, fn, 0x71, 1, v), PCI_OK);
     EXPECT_EQ(v, 0xE0u);
-    ASSERT_EQ(host.WriteConfig(0, fn, 0x74, 2, 0xBEEF0001), PCI_OK);
-    ASSERT_EQ(host.ReadConfig(0, fn, 0x74, 4, v), PCI_OK);
+    ASSERT_EQ(host.WriteConfig(0, fn, VIA_ENABLE_REGISTER, 2, 0xBEEF0001), PCI_OK);
+    ASSERT_EQ(host.ReadConfig(0, fn, VIA_ENABLE_REGISTER, 4, v), PCI_OK);
     EXPECT_EQ(v, 0x0001u) << "a word write touches two bytes only";
 }
 
@@ -97,13 +98,13 @@ TEST_F(SysfsFixture, UnusableRequestsFailWithoutChangingTheValue) {
     AddFunction("0000:00:07.3", "0x1106", "0x3050", 0);   // no config file at all
     SysfsPciHost host(root);
     uint32_t v = 0xCAFE;
-    EXPECT_NE(host.ReadConfig(0, PciDevFunc(7, 4), 0x70, 2, v), PCI_OK) << "beyond the readable part";
+    EXPECT_NE(host.ReadConfig(0, PciDevFunc(7, 4), VIA_BASE_REGISTER, 2, v), PCI_OK) << "beyond the readable part";
     EXPECT_EQ(host.ReadConfig(0, PciDevFunc(7, 4), 0x3E, 2, v), PCI_OK);
     v = 0xCAFE;
     EXPECT_NE(host.ReadConfig(0, PciDevFunc(7, 4), 0x10, 3, v), PCI_OK) << "size 3";
     EXPECT_NE(host.ReadConfig(0, PciDevFunc(7, 4), 0xFE, 4, v), PCI_OK) << "past the header";
     EXPECT_NE(host.ReadConfig(0, PciDevFunc(7, 3), 0x00, 2, v), PCI_OK);
-    EXPECT_NE(host.WriteConfig(0, PciDevFunc(7, 3), 0x70, 2, 0x6000), PCI_OK);
+    EXPECT_NE(host.WriteConfig(0, PciDevFunc(7, 3), VIA_BASE_REGISTER, 2, 0x6000), PCI_OK);
     EXPECT_NE(host.ReadConfig(2, PciDevFunc(7, 4), 0x00, 2, v), PCI_OK) << "no such function";
     EXPECT_EQ(v, 0xCAFEu);
     EXPECT_FALSE(SysfsPciHost(root + "/missing").Present());
@@ -121,19 +122,19 @@ TEST_F(SysfsFixture, AnUnreadableTreeIsAnAccessFailureNotAMissingDevice) {
 
     SysfsPciHost missing(root + "/missing");
     EXPECT_FALSE(missing.Present());
-    EXPECT_EQ(missing.Find(0x1106, 0x3057, 0, bus, devFunc), PCI_DEVICE_NOT_FOUND);
+    EXPECT_EQ(missing.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, devFunc), PCI_DEVICE_NOT_FOUND);
     EXPECT_EQ(missing.ReadConfig(0, PciDevFunc(7, 4), 0x00, 2, v), PCI_DEVICE_NOT_FOUND);
 
     SysfsPciHost unreadable(root + "/loop");
     EXPECT_TRUE(unreadable.Present()) << "the tree is there; its requests must say why they fail";
-    EXPECT_EQ(unreadable.Find(0x1106, 0x3057, 0, bus, devFunc), PCI_ACCESS_FAILED);
+    EXPECT_EQ(unreadable.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, devFunc), PCI_ACCESS_FAILED);
     EXPECT_EQ(unreadable.ReadConfig(0, PciDevFunc(7, 4), 0x00, 2, v), PCI_ACCESS_FAILED);
-    EXPECT_EQ(unreadable.WriteConfig(0, PciDevFunc(7, 4), 0x70, 2, 0x6000), PCI_ACCESS_FAILED);
+    EXPECT_EQ(unreadable.WriteConfig(0, PciDevFunc(7, 4), VIA_BASE_REGISTER, 2, 0x6000), PCI_ACCESS_FAILED);
     EXPECT_EQ(bus, 0x55);
     EXPECT_EQ(v, 0xCAFEu);
 
     SysfsPciHost host(root);
-    EXPECT_EQ(host.Find(0x1106, 0x3050, 0, bus, devFunc), PCI_DEVICE_NOT_FOUND);
+    EXPECT_EQ(host.Find(VIA_VENDOR, VIA_596_MONITOR, 0, bus, devFunc), PCI_DEVICE_NOT_FOUND);
     EXPECT_EQ(host.ReadConfig(0, PciDevFunc(7, 3), 0x00, 2, v), PCI_DEVICE_NOT_FOUND);
 }
 
@@ -166,9 +167,9 @@ TEST_F(SysfsFixture, AFunctionWhoseIdsCannotBeReadSpoilsEveryAnswerAfterIt) {
         }
         SysfsPciHost host(root);
         uint8_t bus = 0, devFunc = 0;
-        EXPECT_EQ(host.Find(0x1106, 0x3057, 0, bus, devFunc), c.first);
-        EXPECT_EQ(host.Find(0x1106, 0x3057, 1, bus, devFunc), c.second);
-        EXPECT_EQ(host.Find(0x1106, 0x3057, 2, bus, devFunc), c.absent);
+        EXPECT_EQ(host.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, devFunc), c.first);
+        EXPECT_EQ(host.Find(VIA_VENDOR, VIA_686_MONITOR, 1, bus, devFunc), c.second);
+        EXPECT_EQ(host.Find(VIA_VENDOR, VIA_686_MONITOR, 2, bus, devFunc), c.absent);
     }
 }
 
