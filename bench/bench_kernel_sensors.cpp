@@ -6,12 +6,14 @@
 //       umockdev-run --device tests/hwmon/superio.umockdev -- build/bench/bench_kernel_sensors
 //
 // (one command line; the super-I/O board fills all twelve slots). Under umockdev every file
-// access also passes its preload library, so the figures are an upper bound
-// of what a real /sys costs.
+// access also passes its preload library. bench/kernel_snapshot.sh runs this
+// program that way and on the same devices as plain files mounted over
+// /sys/class in a private mount namespace, and shows both.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/hw/hardware.h"
@@ -24,7 +26,7 @@ namespace {
 int SelectKernelSensors(benchmark::State& state) {
     std::string error;
     if (!SelectHardwareFromEnvironment(error) || SelectChip() != CHIP_KERNEL) {
-        state.SkipWithError(("no kernel sensors (run under umockdev-run, see the file's head) " + error).c_str());
+        state.SkipWithError(("no kernel sensors (run it as the file's head says) " + error).c_str());
         return 0;
     }
     int filled = 0;
@@ -66,7 +68,7 @@ void BM_SysfsAttributeRead(benchmark::State& state) {
     if (int fd = open(path, O_RDONLY); fd >= 0) {
         close(fd);
     } else {
-        state.SkipWithError("no /sys/class/hwmon/hwmon2/in0_input (run under umockdev-run)");
+        state.SkipWithError("no /sys/class/hwmon/hwmon2/in0_input (run it as the file's head says)");
     }
     for (auto _ : state) {
         int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -75,5 +77,12 @@ void BM_SysfsAttributeRead(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SysfsAttributeRead)->Unit(benchmark::kMicrosecond);
+
+// What one system call costs on this machine, the floor under the four
+// (open, fstat, read, close) of each sensors_get_value.
+void BM_NullSystemCall(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(syscall(SYS_getppid));
+}
+BENCHMARK(BM_NullSystemCall)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
