@@ -58,15 +58,18 @@ void RequestAlarmBeep() { beepSemaphore.Notify(); }
 
 void PublishChannel(USHORT controlId, const char* text, bool alarm) {
     const HWND dialog = mainDialogWindow.load(std::memory_order_relaxed);
+    // The box is found once for its three calls (a search of the dialog's
+    // items each time was most of the cycle's work).
+    const HWND box = WinWindowFromID(dialog, controlId);
     // The box is asked on every cycle, whatever the alarm, as the label is set.
-    const bool checked = IsChecked(dialog, controlId);
+    const bool checked = LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, MPVOID, MPVOID)) == 1;
     if (checked && alarm) RequestAlarmBeep();
     NoteChannelAlarm(alarmHooks, controlId, checked, alarm, text);
     if (frameMinimized.load(std::memory_order_relaxed)) return;
     const ColourRgb colour = AlarmColour(alarm);
     const BYTE value[3] = {colour.blue, colour.green, colour.red};
-    WinSetPresParam(WinWindowFromID(dialog, controlId), PP_FOREGROUNDCOLOR, sizeof value, value);
-    WinSetDlgItemText(dialog, controlId, text);
+    WinSetPresParam(box, PP_FOREGROUNDCOLOR, sizeof value, value);
+    if (box != NULLHANDLE) WinSetWindowText(box, text);
 }
 
 void RunMonitorCycle() {

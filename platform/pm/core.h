@@ -19,6 +19,7 @@
 #include "platform/pm/display/display.h"
 #include "platform/pm/gfx/bitmap.h"
 #include "platform/pm/gfx/geometry.h"
+#include "platform/pm/gfx/region.h"
 #include "platform/pm/pm.h"
 #include "platform/pm/pm_internal.h"
 
@@ -61,7 +62,7 @@ struct Window {
   SurfaceKind kind = SurfaceKind::kFrame;
   std::unique_ptr<gfx::Bitmap> surface;
   bool surfaceCreated = false;
-  gfx::Rect dirty;  // surface coordinates
+  gfx::Region dirty;  // surface coordinates
 };
 
 struct SendRecord {

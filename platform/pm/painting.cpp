@@ -34,13 +34,15 @@ void Collect(Window* w, LONG ox, LONG oy, const gfx::Rect& parentClip, bool isTo
     if (Window* cw = Find(c)) Collect(cw, ox + cw->x, oy + cw->y, clip, false, out);
 }
 
-void PaintTopLevel(HWND top, const gfx::Rect& dirty) {
+// Paints each rectangle of the changed part in turn (they do not overlap),
+// so only the windows under a changed rectangle draw, clipped to it.
+void PaintTopLevel(HWND top, const std::vector<gfx::Rect>& dirty) {
   std::vector<PaintItem> items;
   {
     Guard lk(Lock());
     Window* w = Find(top);
     if (!w || !w->surface) return;
-    Collect(w, 0, 0, dirty, true, items);
+    for (const gfx::Rect& r : dirty) Collect(w, 0, 0, r, true, items);
   }
   for (const PaintItem& it : items) {
     PaintContext ctx;
@@ -75,7 +77,7 @@ void InvalidateLocked(Window* w, const gfx::Rect* r) {
   gfx::Rect rr = r ? r->Offset(dx, dy) : gfx::Rect{dx, dy, w->cx, w->cy};
   rr = gfx::Intersect(rr, gfx::Rect{0, 0, top->cx, top->cy});
   if (rr.Empty()) return;
-  top->dirty = gfx::Union(top->dirty, rr);
+  top->dirty.Add(rr);
   ThreadState* ts = top->thread.get();
   if (!ts || ts->paintRequested) return;
   ts->paintRequested = true;
@@ -91,7 +93,7 @@ void PaintDirty(ThreadState& ts) {
   // A paint may invalidate again (a control that resizes itself); a few
   // rounds settle it, the rest waits for the next read.
   for (int round = 0; round < 4; ++round) {
-    std::vector<std::pair<HWND, gfx::Rect>> work;
+    std::vector<std::pair<HWND, std::vector<gfx::Rect>>> work;
     {
       Guard lk(Lock());
       for (HWND h : Desktop()->children) {
@@ -100,8 +102,8 @@ void PaintDirty(ThreadState& ts) {
         // Hidden and minimised windows keep their dirty part for when they
         // are shown again (showing and restoring repaint them whole).
         if (!(w->style & WS_VISIBLE) || w->minimized) continue;
-        work.emplace_back(h, w->dirty);
-        w->dirty = {};
+        work.emplace_back(h, w->dirty.Rects());
+        w->dirty.Clear();
       }
     }
     if (work.empty()) return;
@@ -113,7 +115,8 @@ void PaintDirty(ThreadState& ts) {
       if (!w || !w->surface || !d) continue;
       const gfx::Bitmap* bitmap = w->surface.get();
       lk.unlock();
-      d->Present(h, *bitmap, dirty);
+      if (dirty.size() == 1) d->Present(h, *bitmap, dirty.front());
+      else d->PresentAreas(h, *bitmap, dirty);
     }
   }
 }

@@ -36,7 +36,8 @@ void CreateSurfaceLocked(Guard& lk, Window* w) {
   w->surface = std::make_unique<gfx::Bitmap>(std::max<LONG>(w->cx, 0), std::max<LONG>(w->cy, 0),
                                              gfx::Opaque(gfx::kDialogBackground));
   w->surfaceCreated = true;
-  w->dirty = {0, 0, w->cx, w->cy};
+  w->dirty.Clear();
+  w->dirty.Add({0, 0, w->cx, w->cy});
   SurfaceInfo info = InfoOf(w);
   HWND h = w->hwnd;
   if (w->thread) {

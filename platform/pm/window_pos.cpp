@@ -71,7 +71,7 @@ bool MoveSizeStep(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, ULONG fl, bool to
       w->cy = ncy;
       if (top && sized && w->surface) {
         w->surface->Resize(ncx, ncy, gfx::Opaque(gfx::kDialogBackground));
-        w->dirty = {};
+        w->dirty.Clear();
       }
       InvalidateLocked(w, nullptr);
       geometry = {nx, ny, ncx, ncy};

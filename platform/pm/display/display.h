@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/os_types.h"
 #include "platform/pm/gfx/bitmap.h"
@@ -72,6 +73,13 @@ class Display {
   // surface's own lower-left coordinates. The buffer stays valid until the
   // next Present, SetGeometry or DestroySurface of this surface.
   virtual void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) = 0;
+  // The same for a changed part made of disjoint rectangles. A display that
+  // can send them one by one does; by default their bounding box is presented.
+  virtual void PresentAreas(SurfaceId id, const gfx::Bitmap& pixels, const std::vector<gfx::Rect>& areas) {
+    gfx::Rect bounds;
+    for (const gfx::Rect& r : areas) bounds = gfx::Union(bounds, r);
+    Present(id, pixels, bounds);
+  }
 
   // Pointer capture: while set, pointer input keeps coming even outside the
   // surface (a drag, a tracking control, an open popup menu). 0 releases.

@@ -139,6 +139,7 @@ class X11DisplayImpl final : public X11Display {
   void SetTitle(SurfaceId id, std::string_view cp437) override;
   void SetIcon(SurfaceId id, const gfx::Bitmap& icon) override;
   void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) override;
+  void PresentAreas(SurfaceId id, const gfx::Bitmap& pixels, const std::vector<gfx::Rect>& areas) override;
   void CapturePointer(SurfaceId id) override;
   void Wait(int timeoutMs) override;
   void Wake() override;
@@ -191,6 +192,7 @@ class X11DisplayImpl final : public X11Display {
   void FlushMotion();
   void FlushExposures();
   void PutArea(Surface& s, int x, int y, int cx, int cy);
+  void CopyArea(Surface& s, const gfx::Bitmap& pixels, const gfx::Rect& area);
   void FreeImage(Surface& s);
   bool Viewable(XWindow w);
   long ReadWmState(XWindow w);
@@ -683,10 +685,13 @@ void X11DisplayImpl::PutArea(Surface& s, int x, int y, int cx, int cy) {
 }
 
 void X11DisplayImpl::Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) {
+  PresentAreas(id, pixels, {dirty});
+}
+
+void X11DisplayImpl::PresentAreas(SurfaceId id, const gfx::Bitmap& pixels, const std::vector<gfx::Rect>& areas) {
   Surface* s = Find(id);
   if (!s || pixels.Empty() || lost_) return;
   const int w = pixels.Width(), h = pixels.Height();
-  gfx::Rect area = gfx::Intersect(dirty, {0, 0, w, h});
   if (!s->image || s->image->width != w || s->image->height != h) {
     FreeImage(*s);
     s->pixels.assign(size_t(w) * size_t(h), 0);
@@ -700,16 +705,24 @@ void X11DisplayImpl::Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx:
     // of the other order.
     const uint32_t probe = 1;
     s->image->byte_order = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
-    area = {0, 0, w, h};  // a new copy takes the whole picture
+    CopyArea(*s, pixels, {0, 0, w, h});  // a new copy takes the whole picture
+    return;
   }
+  // Each changed rectangle is copied and sent on its own; the requests go
+  // out together at the next flush.
+  for (const gfx::Rect& r : areas) CopyArea(*s, pixels, gfx::Intersect(r, {0, 0, w, h}));
+}
+
+void X11DisplayImpl::CopyArea(Surface& s, const gfx::Bitmap& pixels, const gfx::Rect& area) {
   if (area.Empty()) return;
+  const int w = pixels.Width(), h = pixels.Height();
   // The buffer's rows run from the top; the changed part is in lower-left terms.
   const int top = h - area.Top();
   for (int row = top; row < top + area.cy; ++row) {
     const gfx::Pixel* src = pixels.Row(row) + area.x;
-    std::memcpy(s->pixels.data() + size_t(row) * size_t(w) + size_t(area.x), src, size_t(area.cx) * sizeof(uint32_t));
+    std::memcpy(s.pixels.data() + size_t(row) * size_t(w) + size_t(area.x), src, size_t(area.cx) * sizeof(uint32_t));
   }
-  PutArea(*s, area.x, top, area.cx, area.cy);
+  PutArea(s, area.x, top, area.cx, area.cy);
 }
 
 void X11DisplayImpl::CapturePointer(SurfaceId id) {
@@ -1015,7 +1028,9 @@ void X11DisplayImpl::Wait(int timeoutMs) {
     // Whatever ended the sleep, the wake-ups so far are used up.
     if (read(wakeFd_, &count, sizeof count) < 0) count = 0;
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) connectionBroken.store(true);
-    HandlePending();
+    // Everything queued was handled before the sleep, so only a readable
+    // connection can bring events now: a timer or a wake-up reads nothing.
+    if (fds[0].revents & POLLIN) HandlePending();
   }
   FlushMotion();
   FlushExposures();
