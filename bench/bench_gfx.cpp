@@ -17,14 +17,14 @@ using namespace gfx;
 
 // One label as a check box paints it: background, text, focus-free.
 void PaintLabel(Canvas& c, const Rect& r, const std::string& text, Font& font) {
-  c.FillRect(r, kDialogBackground);
-  c.Text(r, text, font, kBlack, kTextLeft | kTextVCenter);
+  c.FillRect(r, DIALOG_BACKGROUND);
+  c.Text(r, text, font, BLACK, TEXT_LEFT | TEXT_V_CENTER);
 }
 
 // The same reading drawn again: the render cache serves it.
 void BM_LabelRepaintCached(benchmark::State& state) {
   Font& font = GetFont("9.WarpSans");
-  Bitmap b(200, 100, Opaque(kDialogBackground));
+  Bitmap b(200, 100, Opaque(DIALOG_BACKGROUND));
   Canvas c(b);
   for (auto _ : state) PaintLabel(c, {10, 10, 70, 14}, "+12.10 V", font);
 }
@@ -33,7 +33,7 @@ BENCHMARK(BM_LabelRepaintCached);
 // A new reading each time, as after most refreshes: a fresh render.
 void BM_LabelRepaintNewText(benchmark::State& state) {
   Font& font = GetFont("9.WarpSans");
-  Bitmap b(200, 100, Opaque(kDialogBackground));
+  Bitmap b(200, 100, Opaque(DIALOG_BACKGROUND));
   Canvas c(b);
   int n = 0;
   for (auto _ : state) {
@@ -47,7 +47,7 @@ BENCHMARK(BM_LabelRepaintNewText);
 // All twelve labels of one refresh with new texts.
 void BM_TwelveLabelsRefresh(benchmark::State& state) {
   Font& font = GetFont("9.WarpSans");
-  Bitmap b(240, 120, Opaque(kDialogBackground));
+  Bitmap b(240, 120, Opaque(DIALOG_BACKGROUND));
   Canvas c(b);
   int n = 0;
   for (auto _ : state) {
@@ -68,12 +68,12 @@ BENCHMARK(BM_TextWidth);
 
 void BM_BevelledButton(benchmark::State& state) {
   Font& font = GetFont("10.System Proportional");
-  Bitmap b(100, 40, Opaque(kDialogBackground));
+  Bitmap b(100, 40, Opaque(DIALOG_BACKGROUND));
   Canvas c(b);
   for (auto _ : state) {
-    c.FillRect({0, 0, 57, 18}, kDialogBackground);
+    c.FillRect({0, 0, 57, 18}, DIALOG_BACKGROUND);
     c.Bevel({0, 0, 57, 18}, true, 2);
-    c.Text({0, 0, 57, 18}, "~Cancel", font, kBlack, kTextCenter | kTextVCenter | kTextMnemonic);
+    c.Text({0, 0, 57, 18}, "~Cancel", font, BLACK, TEXT_CENTER | TEXT_V_CENTER | TEXT_MNEMONIC);
   }
 }
 BENCHMARK(BM_BevelledButton);
@@ -81,7 +81,7 @@ BENCHMARK(BM_BevelledButton);
 void BM_FillWindow(benchmark::State& state) {
   Bitmap b(300, 200);
   Canvas c(b);
-  for (auto _ : state) c.FillRect({0, 0, 300, 200}, kDialogBackground);
+  for (auto _ : state) c.FillRect({0, 0, 300, 200}, DIALOG_BACKGROUND);
 }
 BENCHMARK(BM_FillWindow);
 
@@ -91,8 +91,8 @@ void BM_Cp437ToUtf8(benchmark::State& state) {
 BENCHMARK(BM_Cp437ToUtf8);
 
 void BM_WritePngDialog(benchmark::State& state) {
-  Bitmap b(300, 200, Opaque(kDialogBackground));
-  Canvas(b).Text({0, 0, 300, 200}, "Setup Dialog", GetFont("9.WarpSans"), kBlack, kTextCenter | kTextVCenter);
+  Bitmap b(300, 200, Opaque(DIALOG_BACKGROUND));
+  Canvas(b).Text({0, 0, 300, 200}, "Setup Dialog", GetFont("9.WarpSans"), BLACK, TEXT_CENTER | TEXT_V_CENTER);
   std::string path = "/tmp/bench_gfx_" + std::to_string(getpid()) + ".png";
   for (auto _ : state) benchmark::DoNotOptimize(WritePng(b, path));
   std::remove(path.c_str());

@@ -26,22 +26,22 @@
 
 namespace {
 
-constexpr double kAmplitude = 0.3 * 32767;  // comfortably below clipping
-constexpr int kFadeSamples = beep::kAudioSampleRate / 500;  // 2 ms ramps avoid clicks
-constexpr Uint16 kBufferSamples = 512;                      // about 11 ms per buffer
-constexpr auto kDrainLimit = std::chrono::milliseconds(500);
-constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+constexpr double AMPLITUDE = 0.3 * 32767;  // comfortably below clipping
+constexpr int FADE_SAMPLES = beep::AUDIO_SAMPLE_RATE / 500;  // 2 ms ramps avoid clicks
+constexpr Uint16 BUFFER_SAMPLES = 512;                      // about 11 ms per buffer
+constexpr auto DRAIN_LIMIT = std::chrono::milliseconds(500);
+constexpr const char* SDL_LIBRARY = "libSDL2-2.0.so.0";
 
 std::vector<Sint16> SynthesiseTone(ULONG frequency, ULONG duration) {
-  const size_t count = static_cast<size_t>(duration) * beep::kAudioSampleRate / 1000;
+  const size_t count = static_cast<size_t>(duration) * beep::AUDIO_SAMPLE_RATE / 1000;
   std::vector<Sint16> samples(count, 0);
   // At or above half the sample rate a tone cannot be represented: silence.
-  if (frequency == 0 || frequency >= beep::kAudioSampleRate / 2) return samples;
-  const double step = 2 * std::numbers::pi * frequency / beep::kAudioSampleRate;
+  if (frequency == 0 || frequency >= beep::AUDIO_SAMPLE_RATE / 2) return samples;
+  const double step = 2 * std::numbers::pi * frequency / beep::AUDIO_SAMPLE_RATE;
   for (size_t i = 0; i < count; ++i) {
     size_t edge = std::min(i, count - 1 - i);
-    double gain = edge < kFadeSamples ? static_cast<double>(edge) / kFadeSamples : 1.0;
-    samples[i] = static_cast<Sint16>(std::lround(kAmplitude * gain * std::sin(step * i)));
+    double gain = edge < FADE_SAMPLES ? static_cast<double>(edge) / FADE_SAMPLES : 1.0;
+    samples[i] = static_cast<Sint16>(std::lround(AMPLITUDE * gain * std::sin(step * i)));
   }
   return samples;
 }
@@ -74,10 +74,10 @@ const SdlAudio* LoadSdl(std::string* why) {
   static SdlAudio sdl;
   static std::string error;
   static bool ok = [] {
-    void* library = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(SDL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
       const char* e = dlerror();
-      error = e ? e : "cannot load " + std::string(kSdlLibrary);
+      error = e ? e : "cannot load " + std::string(SDL_LIBRARY);
       return false;
     }
     bool all = Resolve(library, "SDL_SetHint", &sdl.SetHint) &&
@@ -91,7 +91,7 @@ const SdlAudio* LoadSdl(std::string* why) {
                Resolve(library, "SDL_CloseAudioDevice", &sdl.CloseAudioDevice) &&
                Resolve(library, "SDL_TLSCleanup", &sdl.TLSCleanup);
     if (!all) {
-      error = std::string(kSdlLibrary) + " lacks the audio calls";
+      error = std::string(SDL_LIBRARY) + " lacks the audio calls";
       return false;
     }
     // The process handles its own signals; SDL would otherwise take
@@ -150,10 +150,10 @@ bool PlayAudio(ULONG frequency, ULONG duration) {
   }
 
   SDL_AudioSpec wanted{};
-  wanted.freq = kAudioSampleRate;
+  wanted.freq = AUDIO_SAMPLE_RATE;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
-  wanted.samples = kBufferSamples;
+  wanted.samples = BUFFER_SAMPLES;
   SDL_AudioSpec obtained{};
   SDL_AudioDeviceID device = sdl->OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device == 0) {
@@ -170,7 +170,7 @@ bool PlayAudio(ULONG frequency, ULONG duration) {
   // The device may have started late: wait until it has taken every sample,
   // then for the buffer it is still playing.
   while (sdl->GetQueuedAudioSize(device) > 0 &&
-         Clock::now() < start + std::chrono::milliseconds(duration) + kDrainLimit) {
+         Clock::now() < start + std::chrono::milliseconds(duration) + DRAIN_LIMIT) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1000 * obtained.samples / obtained.freq + 1));

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr unsigned long kPitClock = 1193180;  // the speaker timer's input clock, Hz
+constexpr unsigned long PIT_CLOCK = 1193180;  // the speaker timer's input clock, Hz
 
 class Fd {
  public:
@@ -96,7 +96,7 @@ bool PlaySpeaker(ULONG frequency, ULONG duration) {
   }
   if (Fd console = OpenConsole(); console.valid()) {
     // Frequencies below the timer's reach (or 0) are silence, as on the chip.
-    unsigned long divisor = frequency > 18 ? kPitClock / frequency : 0;
+    unsigned long divisor = frequency > 18 ? PIT_CLOCK / frequency : 0;
     bool sounding = divisor > 0 && ioctl(console.get(), KIOCSOUND, divisor) == 0;
     Hold(duration);
     if (sounding) ioctl(console.get(), KIOCSOUND, 0);

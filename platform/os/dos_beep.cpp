@@ -16,14 +16,14 @@ Setting ParseSetting(const char* value) {
   static constexpr struct {
     const char* name;
     Backend backend;
-  } kNames[] = {
+  } NAMES[] = {
       {"auto", Backend::Auto},
       {"audio", Backend::Audio},
       {"speaker", Backend::Speaker},
       {"off", Backend::Off},
   };
   if (value == nullptr || *value == '\0') return {};
-  for (const auto& entry : kNames) {
+  for (const auto& entry : NAMES) {
     if (std::strcmp(value, entry.name) == 0) return {entry.backend, {}};
   }
   if (std::strncmp(value, "log:", 4) == 0 && value[4] != '\0') return {Backend::Log, value + 4};

@@ -26,7 +26,7 @@ struct Setting {
 Setting ParseSetting(const char* value);
 
 // Sound card through SDL audio: a sine tone in this format.
-inline constexpr int kAudioSampleRate = 48000;  // signed 16-bit native order, mono
+inline constexpr int AUDIO_SAMPLE_RATE = 48000;  // signed 16-bit native order, mono
 
 // PC speaker (the kernel's pcspkr input device, else the console tone ioctl).
 // False, at once, when the host grants neither; true after the tone has ended.

@@ -59,7 +59,7 @@ struct Window {
   bool destroying = false;
 
   // Top-level windows (children of the desktop) only.
-  SurfaceKind kind = SurfaceKind::kFrame;
+  SurfaceKind kind = SurfaceKind::FRAME;
   std::unique_ptr<gfx::Bitmap> surface;
   bool surfaceCreated = false;
   gfx::Region dirty;  // surface coordinates
@@ -85,7 +85,7 @@ struct Timer {
 
 // Raw input waiting for the display thread to route it when it reads its queue.
 struct InputEvent {
-  enum Kind { kMove, kButton, kKey, kActivate, kMoved, kMinimized, kClose } kind = kMove;
+  enum Kind { MOVE, BUTTON, KEY, ACTIVATE, MOVED, MINIMIZED, CLOSE } kind = MOVE;
   int x = 0, y = 0;
   int button = 0;
   bool down = false;

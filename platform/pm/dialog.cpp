@@ -228,7 +228,7 @@ HWND WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const DLGTE
   }
   PRESPARAMS framePP{f.presParams};
   HWND dlg = CreateDialogFrame(hwndParent, hwndOwner, pfnDlgProc, f.style, tmpl->flCreateFlags, x,
-                               y, cx, cy, f.text, f.id, &framePP, pm::SurfaceKind::kDialog);
+                               y, cx, cy, f.text, f.id, &framePP, pm::SurfaceKind::DIALOG);
   if (!dlg) return NULLHANDLE;
   HWND focusItem = 0;
   for (size_t i = 0; i < tmpl->children.size(); ++i) {

@@ -238,7 +238,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags,
   fcd.hmodResources = hmod;
   fcd.idResources = USHORT(idResources);
   if (phwndClient) *phwndClient = NULLHANDLE;
-  SetNextSurfaceKind(pm::SurfaceKind::kFrame);
+  SetNextSurfaceKind(pm::SurfaceKind::FRAME);
   HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, flStyle & ~WS_VISIBLE, 0, 0, 0, 0,
                                NULLHANDLE, HWND_TOP, 0, &fcd, nullptr);
   if (!frame) return NULLHANDLE;

@@ -11,7 +11,7 @@
 namespace pm::core {
 namespace {
 
-constexpr size_t kMaxRawInput = 1024;
+constexpr size_t MAX_RAW_INPUT = 1024;
 
 std::deque<InputEvent> rawInput;
 HWND focus = 0;
@@ -69,7 +69,7 @@ void Push(const InputEvent& ev) {
   Guard lk(Lock());
   ThreadState* ts = DisplayThread();
   if (!ts) return;  // nobody reads input yet
-  if (rawInput.size() >= kMaxRawInput) rawInput.pop_front();
+  if (rawInput.size() >= MAX_RAW_INPUT) rawInput.pop_front();
   rawInput.push_back(ev);
   rawInput.back().time = Clock::now();
   // Input delivered from inside the display's own wait needs no wake-up
@@ -125,7 +125,7 @@ bool InputAllowedLocked(Window* target) {
   Window* tt = TopLevelOf(target);
   Window* mt = TopLevelOf(Find(modal.back()));
   if (!tt || !mt || tt == mt) return true;
-  if (tt->kind == SurfaceKind::kPopupMenu) return true;
+  if (tt->kind == SurfaceKind::POPUP_MENU) return true;
   return false;
 }
 
@@ -133,20 +133,20 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
   if (rawInput.empty()) return false;
   InputEvent ev = rawInput.front();
   rawInput.pop_front();
-  while (ev.kind == InputEvent::kMove && !rawInput.empty() &&
-         rawInput.front().kind == InputEvent::kMove) {
+  while (ev.kind == InputEvent::MOVE && !rawInput.empty() &&
+         rawInput.front().kind == InputEvent::MOVE) {
     ev = rawInput.front();
     rawInput.pop_front();
   }
   switch (ev.kind) {
-    case InputEvent::kMove: {
+    case InputEvent::MOVE: {
       pointer = {ev.x, ev.y};
       Window* t = Find(PointerTarget(ev.x, ev.y));
       if (!t || (t->style & WS_DISABLED) || !InputAllowedLocked(t)) return true;
       PostLocked(t->hwnd, WM_MOUSEMOVE, PointInWindow(t, ev.x, ev.y), MPFROM2SHORT(HT_NORMAL, 0));
       return true;
     }
-    case InputEvent::kButton: {
+    case InputEvent::BUTTON: {
       pointer = {ev.x, ev.y};
       bool dbl = false;
       if (ev.down) {
@@ -159,7 +159,7 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
       if (ev.down && !capture) {
         // A press activates the window it lands on (menus are never active).
         Window* top = TopLevelOf(t);
-        if (top && top->kind != SurfaceKind::kPopupMenu && top->hwnd != active) {
+        if (top && top->kind != SurfaceKind::POPUP_MENU && top->hwnd != active) {
           HWND topHwnd = top->hwnd;
           lk.unlock();
           SetActiveNow(topHwnd, false, true);
@@ -173,7 +173,7 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
       if (msg) PostLocked(th, msg, PointInWindow(t, ev.x, ev.y), MPFROM2SHORT(HT_NORMAL, ev.kc));
       return true;
     }
-    case InputEvent::kKey: {
+    case InputEvent::KEY: {
       HWND th = MenuModeWindow();
       if (!th) th = focus && Find(focus) ? focus : (active && Find(active) ? active : 0);
       Window* t = Find(th);
@@ -182,7 +182,7 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
       PostLocked(th, WM_CHAR, MPFROMSH2CH(fs, 1, 0), MPFROM2SHORT(ev.ch, ev.vk));
       return true;
     }
-    case InputEvent::kActivate: {
+    case InputEvent::ACTIVATE: {
       HWND s = ev.surface;
       bool on = ev.flag;
       if (!Find(s)) return true;
@@ -192,14 +192,14 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
       lk.lock();
       return true;
     }
-    case InputEvent::kMoved: {
+    case InputEvent::MOVED: {
       if (Window* w = Find(ev.surface); w && w->parent == HWND_DESKTOP) {
         w->x = ev.x;
         w->y = ev.y;
       }
       return true;
     }
-    case InputEvent::kMinimized: {
+    case InputEvent::MINIMIZED: {
       HWND s = ev.surface;
       bool on = ev.flag;
       if (!Find(s)) return true;
@@ -208,7 +208,7 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
       lk.lock();
       return true;
     }
-    case InputEvent::kClose:
+    case InputEvent::CLOSE:
       if (Find(ev.surface)) PostLocked(ev.surface, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROMSHORT(CMDSRC_OTHER));
       return true;
   }
@@ -221,7 +221,7 @@ void SetActiveNow(HWND top, bool fromPlatform, bool keepFocus) {
   {
     Guard lk(Lock());
     Window* t = top ? Find(top) : nullptr;
-    if (top && (!t || t->parent != HWND_DESKTOP || t->kind == SurfaceKind::kPopupMenu)) return;
+    if (top && (!t || t->parent != HWND_DESKTOP || t->kind == SurfaceKind::POPUP_MENU)) return;
     old = active && Find(active) ? active : 0;
     if (old == top) {
       if (!top || fromPlatform) return;
@@ -265,7 +265,7 @@ void SetFocusNow(HWND hwnd) {
     old = focus && Find(focus) ? focus : 0;
     if (old == hwnd) return;
     focus = hwnd;
-    if (Window* t = TopLevelOf(w); t && t->hwnd != active && t->kind != SurfaceKind::kPopupMenu)
+    if (Window* t = TopLevelOf(w); t && t->hwnd != active && t->kind != SurfaceKind::POPUP_MENU)
       top = t->hwnd;
   }
   if (top) SetActiveNow(top, false, true);
@@ -281,29 +281,29 @@ using namespace pm::core;
 
 namespace pm::input {
 
-void PointerMove(int x, int y) { Push({.kind = InputEvent::kMove, .x = x, .y = y}); }
+void PointerMove(int x, int y) { Push({.kind = InputEvent::MOVE, .x = x, .y = y}); }
 
 void PointerButton(int button, bool down, int x, int y, int clicks) {
-  Push({.kind = InputEvent::kButton, .x = x, .y = y, .button = button, .down = down, .clicks = clicks});
+  Push({.kind = InputEvent::BUTTON, .x = x, .y = y, .button = button, .down = down, .clicks = clicks});
 }
 
 void Key(USHORT vk, USHORT ch, USHORT kc) {
-  if (vk || ch) Push({.kind = InputEvent::kKey, .vk = vk, .ch = ch, .kc = kc});
+  if (vk || ch) Push({.kind = InputEvent::KEY, .vk = vk, .ch = ch, .kc = kc});
 }
 
 void SurfaceActivated(SurfaceId id, bool on) {
-  Push({.kind = InputEvent::kActivate, .surface = id, .flag = on});
+  Push({.kind = InputEvent::ACTIVATE, .surface = id, .flag = on});
 }
 
 void SurfaceMoved(SurfaceId id, int x, int y) {
-  Push({.kind = InputEvent::kMoved, .x = x, .y = y, .surface = id});
+  Push({.kind = InputEvent::MOVED, .x = x, .y = y, .surface = id});
 }
 
 void SurfaceMinimized(SurfaceId id, bool minimized) {
-  Push({.kind = InputEvent::kMinimized, .surface = id, .flag = minimized});
+  Push({.kind = InputEvent::MINIMIZED, .surface = id, .flag = minimized});
 }
 
-void SurfaceCloseRequested(SurfaceId id) { Push({.kind = InputEvent::kClose, .surface = id}); }
+void SurfaceCloseRequested(SurfaceId id) { Push({.kind = InputEvent::CLOSE, .surface = id}); }
 
 }  // namespace pm::input
 

@@ -11,8 +11,8 @@
 namespace pm::core {
 namespace {
 
-constexpr USHORT kTextId = 10;
-constexpr USHORT kIconId = 11;
+constexpr USHORT TEXT_ID = 10;
+constexpr USHORT ICON_ID = 11;
 
 struct ButtonDef {
   ULONG mbid;
@@ -38,7 +38,7 @@ MRESULT EXPENTRY MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!cancel) {
         for (HWND c : pm::ChildWindows(hwnd)) {
           USHORT cid = pm::WindowId(c);
-          if (cid != kTextId && cid != kIconId && cid < 0x8000) {
+          if (cid != TEXT_ID && cid != ICON_ID && cid < 0x8000) {
             id = cid;
             break;
           }
@@ -93,7 +93,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   }
   LONG maxTextW = std::max<LONG>(px(200), SysValue(SV_CXSCREEN) / 3);
   LONG textW = std::clamp<LONG>(lineW + px(4), px(120), maxTextW);
-  LONG textH = std::max<LONG>(gfx::MeasureText(int(textW), text, font, gfx::kTextWordBreak),
+  LONG textH = std::max<LONG>(gfx::MeasureText(int(textW), text, font, gfx::TEXT_WORD_BREAK),
                               font.CharHeight());
   LONG bodyH = std::max(textH, iconSize);
   LONG cx = std::max(2 * border + 2 * margin + iconSize + gap + textW, 2 * border + 2 * margin + buttonsW);
@@ -122,7 +122,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   HWND dlg = CreateDialogFrame(parent, hwndOwner, MessageBoxProc,
                                WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER,
                                FCF_TITLEBAR | FCF_SYSMENU, x, y, cx, cy, caption.c_str(),
-                               USHORT(idWindow), nullptr, pm::SurfaceKind::kMessageBox);
+                               USHORT(idWindow), nullptr, pm::SurfaceKind::MESSAGE_BOX);
   if (!dlg) return MBID_ERROR;
   LONG bodyTop = cy - border - title - margin;
   LONG left = border + margin;
@@ -130,10 +130,10 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     // Appended rather than "#" + temporary, on which GCC 12 at -O3 warns falsely.
     const std::string iconText = std::string("#").append(std::to_string(pm::SYSICON_HAND));
     WinCreateWindow(dlg, WC_STATIC, iconText.c_str(), WS_VISIBLE | SS_ICON, left,
-                    bodyTop - iconSize, iconSize, iconSize, dlg, HWND_TOP, kIconId, nullptr, nullptr);
+                    bodyTop - iconSize, iconSize, iconSize, dlg, HWND_TOP, ICON_ID, nullptr, nullptr);
   }
   WinCreateWindow(dlg, WC_STATIC, text.c_str(), WS_VISIBLE | SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK,
-                  left + iconSize + gap, bodyTop - bodyH, textW, bodyH, dlg, HWND_TOP, kTextId,
+                  left + iconSize + gap, bodyTop - bodyH, textW, bodyH, dlg, HWND_TOP, TEXT_ID,
                   nullptr, nullptr);
   LONG bx = (cx - buttonsW) / 2;
   for (size_t i = 0; i < buttons.size(); ++i) {

@@ -9,8 +9,8 @@
 namespace pm::core {
 namespace {
 
-constexpr int kMaxNesting = 250;            // window procedures within each other
-constexpr size_t kDefaultQueueSize = 4096;  // posted messages per queue
+constexpr int MAX_NESTING = 250;            // window procedures within each other
+constexpr size_t DEFAULT_QUEUE_SIZE = 4096;  // posted messages per queue
 
 ThreadState* displayThread = nullptr;
 
@@ -83,7 +83,7 @@ MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     proc = w->proc;
   }
-  if (me->nesting >= kMaxNesting) {
+  if (me->nesting >= MAX_NESTING) {
     SetError(PMERR_NESTING_TOO_DEEP, "window procedures nested too deeply");
     return 0;
   }
@@ -357,7 +357,7 @@ BOOL PostTo(ThreadState* ts, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     SetError(PMERR_NO_MSG_QUEUE, "WinPostMsg: the window's thread has no message queue");
     return FALSE;
   }
-  if (ts->posted.size() >= kDefaultQueueSize) {
+  if (ts->posted.size() >= DEFAULT_QUEUE_SIZE) {
     SetError(PMERR_QUEUE_FULL, "WinPostMsg: the message queue is full");
     return FALSE;
   }

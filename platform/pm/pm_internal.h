@@ -144,8 +144,8 @@ BOOL CommandToOwner(HWND control, USHORT source, bool byPointer);
 bool FindPresParam(HWND hwnd, ULONG id, std::string* value, bool inherit = true);
 // PP_FOREGROUNDCOLOR / PP_BACKGROUNDCOLOR (three bytes blue, green, red),
 // inherited, or the default given.
-gfx::Color ForegroundColor(HWND hwnd, gfx::Color fallback = gfx::kWindowText);
-gfx::Color BackgroundColor(HWND hwnd, gfx::Color fallback = gfx::kDialogBackground);
+gfx::Color ForegroundColor(HWND hwnd, gfx::Color fallback = gfx::WINDOW_TEXT);
+gfx::Color BackgroundColor(HWND hwnd, gfx::Color fallback = gfx::DIALOG_BACKGROUND);
 // The window's font: PP_FONTNAMESIZE, inherited, else the default font; at
 // the display's scale.
 gfx::Font& WindowFont(HWND hwnd);

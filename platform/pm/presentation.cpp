@@ -136,7 +136,7 @@ gfx::Font& WindowFont(HWND hwnd) {
   return DialogFont();
 }
 
-gfx::Font& DialogFont() { return gfx::GetFont(gfx::kDefaultFontName, DisplayScale()); }
+gfx::Font& DialogFont() { return gfx::GetFont(gfx::DEFAULT_FONT_NAME, DisplayScale()); }
 
 DialogUnits CurrentDialogUnits() {
   gfx::Font& f = DialogFont();

@@ -44,7 +44,7 @@ gfx::Bitmap MakeHandIcon(int size) {
       gfx::Pixel p = gfx::Opaque(d > r - 1.5 ? 0x800000 : 0xE00000);
       double arm = size * 0.09;
       bool cross = (std::abs(dx - dy) < arm || std::abs(dx + dy) < arm) && d < r * 0.62;
-      if (cross) p = gfx::Opaque(gfx::kWhite);
+      if (cross) p = gfx::Opaque(gfx::WHITE);
       b.Row(row)[col] = p;
     }
   return b;

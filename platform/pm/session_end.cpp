@@ -21,7 +21,7 @@
 namespace pm::core {
 namespace {
 
-constexpr int kSessionSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int SESSION_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
 
 std::atomic<bool> endRequested{false};
 std::atomic<bool> displayLost{false};
@@ -40,9 +40,9 @@ extern "C" void OnSessionSignal(int) {
 void CatchSessionSignals(bool on) {
   if (on == installed) return;
   installed = on;
-  for (size_t i = 0; i < std::size(kSessionSignals); ++i) {
+  for (size_t i = 0; i < std::size(SESSION_SIGNALS); ++i) {
     if (!on) {
-      sigaction(kSessionSignals[i], &previousActions[i], nullptr);
+      sigaction(SESSION_SIGNALS[i], &previousActions[i], nullptr);
       continue;
     }
     struct sigaction action {};
@@ -51,7 +51,7 @@ void CatchSessionSignals(bool on) {
     // A second signal of the kind ends the program at once, should the
     // orderly end hang.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(kSessionSignals[i], &action, &previousActions[i]);
+    sigaction(SESSION_SIGNALS[i], &action, &previousActions[i]);
   }
 }
 

@@ -9,7 +9,7 @@ namespace pm::core {
 
 namespace {
 
-thread_local SurfaceKind nextKind = SurfaceKind::kFrame;
+thread_local SurfaceKind nextKind = SurfaceKind::FRAME;
 thread_local bool nextKindSet = false;
 
 SurfaceInfo InfoOf(Window* w) {
@@ -23,7 +23,7 @@ SurfaceInfo InfoOf(Window* w) {
     Window* ot = TopLevelOf(o);
     info.owner = ot ? ot->hwnd : 0;
   }
-  info.taskList = w->kind == SurfaceKind::kFrame && w->owner <= HWND_BOTTOM;
+  info.taskList = w->kind == SurfaceKind::FRAME && w->owner <= HWND_BOTTOM;
   return info;
 }
 
@@ -34,7 +34,7 @@ SurfaceInfo InfoOf(Window* w) {
 void CreateSurfaceLocked(Guard& lk, Window* w) {
   if (w->surfaceCreated) return;
   w->surface = std::make_unique<gfx::Bitmap>(std::max<LONG>(w->cx, 0), std::max<LONG>(w->cy, 0),
-                                             gfx::Opaque(gfx::kDialogBackground));
+                                             gfx::Opaque(gfx::DIALOG_BACKGROUND));
   w->surfaceCreated = true;
   w->dirty.Clear();
   w->dirty.Add({0, 0, w->cx, w->cy});
@@ -67,7 +67,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
   bool top;
   {
     Guard lk(Lock());
-    SurfaceKind kind = nextKindSet ? nextKind : SurfaceKind::kFrame;
+    SurfaceKind kind = nextKindSet ? nextKind : SurfaceKind::FRAME;
     nextKindSet = false;
     if (!me->hasQueue) {
       SetError(PMERR_NO_MSG_QUEUE, "WinCreateWindow: the calling thread has no message queue");
@@ -102,7 +102,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     w->words.assign(cls->cbWords, 0);
     if (pPresParams)
       for (const PRESPARAM& pp : pPresParams->items) w->presParams[pp.id] = std::string(pp.value);
-    w->kind = cls->name == WC_MENU ? SurfaceKind::kPopupMenu : kind;
+    w->kind = cls->name == WC_MENU ? SurfaceKind::POPUP_MENU : kind;
     auto& v = p->children;
     if (hwndInsertBehind == HWND_BOTTOM) {
       v.insert(v.begin(), h);

@@ -70,7 +70,7 @@ bool MoveSizeStep(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, ULONG fl, bool to
       w->cx = ncx;
       w->cy = ncy;
       if (top && sized && w->surface) {
-        w->surface->Resize(ncx, ncy, gfx::Opaque(gfx::kDialogBackground));
+        w->surface->Resize(ncx, ncy, gfx::Opaque(gfx::DIALOG_BACKGROUND));
         w->dirty.Clear();
       }
       InvalidateLocked(w, nullptr);

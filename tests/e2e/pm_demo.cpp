@@ -46,47 +46,47 @@ constexpr USHORT SCR_LEVEL = 630;
 constexpr USHORT TXT_LEVEL = 631;
 
 constexpr ULONG RAISE_TIMER_ID = 1;
-constexpr SHORT kLevelLast = 10;
+constexpr SHORT LEVEL_LAST = 10;
 
-constexpr PRESPARAM kDialogFont[] = {{PP_FONTNAMESIZE, "9.WarpSans"}};
-constexpr BTNCDATA kStartChecked{6, 1, 0};
+constexpr PRESPARAM DIALOG_FONT[] = {{PP_FONTNAMESIZE, "9.WarpSans"}};
+constexpr BTNCDATA START_CHECKED{6, 1, 0};
 
-constexpr ULONG kCheck = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX;
-constexpr ULONG kRadioFirst = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON;
-constexpr ULONG kRadio = WS_VISIBLE | BS_AUTORADIOBUTTON;
-constexpr ULONG kGroupBox = WS_VISIBLE | WS_GROUP | SS_GROUPBOX;
+constexpr ULONG CHECK = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX;
+constexpr ULONG RADIO_FIRST = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON;
+constexpr ULONG RADIO = WS_VISIBLE | BS_AUTORADIOBUTTON;
+constexpr ULONG GROUP_BOX = WS_VISIBLE | WS_GROUP | SS_GROUPBOX;
 
-constexpr DLGTITEM kDialogItems[] = {
-    {WC_STATIC, kGroupBox, GRP_OPTIONS, 4, 58, 78, 46, "Options", kDialogFont},
-    {WC_BUTTON, kCheck, CHK_SOUND, 10, 82, 66, 10, "~Sound", kDialogFont},
-    {WC_BUTTON, kCheck, CHK_LIGHT, 10, 66, 66, 10, "~Light", kDialogFont},
-    {WC_STATIC, kGroupBox, GRP_SPEED, 86, 48, 80, 56, "Speed", kDialogFont},
-    {WC_BUTTON, kRadioFirst, RAD_SLOW, 92, 82, 66, 10, "S~low", kDialogFont, &kStartChecked},
-    {WC_BUTTON, kRadio, RAD_MEDIUM, 92, 68, 66, 10, "~Medium", kDialogFont},
-    {WC_BUTTON, kRadio, RAD_FAST, 92, 54, 66, 10, "~Fast", kDialogFont},
+constexpr DLGTITEM DIALOG_ITEMS[] = {
+    {WC_STATIC, GROUP_BOX, GRP_OPTIONS, 4, 58, 78, 46, "Options", DIALOG_FONT},
+    {WC_BUTTON, CHECK, CHK_SOUND, 10, 82, 66, 10, "~Sound", DIALOG_FONT},
+    {WC_BUTTON, CHECK, CHK_LIGHT, 10, 66, 66, 10, "~Light", DIALOG_FONT},
+    {WC_STATIC, GROUP_BOX, GRP_SPEED, 86, 48, 80, 56, "Speed", DIALOG_FONT},
+    {WC_BUTTON, RADIO_FIRST, RAD_SLOW, 92, 82, 66, 10, "S~low", DIALOG_FONT, &START_CHECKED},
+    {WC_BUTTON, RADIO, RAD_MEDIUM, 92, 68, 66, 10, "~Medium", DIALOG_FONT},
+    {WC_BUTTON, RADIO, RAD_FAST, 92, 54, 66, 10, "~Fast", DIALOG_FONT},
     {WC_SCROLLBAR, WS_VISIBLE | WS_TABSTOP | WS_GROUP | SBS_HORZ, SCR_LEVEL, 8, 34, 154, 9, ""},
     {WC_STATIC, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_VCENTER, TXT_LEVEL, 8, 22, 154, 8,
-     "Level 3", kDialogFont},
+     "Level 3", DIALOG_FONT},
     {WC_BUTTON, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT, DID_OK, 20, 4, 50,
      14, "OK"},
     {WC_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, DID_CANCEL, 100, 4, 50, 14, "Cancel"},
 };
 
-constexpr DLGTEMPLATE kDialog{
+constexpr DLGTEMPLATE DIALOG{
     {WC_FRAME, WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER,
-     DLG_DEMO, 200, 40, 170, 122, "Demo Dialog", kDialogFont},
+     DLG_DEMO, 200, 40, 170, 122, "Demo Dialog", DIALOG_FONT},
     FCF_TITLEBAR | FCF_SYSMENU,
-    kDialogItems,
+    DIALOG_ITEMS,
 };
 
-constexpr MTITEM kMenuItems[] = {
+constexpr MTITEM MENU_ITEMS[] = {
     {CMD_DIALOG, MIS_TEXT, 0, "~Dialog..."},
     {CMD_MSGBOX, MIS_TEXT, 0, "~Message box..."},
     {CMD_HIDE, MIS_TEXT, 0, "~Hide"},
     {0xFFFF, MIS_SEPARATOR, MIA_DISABLED, ""},
     {CMD_EXIT, MIS_TEXT, 0, "E~xit"},
 };
-constexpr MENUTEMPLATE kMenu{kMenuItems};
+constexpr MENUTEMPLATE MENU{MENU_ITEMS};
 
 struct Options {
   const char* title = "PM Demo";
@@ -142,16 +142,16 @@ MRESULT EXPENTRY DialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_INITDLG: {
       WinSendDlgItemMsg(dialog, SCR_LEVEL, SBM_SETSCROLLBAR, MPFROMSHORT(3),
-                        MPFROM2SHORT(0, kLevelLast));
+                        MPFROM2SHORT(0, LEVEL_LAST));
       LogRect("dialog", dialog);
       static constexpr struct {
         const char* name;
         USHORT id;
-      } kControls[] = {{"sound", CHK_SOUND},   {"light", CHK_LIGHT},   {"options", GRP_OPTIONS},
+      } CONTROLS[] = {{"sound", CHK_SOUND},   {"light", CHK_LIGHT},   {"options", GRP_OPTIONS},
                        {"slow", RAD_SLOW},     {"medium", RAD_MEDIUM}, {"fast", RAD_FAST},
                        {"speed", GRP_SPEED},   {"scroll", SCR_LEVEL},  {"level", TXT_LEVEL},
                        {"ok", DID_OK},         {"cancel", DID_CANCEL}};
-      for (const auto& control : kControls) LogRect(control.name, WinWindowFromID(dialog, control.id));
+      for (const auto& control : CONTROLS) LogRect(control.name, WinWindowFromID(dialog, control.id));
       LogRect("dialogtitle", WinWindowFromID(dialog, FID_TITLEBAR));
       return FALSE;
     }
@@ -176,7 +176,7 @@ MRESULT EXPENTRY DialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
         default: return 0;
       }
       if (pos < 0) pos = 0;
-      if (pos > kLevelLast) pos = kLevelLast;
+      if (pos > LEVEL_LAST) pos = LEVEL_LAST;
       ShowLevel(dialog, pos);
       return 0;
     }
@@ -285,16 +285,16 @@ bool ParseOptions(int argc, char** argv) {
 }
 
 void CreateChildren(HWND client) {
-  static const BYTE kRed[3] = {0x00, 0x00, 0xFF};  // blue, green, red
-  static const BYTE kBlack[3] = {0x00, 0x00, 0x00};
-  const PRESPARAMS font{kDialogFont};
+  static const BYTE RED[3] = {0x00, 0x00, 0xFF};  // blue, green, red
+  static const BYTE BLACK[3] = {0x00, 0x00, 0x00};
+  const PRESPARAMS font{DIALOG_FONT};
   HWND red = WinCreateWindow(client, WC_STATIC, "ALARM ALARM", WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER,
                              10, 70, 120, 24, client, HWND_TOP, ID_RED_LABEL, nullptr, &font);
-  WinSetPresParam(red, PP_FOREGROUNDCOLOR, sizeof kRed, kRed);
+  WinSetPresParam(red, PP_FOREGROUNDCOLOR, sizeof RED, RED);
   HWND black = WinCreateWindow(client, WC_STATIC, "NORMAL NORMAL",
                                WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER, 10, 40, 120, 24, client,
                                HWND_TOP, ID_BLACK_LABEL, nullptr, &font);
-  WinSetPresParam(black, PP_FOREGROUNDCOLOR, sizeof kBlack, kBlack);
+  WinSetPresParam(black, PP_FOREGROUNDCOLOR, sizeof BLACK, BLACK);
   WinCreateWindow(client, WC_BUTTON, "~Armed", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 150, 70,
                   100, 20, client, HWND_TOP, ID_FRAME_CHECK, nullptr, &font);
 }
@@ -309,8 +309,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pm_demo: no message queue (is there a display?)\n");
     return 254;
   }
-  WinRegisterDialogResource(NULLHANDLE, DLG_DEMO, &kDialog);
-  WinRegisterMenuResource(NULLHANDLE, MENU_DEMO, &kMenu);
+  WinRegisterDialogResource(NULLHANDLE, DLG_DEMO, &DIALOG);
+  WinRegisterMenuResource(NULLHANDLE, MENU_DEMO, &MENU);
   WinRegisterClass(hab, "PMDEMO", ClientProc, 0, 0);
 
   ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_HIDEBUTTON | FCF_DLGBORDER | FCF_TASKLIST;

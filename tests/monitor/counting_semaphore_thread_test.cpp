@@ -86,24 +86,24 @@ TEST(CountingSemaphore, SignalToAWaiterIsNotBankedAsWell) {
 // Releases racing with waiters from several threads: none may be lost, or a
 // waiter would hang, and none invented, or the counter would end above 0.
 TEST(CountingSemaphore, EverySignalReachesExactlyOneWaitUnderContention) {
-    constexpr int kWaiters = 4, kSignallers = 2, kRounds = 2000;
-    static_assert(kWaiters * kRounds % kSignallers == 0);
+    constexpr int WAITERS = 4, SIGNALLERS = 2, ROUNDS = 2000;
+    static_assert(WAITERS * ROUNDS % SIGNALLERS == 0);
     CountingSemaphore s;
     std::atomic<int> passed{0};
     std::vector<std::thread> threads;
-    for (int i = 0; i < kWaiters; ++i)
+    for (int i = 0; i < WAITERS; ++i)
         threads.emplace_back([&] {
-            for (int k = 0; k < kRounds; ++k) {
+            for (int k = 0; k < ROUNDS; ++k) {
                 s.Wait();
                 passed.fetch_add(1);
             }
         });
-    for (int i = 0; i < kSignallers; ++i)
+    for (int i = 0; i < SIGNALLERS; ++i)
         threads.emplace_back([&] {
-            for (int k = 0; k < kWaiters * kRounds / kSignallers; ++k) s.Signal();
+            for (int k = 0; k < WAITERS * ROUNDS / SIGNALLERS; ++k) s.Signal();
         });
     for (auto& t : threads) t.join();
-    EXPECT_EQ(passed.load(), kWaiters * kRounds);
+    EXPECT_EQ(passed.load(), WAITERS * ROUNDS);
     EXPECT_EQ(s.Counter(), 0);
 }
 

@@ -38,10 +38,10 @@ constexpr std::string_view WARP = "9.WarpSans";
 
 // The window styles a control keeps as created: visibility, enabling, group
 // and tab stop, and the class's own style bits.
-constexpr ULONG kKeptStyles = WS_VISIBLE | WS_DISABLED | WS_GROUP | WS_TABSTOP | 0xFFFF;
+constexpr ULONG KEPT_STYLES = WS_VISIBLE | WS_DISABLED | WS_GROUP | WS_TABSTOP | 0xFFFF;
 
 // Presentation parameters a template could give besides the font; none does.
-constexpr ULONG kOtherPresParams[] = {PP_FOREGROUNDCOLOR,       PP_BACKGROUNDCOLOR,
+constexpr ULONG OTHER_PRES_PARAMS[] = {PP_FOREGROUNDCOLOR,       PP_BACKGROUNDCOLOR,
                                       PP_HILITEFOREGROUNDCOLOR, PP_HILITEBACKGROUNDCOLOR,
                                       PP_DISABLEDFOREGROUNDCOLOR, PP_BORDERCOLOR, PP_USER};
 
@@ -120,10 +120,10 @@ protected:
             EXPECT_EQ(WinQueryWindow(c, QW_PARENT), dlg_);
             EXPECT_EQ(WinQueryWindow(c, QW_OWNER), dlg_);
             EXPECT_EQ(pm::WindowClassName(c), e.className);
-            EXPECT_EQ(WinQueryWindowULong(c, QWL_STYLE) & kKeptStyles, e.style & kKeptStyles);
+            EXPECT_EQ(WinQueryWindowULong(c, QWL_STYLE) & KEPT_STYLES, e.style & KEPT_STYLES);
             EXPECT_EQ(TextOf(c), e.text);
             EXPECT_EQ(PresParamText(c, PP_FONTNAMESIZE), e.font);
-            for (ULONG pp : kOtherPresParams) EXPECT_EQ(PresParamText(c, pp), "") << "parameter " << pp;
+            for (ULONG pp : OTHER_PRES_PARAMS) EXPECT_EQ(PresParamText(c, pp), "") << "parameter " << pp;
             SWP swp;
             ASSERT_TRUE(WinQueryWindowPos(c, &swp));
             EXPECT_EQ(swp.x, b + du.ToPixelsX(e.x));
@@ -152,8 +152,8 @@ protected:
 
 test_support::HeadlessConnection DialogOnScreen::connection_;
 
-const ExpectedFrame kMainFrame{DLG_MAIN, "Calvane", false, false, 92, 106, 116, 60};
-const std::vector<Expected> kMainControls = {
+const ExpectedFrame MAIN_FRAME{DLG_MAIN, "Calvane", false, false, 92, 106, 116, 60};
+const std::vector<Expected> MAIN_CONTROLS = {
     {4006, WC_STATIC, 0x80010002, 2, 34, 111, 26, "Voltages", WARP},
     {4008, WC_STATIC, 0x80010002, 2, 2, 55, 32, "Fans", WARP},
     {4009, WC_STATIC, 0x80010002, 60, 2, 53, 32, "Temperatures", WARP},
@@ -171,16 +171,16 @@ const std::vector<Expected> kMainControls = {
     {3012, WC_BUTTON, 0x80030002, 64, 4, 44, 6, "Temp3", WARP},
 };
 
-const ExpectedFrame kAboutFrame{DLG_ABOUT, "About", true, true, 56, 52, 148, 61};
-const std::vector<Expected> kAboutControls = {
+const ExpectedFrame ABOUT_FRAME{DLG_ABOUT, "About", true, true, 56, 52, 148, 61};
+const std::vector<Expected> ABOUT_CONTROLS = {
     {1000, WC_STATIC, 0x80010003, 14, 30, 135, 56, "#1000", ""},
     {3015, WC_BUTTON, 0x80020000, 92, 2, 38, 12, "OK", ""},
     {4003, WC_STATIC, 0x80010002, 2, 22, 143, 36, "Calvane", WARP},
     {4004, WC_STATIC, 0x80014101, 40, 26, 97, 22, aboutText, WARP},
 };
 
-const ExpectedFrame kSetupFrame{DLG_SETUP, "Setup Dialog", true, true, 6, 58, 190, 77};
-const std::vector<Expected> kSetupControls = {
+const ExpectedFrame SETUP_FRAME{DLG_SETUP, "Setup Dialog", true, true, 6, 58, 190, 77};
+const std::vector<Expected> SETUP_CONTROLS = {
     {1, WC_BUTTON, 0x80030400, 35, 7, 38, 12, "OK", ""},
     {2, WC_BUTTON, 0x80020000, 120, 7, 38, 12, "Cancel", ""},
     {5006, WC_STATIC, 0x80010002, 4, 54, 91, 20, "Temperature", ""},
@@ -198,9 +198,9 @@ const std::vector<Expected> kSetupControls = {
 
 TEST_F(DialogOnScreen, MainDialogIsABarePanelOfGroupsAndCheckBoxes) {
     ASSERT_NE(Load(DLG_MAIN), 0u);
-    ExpectFrame(kMainFrame);
-    ExpectControls(kMainFrame, kMainControls);
-    for (const Expected& e : kMainControls) {
+    ExpectFrame(MAIN_FRAME);
+    ExpectControls(MAIN_FRAME, MAIN_CONTROLS);
+    for (const Expected& e : MAIN_CONTROLS) {
         if (std::string_view(e.className) == WC_BUTTON) {
             EXPECT_EQ(CheckOf(e.id), 0u) << e.id;
         }
@@ -209,8 +209,8 @@ TEST_F(DialogOnScreen, MainDialogIsABarePanelOfGroupsAndCheckBoxes) {
 
 TEST_F(DialogOnScreen, AboutDialogShowsIconNameTextAndOk) {
     ASSERT_NE(Load(DLG_ABOUT), 0u);
-    ExpectFrame(kAboutFrame);
-    ExpectControls(kAboutFrame, kAboutControls);
+    ExpectFrame(ABOUT_FRAME);
+    ExpectControls(ABOUT_FRAME, ABOUT_CONTROLS);
     EXPECT_EQ(ABOUT_OK, CMD_SETUP) << "OK shares the number of the setup command";
     EXPECT_EQ(ABOUT_ICON, ICON_MAIN);
     EXPECT_EQ(TextOf(WinWindowFromID(dlg_, ABOUT_ICON)), std::string("#").append(std::to_string(ICON_MAIN)));
@@ -218,13 +218,13 @@ TEST_F(DialogOnScreen, AboutDialogShowsIconNameTextAndOk) {
 
 TEST_F(DialogOnScreen, SetupDialogShowsItsControls) {
     ASSERT_NE(Load(DLG_SETUP), 0u);
-    ExpectFrame(kSetupFrame);
-    ExpectControls(kSetupFrame, kSetupControls);
+    ExpectFrame(SETUP_FRAME);
+    ExpectControls(SETUP_FRAME, SETUP_CONTROLS);
 }
 
 TEST_F(DialogOnScreen, SetupDialogStartsWithCelsiusAndRefreshIntervalChecked) {
     ASSERT_NE(Load(DLG_SETUP), 0u);
-    for (const Expected& e : kSetupControls) {
+    for (const Expected& e : SETUP_CONTROLS) {
         if (std::string_view(e.className) != WC_BUTTON || (e.style & BS_PRIMARYSTYLES) != BS_AUTORADIOBUTTON)
             continue;
         const bool checked = e.id == SETUP_CELSIUS || e.id == SETUP_SEL_INTERVAL;

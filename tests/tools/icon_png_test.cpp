@@ -10,8 +10,8 @@ namespace {
 using gfx::Bitmap;
 using gfx::Pixel;
 
-constexpr Pixel kRed = 0xFFFF0000u;
-constexpr Pixel kBlue = 0xFF0000FFu;
+constexpr Pixel RED = 0xFFFF0000u;
+constexpr Pixel BLUE = 0xFF0000FFu;
 
 Bitmap TwoByTwo(Pixel topLeft, Pixel topRight, Pixel bottomLeft, Pixel bottomRight) {
     Bitmap b(2, 2);
@@ -23,7 +23,7 @@ Bitmap TwoByTwo(Pixel topLeft, Pixel topRight, Pixel bottomLeft, Pixel bottomRig
 }
 
 TEST(ScaleByArea, WholeFactorsRepeatEachPixelExactly) {
-    const Bitmap src = TwoByTwo(kRed, kBlue, 0, 0x80102030u);
+    const Bitmap src = TwoByTwo(RED, BLUE, 0, 0x80102030u);
     for (int factor : {1, 2, 3, 4}) {
         const Bitmap out = ScaleByArea(src, 2 * factor, 2 * factor);
         ASSERT_EQ(out.Width(), 2 * factor);
@@ -36,25 +36,25 @@ TEST(ScaleByArea, WholeFactorsRepeatEachPixelExactly) {
 
 TEST(ScaleByArea, TransparencyLowersOpacityButNeverDarkensColour) {
     // One transparent (black) quarter: the colour stays pure red.
-    EXPECT_EQ(ScaleByArea(TwoByTwo(kRed, kRed, kRed, 0), 1, 1).Row(0)[0], 0xBFFF0000u);
+    EXPECT_EQ(ScaleByArea(TwoByTwo(RED, RED, RED, 0), 1, 1).Row(0)[0], 0xBFFF0000u);
     EXPECT_EQ(ScaleByArea(TwoByTwo(0, 0, 0, 0), 1, 1).Row(0)[0], 0u);
     // Opaque halves mix evenly.
-    EXPECT_EQ(ScaleByArea(TwoByTwo(kRed, kBlue, kRed, kBlue), 1, 1).Row(0)[0], 0xFF800080u);
+    EXPECT_EQ(ScaleByArea(TwoByTwo(RED, BLUE, RED, BLUE), 1, 1).Row(0)[0], 0xFF800080u);
 }
 
 TEST(ScaleByArea, BetweenWholeFactorsNeighboursShareTheMiddle) {
     Bitmap src(2, 1);
-    src.Row(0)[0] = kRed;
-    src.Row(0)[1] = kBlue;
+    src.Row(0)[0] = RED;
+    src.Row(0)[1] = BLUE;
     const Bitmap out = ScaleByArea(src, 3, 1);
-    EXPECT_EQ(out.Row(0)[0], kRed);
+    EXPECT_EQ(out.Row(0)[0], RED);
     EXPECT_EQ(out.Row(0)[1], 0xFF800080u);
-    EXPECT_EQ(out.Row(0)[2], kBlue);
+    EXPECT_EQ(out.Row(0)[2], BLUE);
 }
 
 TEST(ScaleByArea, NothingToScaleGivesAnEmptyBitmap) {
     EXPECT_TRUE(ScaleByArea(Bitmap(), 4, 4).Empty());
-    EXPECT_TRUE(ScaleByArea(TwoByTwo(kRed, kRed, kRed, kRed), 0, 4).Empty());
+    EXPECT_TRUE(ScaleByArea(TwoByTwo(RED, RED, RED, RED), 0, 4).Empty());
 }
 
 Bitmap ResourceImage(int size) {

@@ -10,7 +10,7 @@
 namespace controls {
 namespace {
 
-enum class Kind { kPush, kCheck, kRadio };
+enum class Kind { PUSH, CHECK, RADIO };
 
 // What each primary style means; styles beyond the table act as push buttons.
 struct StyleInfo {
@@ -19,20 +19,20 @@ struct StyleInfo {
   uint8_t maxCheck;   // highest check state it takes
   ULONG dialogCode;
 };
-constexpr StyleInfo kStyles[] = {
-    /* BS_PUSHBUTTON */ {Kind::kPush, false, 0, DLGC_BUTTON | DLGC_PUSHBUTTON},
-    /* BS_CHECKBOX */ {Kind::kCheck, false, 1, DLGC_BUTTON | DLGC_CHECKBOX},
-    /* BS_AUTOCHECKBOX */ {Kind::kCheck, true, 1, DLGC_BUTTON | DLGC_CHECKBOX},
-    /* BS_RADIOBUTTON */ {Kind::kRadio, false, 1, DLGC_BUTTON | DLGC_RADIOBUTTON},
-    /* BS_AUTORADIOBUTTON */ {Kind::kRadio, true, 1, DLGC_BUTTON | DLGC_RADIOBUTTON},
-    /* BS_3STATE */ {Kind::kCheck, false, 2, DLGC_BUTTON | DLGC_CHECKBOX},
-    /* BS_AUTO3STATE */ {Kind::kCheck, true, 2, DLGC_BUTTON | DLGC_CHECKBOX},
-    /* BS_USERBUTTON */ {Kind::kPush, false, 0, DLGC_BUTTON},
+constexpr StyleInfo STYLES[] = {
+    /* BS_PUSHBUTTON */ {Kind::PUSH, false, 0, DLGC_BUTTON | DLGC_PUSHBUTTON},
+    /* BS_CHECKBOX */ {Kind::CHECK, false, 1, DLGC_BUTTON | DLGC_CHECKBOX},
+    /* BS_AUTOCHECKBOX */ {Kind::CHECK, true, 1, DLGC_BUTTON | DLGC_CHECKBOX},
+    /* BS_RADIOBUTTON */ {Kind::RADIO, false, 1, DLGC_BUTTON | DLGC_RADIOBUTTON},
+    /* BS_AUTORADIOBUTTON */ {Kind::RADIO, true, 1, DLGC_BUTTON | DLGC_RADIOBUTTON},
+    /* BS_3STATE */ {Kind::CHECK, false, 2, DLGC_BUTTON | DLGC_CHECKBOX},
+    /* BS_AUTO3STATE */ {Kind::CHECK, true, 2, DLGC_BUTTON | DLGC_CHECKBOX},
+    /* BS_USERBUTTON */ {Kind::PUSH, false, 0, DLGC_BUTTON},
 };
 
 const StyleInfo& InfoOf(ULONG style) {
   ULONG primary = style & BS_PRIMARYSTYLES;
-  return primary < std::size(kStyles) ? kStyles[primary] : kStyles[BS_PUSHBUTTON];
+  return primary < std::size(STYLES) ? STYLES[primary] : STYLES[BS_PUSHBUTTON];
 }
 
 struct ButtonState : pm::ControlState {
@@ -68,7 +68,7 @@ struct ButtonState : pm::ControlState {
 ButtonState& State(HWND hwnd) { return StateOf<ButtonState>(hwnd); }
 
 bool IsRadioButton(HWND hwnd) {
-  return pm::WindowClassName(hwnd) == WC_BUTTON && InfoOf(pm::WindowStyle(hwnd)).kind == Kind::kRadio;
+  return pm::WindowClassName(hwnd) == WC_BUTTON && InfoOf(pm::WindowStyle(hwnd)).kind == Kind::RADIO;
 }
 
 // Sets the check state; an automatic radio button that becomes checked
@@ -79,7 +79,7 @@ uint8_t SetCheckState(HWND hwnd, ULONG requested) {
   uint8_t old = s.check.exchange(next, std::memory_order_relaxed);
   if (old != next) pm::Invalidate(hwnd);
   const StyleInfo& info = InfoOf(pm::WindowStyle(hwnd));
-  if (info.kind == Kind::kRadio && info.automatic && next == 1) {
+  if (info.kind == Kind::RADIO && info.automatic && next == 1) {
     for (HWND other : pm::GroupOf(hwnd)) {
       if (other == hwnd || !IsRadioButton(other)) continue;
       if (ButtonState* os = pm::GetControlStateAs<ButtonState>(other)) {
@@ -96,13 +96,13 @@ void Click(HWND hwnd, bool byPointer, bool doubleClick) {
   ButtonState& s = State(hwnd);
   const StyleInfo& info = InfoOf(pm::WindowStyle(hwnd));
   switch (info.kind) {
-    case Kind::kPush:
+    case Kind::PUSH:
       pm::CommandToOwner(hwnd, CMDSRC_PUSHBUTTON, byPointer);
       return;
-    case Kind::kCheck:
+    case Kind::CHECK:
       if (info.automatic) SetCheckState(hwnd, (s.check.load() + 1u) % (s.maxCheck + 1u));
       break;
-    case Kind::kRadio:
+    case Kind::RADIO:
       if (info.automatic) SetCheckState(hwnd, 1);
       break;
   }
@@ -130,13 +130,13 @@ void Paint(HWND hwnd) {
   gfx::Canvas& canvas = scope.Canvas();
   gfx::Rect bounds = scope.Bounds();
   switch (info.kind) {
-    case Kind::kPush:
+    case Kind::PUSH:
       PaintPushButton(canvas, bounds, text, style, pressed, s.isDefault, focused);
       break;
-    case Kind::kCheck:
+    case Kind::CHECK:
       PaintCheckBox(canvas, bounds, text, style, s.check.load(), pressed, focused);
       break;
-    case Kind::kRadio:
+    case Kind::RADIO:
       PaintRadioButton(canvas, bounds, text, style, s.check.load() == 1, pressed, focused);
       break;
   }
@@ -147,9 +147,9 @@ void Create(HWND hwnd, MPARAM mp1) {
   ULONG style = pm::WindowStyle(hwnd);
   const StyleInfo& info = InfoOf(style);
   s.maxCheck = info.maxCheck;
-  s.radio = info.kind == Kind::kRadio;
-  s.push = info.kind == Kind::kPush;
-  s.isDefault = info.kind == Kind::kPush && (style & BS_DEFAULT);
+  s.radio = info.kind == Kind::RADIO;
+  s.push = info.kind == Kind::PUSH;
+  s.isDefault = info.kind == Kind::PUSH && (style & BS_DEFAULT);
   if (auto* data = static_cast<const BTNCDATA*>(PVOIDFROMMP(mp1)); data && data->cb >= 4) {
     s.check = uint8_t(std::min<ULONG>(data->fsCheckState, s.maxCheck));
     if (data->cb >= sizeof(BTNCDATA)) s.hilite = data->fsHiliteState != 0;

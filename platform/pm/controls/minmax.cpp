@@ -14,13 +14,13 @@ struct ButtonInfo {
   USHORT command;
   FrameGlyph glyph;
 };
-constexpr std::array<ButtonInfo, 3> kButtons = {{
-    {pm::MMS_MINBUTTON, FrameButton::kMinimize, SC_MINIMIZE, FrameGlyph::kMinimize},
-    {pm::MMS_MAXBUTTON, FrameButton::kMaximize, SC_MAXIMIZE, FrameGlyph::kMaximize},
-    {pm::MMS_HIDEBUTTON, FrameButton::kHide, SC_HIDE, FrameGlyph::kHide},
+constexpr std::array<ButtonInfo, 3> BUTTONS = {{
+    {pm::MMS_MINBUTTON, FrameButton::MINIMIZE, SC_MINIMIZE, FrameGlyph::MINIMIZE},
+    {pm::MMS_MAXBUTTON, FrameButton::MAXIMIZE, SC_MAXIMIZE, FrameGlyph::MAXIMIZE},
+    {pm::MMS_HIDEBUTTON, FrameButton::HIDE, SC_HIDE, FrameGlyph::HIDE},
 }};
 
-const ButtonInfo& InfoOf(FrameButton button) { return kButtons[size_t(button)]; }
+const ButtonInfo& InfoOf(FrameButton button) { return BUTTONS[size_t(button)]; }
 
 struct MinMaxState : pm::ControlState {
   PressTracker press;  // the part is the index into the layout
@@ -49,7 +49,7 @@ void Command(HWND hwnd, int part) {
   if (frame == NULLHANDLE || part < 0 || size_t(part) >= parts.size()) return;
   const ButtonInfo& info = InfoOf(parts[size_t(part)].button);
   USHORT command = info.command;
-  if (info.button != FrameButton::kHide && FrameMinimized(hwnd)) command = SC_RESTORE;
+  if (info.button != FrameButton::HIDE && FrameMinimized(hwnd)) command = SC_RESTORE;
   WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(command), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
 }
 
@@ -61,7 +61,7 @@ void Paint(HWND hwnd) {
   std::vector<FrameButtonPart> parts = LayoutMinMax(scope.Bounds(), pm::WindowStyle(hwnd));
   for (size_t i = 0; i < parts.size(); ++i) {
     const ButtonInfo& info = InfoOf(parts[i].button);
-    FrameGlyph glyph = info.button != FrameButton::kHide && minimized ? FrameGlyph::kRestore
+    FrameGlyph glyph = info.button != FrameButton::HIDE && minimized ? FrameGlyph::RESTORE
                                                                        : info.glyph;
     PaintFrameButton(scope.Canvas(), parts[i].rect, glyph, press.Pressed(int(i)));
   }
@@ -75,7 +75,7 @@ std::vector<FrameButtonPart> LayoutMinMax(const gfx::Rect& bounds, ULONG style) 
     style |= pm::MMS_MINBUTTON | pm::MMS_HIDEBUTTON;
   }
   std::vector<FrameButtonPart> parts;
-  for (const ButtonInfo& info : kButtons) {
+  for (const ButtonInfo& info : BUTTONS) {
     if (style & info.styleBit) parts.push_back({info.button, {}});
   }
   int n = int(parts.size());

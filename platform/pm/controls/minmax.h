@@ -14,7 +14,7 @@ namespace controls {
 
 MRESULT EXPENTRY MinMaxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-enum class FrameButton { kMinimize, kMaximize, kHide };
+enum class FrameButton { MINIMIZE, MAXIMIZE, HIDE };
 struct FrameButtonPart {
   FrameButton button;
   gfx::Rect rect;

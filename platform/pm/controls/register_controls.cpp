@@ -18,12 +18,12 @@ void RegisterBuiltinControlClasses() {
     PFNWP proc;
     bool paramsRepaintOnly;
   };
-  static constexpr ClassEntry kClasses[] = {
+  static constexpr ClassEntry CLASSES[] = {
       {WC_BUTTON, controls::ButtonProc, true},       {WC_STATIC, controls::StaticProc, true},
       {WC_SCROLLBAR, controls::ScrollBarProc, true}, {WC_TITLEBAR, controls::TitleBarProc, true},
       {WC_MINMAX, controls::MinMaxProc, true},       {WC_SYSMENU, controls::SysMenuProc, true},
   };
-  for (const ClassEntry& entry : kClasses) {
+  for (const ClassEntry& entry : CLASSES) {
     RegisterControlClass(entry.name, entry.proc, CS_SIZEREDRAW | CS_PUBLIC, 0, entry.paramsRepaintOnly);
   }
 }

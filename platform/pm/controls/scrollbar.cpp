@@ -9,15 +9,15 @@ namespace {
 
 // Holding an arrow or the trough repeats its command: first after the delay,
 // then at the rate.
-constexpr ULONG kRepeatTimer = 0x7F01;
-constexpr ULONG kRepeatDelayMs = 400;
-constexpr ULONG kRepeatRateMs = 60;
+constexpr ULONG REPEAT_TIMER = 0x7F01;
+constexpr ULONG REPEAT_DELAY_MS = 400;
+constexpr ULONG REPEAT_RATE_MS = 60;
 
 struct ScrollBarState : pm::ControlState {
   int first = 0;
   int last = 0;
   int pos = 0;
-  ScrollPart pressed = ScrollPart::kNone;
+  ScrollPart pressed = ScrollPart::NONE;
   bool overPressed = false;  // the pointer is over the pressed part
   bool repeating = false;
   int trackPos = 0;          // the thumb's position while dragged
@@ -29,18 +29,18 @@ struct ScrollBarState : pm::ControlState {
 ScrollBarState& State(HWND hwnd) { return StateOf<ScrollBarState>(hwnd); }
 
 ScrollBarParts Parts(HWND hwnd, const ScrollBarState& s) {
-  int shown = s.pressed == ScrollPart::kThumb ? s.trackPos : s.pos;
+  int shown = s.pressed == ScrollPart::THUMB ? s.trackPos : s.pos;
   return LayoutScrollBar(WindowBounds(hwnd), s.first, s.last, shown);
 }
 
 ScrollPart HitTest(const ScrollBarParts& parts, Point p) {
-  if (Contains(parts.leftArrow, p)) return ScrollPart::kLeftArrow;
-  if (Contains(parts.rightArrow, p)) return ScrollPart::kRightArrow;
-  if (Contains(parts.thumb, p)) return ScrollPart::kThumb;
+  if (Contains(parts.leftArrow, p)) return ScrollPart::LEFT_ARROW;
+  if (Contains(parts.rightArrow, p)) return ScrollPart::RIGHT_ARROW;
+  if (Contains(parts.thumb, p)) return ScrollPart::THUMB;
   if (Contains(parts.trough, p)) {
-    return p.x < parts.thumb.x ? ScrollPart::kPageLeft : ScrollPart::kPageRight;
+    return p.x < parts.thumb.x ? ScrollPart::PAGE_LEFT : ScrollPart::PAGE_RIGHT;
   }
-  return ScrollPart::kNone;
+  return ScrollPart::NONE;
 }
 
 void Report(HWND hwnd, USHORT command, int pos) {
@@ -52,13 +52,13 @@ void Report(HWND hwnd, USHORT command, int pos) {
 
 USHORT CommandOf(ScrollPart part) {
   switch (part) {
-    case ScrollPart::kLeftArrow:
+    case ScrollPart::LEFT_ARROW:
       return SB_LINELEFT;
-    case ScrollPart::kRightArrow:
+    case ScrollPart::RIGHT_ARROW:
       return SB_LINERIGHT;
-    case ScrollPart::kPageLeft:
+    case ScrollPart::PAGE_LEFT:
       return SB_PAGELEFT;
-    case ScrollPart::kPageRight:
+    case ScrollPart::PAGE_RIGHT:
       return SB_PAGERIGHT;
     default:
       return 0;
@@ -73,7 +73,7 @@ void SetPos(HWND hwnd, ScrollBarState& s, int pos) {
 }
 
 void StopRepeat(HWND hwnd, ScrollBarState& s) {
-  if (s.repeating) WinStopTimer(0, hwnd, kRepeatTimer);
+  if (s.repeating) WinStopTimer(0, hwnd, REPEAT_TIMER);
   s.repeating = false;
 }
 
@@ -82,18 +82,18 @@ void ButtonDown(HWND hwnd, Point p) {
   WinSetFocus(HWND_DESKTOP, hwnd);
   ScrollBarParts parts = Parts(hwnd, s);
   ScrollPart part = HitTest(parts, p);
-  if (part == ScrollPart::kNone) return;
+  if (part == ScrollPart::NONE) return;
   s.pressed = part;
   s.overPressed = true;
   WinSetCapture(HWND_DESKTOP, hwnd);
   pm::Invalidate(hwnd);
-  if (part == ScrollPart::kThumb) {
+  if (part == ScrollPart::THUMB) {
     s.trackPos = s.pos;
     s.grabOffset = p.x - parts.thumb.x;
     return;
   }
   Report(hwnd, CommandOf(part), s.pos);
-  s.repeating = WinStartTimer(0, hwnd, kRepeatTimer, kRepeatDelayMs) != 0;
+  s.repeating = WinStartTimer(0, hwnd, REPEAT_TIMER, REPEAT_DELAY_MS) != 0;
 }
 
 // The position under the thumb's left edge at pointer x during a drag.
@@ -108,7 +108,7 @@ int DragPosition(HWND hwnd, const ScrollBarState& s, int x) {
 
 void MouseMove(HWND hwnd, Point p) {
   ScrollBarState& s = State(hwnd);
-  if (s.pressed == ScrollPart::kThumb) {
+  if (s.pressed == ScrollPart::THUMB) {
     int next = DragPosition(hwnd, s, p.x);
     if (next == s.trackPos) return;
     s.trackPos = next;
@@ -127,11 +127,11 @@ void MouseMove(HWND hwnd, Point p) {
 void ButtonUp(HWND hwnd) {
   ScrollBarState& s = State(hwnd);
   ScrollPart part = s.pressed;
-  s.pressed = ScrollPart::kNone;
+  s.pressed = ScrollPart::NONE;
   StopRepeat(hwnd, s);
   if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
   pm::Invalidate(hwnd);
-  if (part == ScrollPart::kThumb) {
+  if (part == ScrollPart::THUMB) {
     SetPos(hwnd, s, s.trackPos);
     Report(hwnd, SB_SLIDERPOSITION, s.pos);
   }
@@ -140,11 +140,11 @@ void ButtonUp(HWND hwnd) {
 
 void Repeat(HWND hwnd) {
   ScrollBarState& s = State(hwnd);
-  if (s.pressed == ScrollPart::kNone || s.pressed == ScrollPart::kThumb) {
+  if (s.pressed == ScrollPart::NONE || s.pressed == ScrollPart::THUMB) {
     StopRepeat(hwnd, s);
     return;
   }
-  WinStartTimer(0, hwnd, kRepeatTimer, kRepeatRateMs);
+  WinStartTimer(0, hwnd, REPEAT_TIMER, REPEAT_RATE_MS);
   POINTL pt;
   WinQueryPointerPos(HWND_DESKTOP, &pt);
   WinMapWindowPoints(HWND_DESKTOP, hwnd, &pt, 1);
@@ -191,7 +191,7 @@ void Paint(HWND hwnd) {
   pm::PaintScope scope(hwnd);
   if (!scope.Ok()) return;
   ScrollBarState& s = State(hwnd);
-  ScrollPart look = s.overPressed || s.pressed == ScrollPart::kThumb ? s.pressed : ScrollPart::kNone;
+  ScrollPart look = s.overPressed || s.pressed == ScrollPart::THUMB ? s.pressed : ScrollPart::NONE;
   PaintScrollBar(scope.Canvas(), Parts(hwnd, s), look, WinIsWindowEnabled(hwnd) != FALSE,
                  pm::HasFocus(hwnd));
 }
@@ -235,15 +235,15 @@ MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ButtonDown(hwnd, PointFromMp(mp1));
       return TRUE;
     case WM_MOUSEMOVE:
-      if (State(hwnd).pressed == ScrollPart::kNone) break;
+      if (State(hwnd).pressed == ScrollPart::NONE) break;
       MouseMove(hwnd, PointFromMp(mp1));
       return TRUE;
     case WM_BUTTON1UP:
-      if (State(hwnd).pressed == ScrollPart::kNone) break;
+      if (State(hwnd).pressed == ScrollPart::NONE) break;
       ButtonUp(hwnd);
       return TRUE;
     case WM_TIMER:
-      if (SHORT1FROMMP(mp1) != kRepeatTimer) break;
+      if (SHORT1FROMMP(mp1) != REPEAT_TIMER) break;
       Repeat(hwnd);
       return 0;
     case WM_CHAR:

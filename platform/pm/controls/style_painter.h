@@ -22,8 +22,8 @@ namespace controls {
 // greys it towards the background, so a red label stays recognisably red.
 struct TextStyle {
   gfx::Font* font = nullptr;
-  gfx::Color color = gfx::kWindowText;
-  gfx::Color background = gfx::kDialogBackground;
+  gfx::Color color = gfx::WINDOW_TEXT;
+  gfx::Color background = gfx::DIALOG_BACKGROUND;
   bool enabled = true;
 
   gfx::Color Ink() const;
@@ -68,7 +68,7 @@ struct ScrollBarParts {
   gfx::Rect trough;  // between the arrows
   gfx::Rect thumb;   // inside the trough
 };
-enum class ScrollPart { kNone, kLeftArrow, kRightArrow, kPageLeft, kPageRight, kThumb };
+enum class ScrollPart { NONE, LEFT_ARROW, RIGHT_ARROW, PAGE_LEFT, PAGE_RIGHT, THUMB };
 void PaintScrollBar(gfx::Canvas& canvas, const ScrollBarParts& parts, ScrollPart pressed,
                     bool enabled, bool focused);
 
@@ -78,7 +78,7 @@ void PaintTitleBar(gfx::Canvas& canvas, const gfx::Rect& bounds, std::string_vie
 // The small square buttons of a frame: minimise, maximise, restore, hide,
 // and the system-menu button (which shows the frame's icon, shrunk to fit,
 // when it has one).
-enum class FrameGlyph { kMinimize, kMaximize, kRestore, kHide, kSystemMenu };
+enum class FrameGlyph { MINIMIZE, MAXIMIZE, RESTORE, HIDE, SYSTEM_MENU };
 void PaintFrameButton(gfx::Canvas& canvas, const gfx::Rect& bounds, FrameGlyph glyph,
                       bool pressed);
 void PaintSystemMenuButton(gfx::Canvas& canvas, const gfx::Rect& bounds, const gfx::Bitmap* icon);

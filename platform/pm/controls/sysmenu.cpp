@@ -8,19 +8,19 @@
 namespace controls {
 namespace {
 
-constexpr MTITEM kFrameItems[] = {
+constexpr MTITEM FRAME_ITEMS[] = {
     {SC_RESTORE, MIS_TEXT, 0, "~Restore"},
     {SC_MINIMIZE, MIS_TEXT, 0, "Mi~nimize"},
     {SC_HIDE, MIS_TEXT, 0, "~Hide"},
     {0xFFFF, MIS_SEPARATOR, MIA_DISABLED, ""},
     {SC_CLOSE, MIS_TEXT, 0, "~Close"},
 };
-constexpr MENUTEMPLATE kFrameMenu = {kFrameItems};
+constexpr MENUTEMPLATE FRAME_MENU = {FRAME_ITEMS};
 
-constexpr MTITEM kDialogItems[] = {
+constexpr MTITEM DIALOG_ITEMS[] = {
     {SC_CLOSE, MIS_TEXT, 0, "~Close"},
 };
-constexpr MENUTEMPLATE kDialogMenu = {kDialogItems};
+constexpr MENUTEMPLATE DIALOG_MENU = {DIALOG_ITEMS};
 
 struct SysMenuState : pm::ControlState {
   HWND menu = NULLHANDLE;  // owned by the button, so destroyed with it
@@ -42,7 +42,7 @@ void OpenMenu(HWND hwnd) {
     s.menu = NULLHANDLE;
   }
   if (s.menu == NULLHANDLE) {
-    s.menu = WinCreateMenu(hwnd, full ? &kFrameMenu : &kDialogMenu);
+    s.menu = WinCreateMenu(hwnd, full ? &FRAME_MENU : &DIALOG_MENU);
     s.full = full;
   }
   if (s.menu == NULLHANDLE) return;

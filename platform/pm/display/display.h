@@ -31,14 +31,14 @@ namespace pm {
 using SurfaceId = ULONG;  // the top-level window's handle
 
 enum class SurfaceKind {
-  kFrame,       // a standard frame: listed in the task list when taskList is set
-  kDialog,      // a dialog box on the desktop
-  kMessageBox,  // a message box
-  kPopupMenu,   // a popup menu or submenu: takes the pointer and keyboard while shown
+  FRAME,       // a standard frame: listed in the task list when taskList is set
+  DIALOG,      // a dialog box on the desktop
+  MESSAGE_BOX,  // a message box
+  POPUP_MENU,   // a popup menu or submenu: takes the pointer and keyboard while shown
 };
 
 struct SurfaceInfo {
-  SurfaceKind kind = SurfaceKind::kFrame;
+  SurfaceKind kind = SurfaceKind::FRAME;
   gfx::Rect rect;             // screen coordinates, lower-left origin
   std::string title;          // code page 437
   bool visible = false;

@@ -27,7 +27,7 @@ std::vector<std::string> ModuleCandidates() {
   if (n > 0) {
     std::string path(exe, size_t(n));
     std::string dir = path.substr(0, path.rfind('/'));
-    out.push_back(dir + "/../lib/torvis/" + kSdlModuleFile);
+    out.push_back(dir + "/../lib/torvis/" + SDL_MODULE_FILE);
   }
 #ifdef TORVIS_SDL_MODULE_PATH
   out.push_back(TORVIS_SDL_MODULE_PATH);
@@ -35,8 +35,8 @@ std::vector<std::string> ModuleCandidates() {
   return out;
 }
 
-const SdlModuleHost kHost = {
-    kSdlModuleVersion,  input::PointerMove,      input::PointerButton,        input::Key,
+const SdlModuleHost HOST = {
+    SDL_MODULE_VERSION,  input::PointerMove,      input::PointerButton,        input::Key,
     input::SurfaceActivated, input::SurfaceMoved, input::SurfaceMinimized, input::SurfaceCloseRequested,
     input::DisplayLost,
 };
@@ -54,12 +54,12 @@ std::unique_ptr<Display> CreateSdlDisplay(std::string* error) {
       why = e ? e : "the SDL display module does not load";
       continue;
     }
-    auto open = reinterpret_cast<SdlModuleOpen>(dlsym(module, kSdlModuleEntry));
+    auto open = reinterpret_cast<SdlModuleOpen>(dlsym(module, SDL_MODULE_ENTRY));
     if (!open) {
       why = file + " is not the SDL display module";
       continue;
     }
-    std::unique_ptr<Display> d(open(&kHost, error));
+    std::unique_ptr<Display> d(open(&HOST, error));
     return d;
   }
   if (error) *error = why;

@@ -11,7 +11,7 @@
 namespace pm {
 
 struct SdlModuleHost {
-  int version;  // kSdlModuleVersion
+  int version;  // SDL_MODULE_VERSION
   void (*pointerMove)(int x, int y);
   void (*pointerButton)(int button, bool down, int x, int y, int clicks);
   void (*key)(USHORT vk, USHORT ch, USHORT kc);
@@ -22,12 +22,12 @@ struct SdlModuleHost {
   void (*displayLost)(std::string_view reason);
 };
 
-inline constexpr int kSdlModuleVersion = 2;
+inline constexpr int SDL_MODULE_VERSION = 2;
 
 // The module's one entry point: opens the SDL display, nullptr with the
 // reason in *error. The caller owns the display; the module stays loaded.
 using SdlModuleOpen = Display* (*)(const SdlModuleHost* host, std::string* error);
-inline constexpr const char* kSdlModuleEntry = "TorvisSdlDisplayOpen";
-inline constexpr const char* kSdlModuleFile = "torvis-sdl-display.so";
+inline constexpr const char* SDL_MODULE_ENTRY = "TorvisSdlDisplayOpen";
+inline constexpr const char* SDL_MODULE_FILE = "torvis-sdl-display.so";
 
 }  // namespace pm

@@ -33,28 +33,28 @@ namespace {
 using XDisplay = ::Display;
 using XWindow = ::Window;
 
-constexpr int kDoubleClickMs = 500;
-constexpr int kDoubleClickRadius = 32;  // pixels a second press may be off the first
-constexpr size_t kEchoLimit = 16;       // positions remembered as ours per window
-constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+constexpr int DOUBLE_CLICK_MS = 500;
+constexpr int DOUBLE_CLICK_RADIUS = 32;  // pixels a second press may be off the first
+constexpr size_t ECHO_LIMIT = 16;       // positions remembered as ours per window
+constexpr long EVENT_MASK = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask;
-constexpr int kSetInputFocusRequest = 42;  // X_SetInputFocus of Xproto.h, whose types clash with ours
-constexpr unsigned kGrabMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+constexpr int SET_INPUT_FOCUS_REQUEST = 42;  // X_SetInputFocus of Xproto.h, whose types clash with ours
+constexpr unsigned GRAB_MASK = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
 // The atoms the display names, interned in one request.
 enum AtomIndex {
-  kWmProtocols, kWmDeleteWindow, kWmState, kWmChangeState, kUtf8String, kNetWmName, kNetWmIconName, kNetWmIcon,
-  kNetWmPid, kNetWmState, kNetWmStateSkipTaskbar, kNetWmStateSkipPager, kNetWmWindowType, kNetWmWindowTypeNormal,
-  kNetWmWindowTypePopupMenu, kNetActiveWindow, kNetSupportingWmCheck, kMotifWmHints, kAtomCount
+  ATOM_WM_PROTOCOLS, ATOM_WM_DELETE_WINDOW, ATOM_WM_STATE, ATOM_WM_CHANGE_STATE, ATOM_UTF8_STRING, ATOM_NET_WM_NAME, ATOM_NET_WM_ICON_NAME, ATOM_NET_WM_ICON,
+  ATOM_NET_WM_PID, ATOM_NET_WM_STATE, ATOM_NET_WM_STATE_SKIP_TASKBAR, ATOM_NET_WM_STATE_SKIP_PAGER, ATOM_NET_WM_WINDOW_TYPE, ATOM_NET_WM_WINDOW_TYPE_NORMAL,
+  ATOM_NET_WM_WINDOW_TYPE_POPUP_MENU, ATOM_NET_ACTIVE_WINDOW, ATOM_NET_SUPPORTING_WM_CHECK, ATOM_MOTIF_WM_HINTS, ATOM_COUNT
 };
-constexpr const char* kAtomNames[kAtomCount] = {
+constexpr const char* ATOM_NAMES[ATOM_COUNT] = {
     "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "WM_CHANGE_STATE", "UTF8_STRING", "_NET_WM_NAME",
     "_NET_WM_ICON_NAME", "_NET_WM_ICON", "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
     "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS",
 };
 
-bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::kPopupMenu; }
+bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::POPUP_MENU; }
 bool HasSize(const SurfaceInfo& info) { return info.rect.cx > 0 && info.rect.cy > 0; }
 
 // Rows between the window system's lower-left origin and the screen's
@@ -71,8 +71,8 @@ float ScaleForDpi(float dpi) {
 // ---- process-wide error state: Xlib's handlers are process-wide too ----
 
 // Windows let go of, newest last; read by the error handler.
-constexpr size_t kLetGoSize = 256;
-std::atomic<unsigned long> letGo[kLetGoSize];
+constexpr size_t LET_GO_SIZE = 256;
+std::atomic<unsigned long> letGo[LET_GO_SIZE];
 std::atomic<size_t> letGoNext{0};
 std::atomic<int> ignoredErrors{0};
 std::atomic<int> loggedErrors{0};
@@ -80,7 +80,7 @@ std::atomic<int> loggedErrors{0};
 std::atomic<bool> connectionBroken{false};
 
 void RememberLetGo(XWindow w) {
-  if (w) letGo[letGoNext.fetch_add(1) % kLetGoSize].store(w);
+  if (w) letGo[letGoNext.fetch_add(1) % LET_GO_SIZE].store(w);
 }
 
 bool WasLetGo(unsigned long id) {
@@ -100,7 +100,7 @@ int HandleXError(XDisplay* d, XErrorEvent* e) {
   }
   // A focus request that reached the server after the window manager had
   // unmapped the window: nothing to do.
-  if (e->request_code == kSetInputFocusRequest && e->error_code == BadMatch) return 0;
+  if (e->request_code == SET_INPUT_FOCUS_REQUEST && e->error_code == BadMatch) return 0;
   if (loggedErrors.fetch_add(1) < 8) {
     char text[160] = "";
     XGetErrorText(d, e->error_code, text, sizeof text);
@@ -123,7 +123,7 @@ void HandleIoErrorExit(XDisplay*, void*) { connectionBroken.store(true); }
 
 class X11DisplayImpl final : public X11Display {
  public:
-  X11DisplayImpl() : clicks_(kDoubleClickMs, kDoubleClickRadius) {}
+  X11DisplayImpl() : clicks_(DOUBLE_CLICK_MS, DOUBLE_CLICK_RADIUS) {}
   ~X11DisplayImpl() override;
 
   bool Connect(std::string* error);
@@ -146,7 +146,7 @@ class X11DisplayImpl final : public X11Display {
   int ScreenWidth() const override { return screenWidth_; }
   int ScreenHeight() const override { return screenHeight_; }
   float Scale() const override { return scale_; }
-  int DoubleClickTime() const override { return kDoubleClickMs; }
+  int DoubleClickTime() const override { return DOUBLE_CLICK_MS; }
 
   unsigned long WindowOf(SurfaceId id) const override;
   bool WindowManagerRunning() const override;
@@ -210,7 +210,7 @@ class X11DisplayImpl final : public X11Display {
   Visual* visual_ = nullptr;
   int depth_ = 0;
   GC gc_ = nullptr;
-  Atom atoms_[kAtomCount] = {};
+  Atom atoms_[ATOM_COUNT] = {};
   XWindow helper_ = 0;  // input-only window of the pointer grab
   int xFd_ = -1;
   int wakeFd_ = -1;
@@ -273,7 +273,7 @@ bool X11DisplayImpl::Connect(std::string* error) {
   screenHeight_ = DisplayHeight(x_, screen_);
   int mm = DisplayWidthMM(x_, screen_);
   if (mm > 0) scale_ = ScaleForDpi(float(screenWidth_) * 25.4f / float(mm));
-  XInternAtoms(x_, const_cast<char**>(kAtomNames), kAtomCount, False, atoms_);
+  XInternAtoms(x_, const_cast<char**>(ATOM_NAMES), ATOM_COUNT, False, atoms_);
   Bool supported = False;
   detectableRepeat_ = XkbSetDetectableAutoRepeat(x_, True, &supported) && supported;
   XGCValues gcv{};
@@ -281,7 +281,7 @@ bool X11DisplayImpl::Connect(std::string* error) {
   gc_ = XCreateGC(x_, root_, GCGraphicsExposures, &gcv);
   XSetWindowAttributes a{};
   a.override_redirect = True;
-  a.event_mask = kGrabMask;
+  a.event_mask = GRAB_MASK;
   helper_ = XCreateWindow(x_, root_, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
   XMapWindow(x_, helper_);
   xFd_ = ConnectionNumber(x_);
@@ -353,7 +353,7 @@ bool X11DisplayImpl::WindowManagerRunning() const {
   if (lost_) return false;
   // A conforming window manager names a child window of its own on the
   // root, and that child names itself again.
-  Atom check = atoms_[kNetSupportingWmCheck];
+  Atom check = atoms_[ATOM_NET_SUPPORTING_WM_CHECK];
   XWindow child = WindowProperty(x_, root_, check);
   return child != 0 && WindowProperty(x_, child, check) == child;
 }
@@ -387,7 +387,7 @@ void X11DisplayImpl::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
   XSetWindowAttributes a{};
   a.background_pixmap = None;  // the picture comes with the first Present
   a.border_pixel = 0;
-  a.event_mask = kEventMask;
+  a.event_mask = EVENT_MASK;
   a.override_redirect = IsPopup(info) ? True : False;
   a.save_under = IsPopup(info) ? True : False;
   a.colormap = DefaultColormap(x_, screen_);
@@ -410,23 +410,23 @@ void X11DisplayImpl::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
   XClassHint classHint{const_cast<char*>(program), className.data()};
   XSetClassHint(x_, w, &classHint);
   long pid = long(getpid());
-  XChangeProperty(x_, w, atoms_[kNetWmPid], XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+  XChangeProperty(x_, w, atoms_[ATOM_NET_WM_PID], XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
   char host[256] = "";
   if (gethostname(host, sizeof host - 1) == 0) {
     XChangeProperty(x_, w, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace, reinterpret_cast<unsigned char*>(host),
                     int(std::strlen(host)));
   }
-  Atom protocols[] = {atoms_[kWmDeleteWindow]};
+  Atom protocols[] = {atoms_[ATOM_WM_DELETE_WINDOW]};
   XSetWMProtocols(x_, w, protocols, 1);
-  Atom type = atoms_[IsPopup(info) ? kNetWmWindowTypePopupMenu : kNetWmWindowTypeNormal];
-  XChangeProperty(x_, w, atoms_[kNetWmWindowType], XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+  Atom type = atoms_[IsPopup(info) ? ATOM_NET_WM_WINDOW_TYPE_POPUP_MENU : ATOM_NET_WM_WINDOW_TYPE_NORMAL];
+  XChangeProperty(x_, w, atoms_[ATOM_NET_WM_WINDOW_TYPE], XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
   // No decorations: the window system draws its own title bar.
   long motif[5] = {2 /* decorations */, 0, 0 /* none */, 0, 0};
-  XChangeProperty(x_, w, atoms_[kMotifWmHints], atoms_[kMotifWmHints], 32, PropModeReplace,
+  XChangeProperty(x_, w, atoms_[ATOM_MOTIF_WM_HINTS], atoms_[ATOM_MOTIF_WM_HINTS], 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(motif), 5);
   if (!info.taskList) {
-    Atom states[] = {atoms_[kNetWmStateSkipTaskbar], atoms_[kNetWmStateSkipPager]};
-    XChangeProperty(x_, w, atoms_[kNetWmState], XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(states), 2);
+    Atom states[] = {atoms_[ATOM_NET_WM_STATE_SKIP_TASKBAR], atoms_[ATOM_NET_WM_STATE_SKIP_PAGER]};
+    XChangeProperty(x_, w, atoms_[ATOM_NET_WM_STATE], XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(states), 2);
   }
   SetSizeHints(s);
   SetInitialState(s, NormalState);
@@ -463,7 +463,7 @@ void X11DisplayImpl::PlaceWindow(Surface& s) {
   int x = s.info.rect.x, y = FlipRectY(s.info.rect.y, s.info.rect.cy, screenHeight_);
   if (x == s.knownX && y == s.knownY) return;
   s.echoes.emplace_back(x, y);
-  if (s.echoes.size() > kEchoLimit) s.echoes.erase(s.echoes.begin());
+  if (s.echoes.size() > ECHO_LIMIT) s.echoes.erase(s.echoes.begin());
   s.knownX = x;
   s.knownY = y;
   XMoveWindow(x_, s.window, x, y);
@@ -501,7 +501,7 @@ void X11DisplayImpl::HideFromStart(Surface& s) {
   // A frame of the window list still appears there. Without a window
   // manager it stays unmapped, and a map from outside counts as chosen in
   // the list, as for a frame hidden later.
-  if (s.info.kind == SurfaceKind::kFrame && s.info.taskList && !s.everMapped && !s.iconicHidden && HasSize(s.info)) {
+  if (s.info.kind == SurfaceKind::FRAME && s.info.taskList && !s.everMapped && !s.iconicHidden && HasSize(s.info)) {
     if (WindowManagerRunning()) {
       HideIconic(s);
     } else {
@@ -567,7 +567,7 @@ void X11DisplayImpl::Show(SurfaceId id, bool visible) {
   s->revealReported = false;
   if (!HasSize(s->info)) {
     // Never mapped while it had no size.
-  } else if (s->info.kind == SurfaceKind::kFrame && s->info.taskList && WindowManagerRunning()) {
+  } else if (s->info.kind == SurfaceKind::FRAME && s->info.taskList && WindowManagerRunning()) {
     if (s->iconicHidden) {
       // already in the window list only
     } else if (s->mapUnanswered) {
@@ -616,7 +616,7 @@ void X11DisplayImpl::RaiseAndFocus(Surface& s) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = s.window;
-    e.xclient.message_type = atoms_[kNetActiveWindow];
+    e.xclient.message_type = atoms_[ATOM_NET_ACTIVE_WINDOW];
     e.xclient.format = 32;
     e.xclient.data.l[0] = 1;
     e.xclient.data.l[1] = long(userTime_);
@@ -649,8 +649,8 @@ void X11DisplayImpl::SetTitle(SurfaceId id, std::string_view cp437) {
   std::string utf8 = gfx::Cp437ToUtf8(cp437);
   auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
   int n = int(utf8.size());
-  for (Atom property : {Atom(XA_WM_NAME), atoms_[kNetWmName], Atom(XA_WM_ICON_NAME), atoms_[kNetWmIconName]}) {
-    XChangeProperty(x_, s->window, property, atoms_[kUtf8String], 8, PropModeReplace, bytes, n);
+  for (Atom property : {Atom(XA_WM_NAME), atoms_[ATOM_NET_WM_NAME], Atom(XA_WM_ICON_NAME), atoms_[ATOM_NET_WM_ICON_NAME]}) {
+    XChangeProperty(x_, s->window, property, atoms_[ATOM_UTF8_STRING], 8, PropModeReplace, bytes, n);
   }
 }
 
@@ -658,7 +658,7 @@ void X11DisplayImpl::SetIcon(SurfaceId id, const gfx::Bitmap& icon) {
   Surface* s = Find(id);
   if (!s) return;
   if (icon.Empty()) {
-    XDeleteProperty(x_, s->window, atoms_[kNetWmIcon]);
+    XDeleteProperty(x_, s->window, atoms_[ATOM_NET_WM_ICON]);
     return;
   }
   // Width, height, then ARGB rows from the top; Xlib takes 32-bit items as longs.
@@ -670,7 +670,7 @@ void X11DisplayImpl::SetIcon(SurfaceId id, const gfx::Bitmap& icon) {
     const gfx::Pixel* row = icon.Row(y);
     for (int x = 0; x < icon.Width(); ++x) data.push_back(long(row[x]));
   }
-  XChangeProperty(x_, s->window, atoms_[kNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(x_, s->window, atoms_[ATOM_NET_WM_ICON], XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
 }
 
@@ -736,7 +736,7 @@ void X11DisplayImpl::UpdateCapture() {
   // events over our own windows still go to them (owner events).
   bool want = capture_ != 0 || !popups_.empty();
   if (want && !grabbed_) {
-    grabbed_ = XGrabPointer(x_, helper_, True, kGrabMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
+    grabbed_ = XGrabPointer(x_, helper_, True, GRAB_MASK, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
                GrabSuccess;
   } else if (!want && grabbed_) {
     XUngrabPointer(x_, CurrentTime);
@@ -800,7 +800,7 @@ long X11DisplayImpl::ReadWmState(XWindow w) {
   unsigned long n = 0, after = 0;
   unsigned char* data = nullptr;
   long state = -1;
-  if (XGetWindowProperty(x_, w, atoms_[kWmState], 0, 2, False, atoms_[kWmState], &type, &format, &n, &after, &data) ==
+  if (XGetWindowProperty(x_, w, atoms_[ATOM_WM_STATE], 0, 2, False, atoms_[ATOM_WM_STATE], &type, &format, &n, &after, &data) ==
           Success &&
       data && n >= 1 && format == 32) {
     state = reinterpret_cast<long*>(data)[0];
@@ -951,7 +951,7 @@ void X11DisplayImpl::HandleEvent(XEvent& e) {
       s->mapped = false;
       break;
     case PropertyNotify:
-      if (e.xproperty.atom != atoms_[kWmState] || e.xproperty.state != PropertyNewValue) break;
+      if (e.xproperty.atom != atoms_[ATOM_WM_STATE] || e.xproperty.state != PropertyNewValue) break;
       {
         long was = s->wmState;
         s->wmState = ReadWmState(s->window);
@@ -981,7 +981,7 @@ void X11DisplayImpl::HandleEvent(XEvent& e) {
       focusDirty_ = true;
       break;
     case ClientMessage:
-      if (e.xclient.message_type == atoms_[kWmProtocols] && Atom(e.xclient.data.l[0]) == atoms_[kWmDeleteWindow]) {
+      if (e.xclient.message_type == atoms_[ATOM_WM_PROTOCOLS] && Atom(e.xclient.data.l[0]) == atoms_[ATOM_WM_DELETE_WINDOW]) {
         input::SurfaceCloseRequested(id);
       }
       break;

@@ -20,7 +20,7 @@ struct VirtualKey {
 };
 
 // Keys that carry a VK_ value, with the character they also produce.
-constexpr VirtualKey kVirtualKeys[] = {
+constexpr VirtualKey VIRTUAL_KEYS[] = {
     {XK_Tab, VK_TAB, '\t'},           {XK_ISO_Left_Tab, VK_BACKTAB, 0}, {XK_Return, VK_NEWLINE, '\r'},
     {XK_KP_Enter, VK_ENTER, '\r'},    {XK_Escape, VK_ESC, 0x1B},        {XK_space, VK_SPACE, ' '},
     {XK_BackSpace, VK_BACKSPACE, 0x08},
@@ -39,18 +39,18 @@ constexpr VirtualKey kVirtualKeys[] = {
 
 KeyInput TranslateKey(unsigned long keysym, unsigned state, bool down, bool repeat) {
   KeyInput k;
-  if (state & kShiftMask) k.kc |= KC_SHIFT;
-  if (state & kControlMask) k.kc |= KC_CTRL;
-  if (state & kMod1Mask) k.kc |= KC_ALT;
+  if (state & SHIFT_MASK) k.kc |= KC_SHIFT;
+  if (state & CONTROL_MASK) k.kc |= KC_CTRL;
+  if (state & MOD1_MASK) k.kc |= KC_ALT;
   if (!down) k.kc |= KC_KEYUP;
   if (repeat) k.kc |= KC_PREVDOWN;
 
-  for (const VirtualKey& v : kVirtualKeys) {
+  for (const VirtualKey& v : VIRTUAL_KEYS) {
     if (v.keysym != keysym) continue;
     k.vk = v.vk;
     k.ch = v.ch;
     // Shift+Tab is a key of its own.
-    if (v.vk == VK_TAB && (state & kShiftMask)) {
+    if (v.vk == VK_TAB && (state & SHIFT_MASK)) {
       k.vk = VK_BACKTAB;
       k.ch = 0;
     }
@@ -63,7 +63,7 @@ KeyInput TranslateKey(unsigned long keysym, unsigned state, bool down, bool repe
   // and Caps Lock.
   if (keysym >= 0x21 && keysym <= 0x7E) {
     USHORT ch = USHORT(keysym);
-    bool upper = ((state & kShiftMask) != 0) != ((state & kLockMask) != 0);
+    bool upper = ((state & SHIFT_MASK) != 0) != ((state & LOCK_MASK) != 0);
     if (upper && ch >= 'a' && ch <= 'z') ch = USHORT(ch - 'a' + 'A');
     k.ch = ch;
     k.kc |= KC_CHAR;

@@ -8,10 +8,10 @@
 namespace pm::x11 {
 
 // The modifier bits of an X key or button event's state.
-inline constexpr unsigned kShiftMask = 1u << 0;
-inline constexpr unsigned kLockMask = 1u << 1;
-inline constexpr unsigned kControlMask = 1u << 2;
-inline constexpr unsigned kMod1Mask = 1u << 3;  // Alt
+inline constexpr unsigned SHIFT_MASK = 1u << 0;
+inline constexpr unsigned LOCK_MASK = 1u << 1;
+inline constexpr unsigned CONTROL_MASK = 1u << 2;
+inline constexpr unsigned MOD1_MASK = 1u << 3;  // Alt
 
 // A key for pm::input::Key; deliver is false for keys the window system has
 // no use for.

@@ -93,9 +93,9 @@ void Canvas::FrameRect(const Rect& r, Color c, int width) {
 
 void Canvas::Bevel(const Rect& r, bool raised, int width) {
   if (raised) {
-    Bevel(r, kBevelLight, kBevelDark, width);
+    Bevel(r, BEVEL_LIGHT, BEVEL_DARK, width);
   } else {
-    Bevel(r, kBevelDark, kBevelLight, width);
+    Bevel(r, BEVEL_DARK, BEVEL_LIGHT, width);
   }
 }
 
@@ -160,7 +160,7 @@ void Canvas::RadioCircle(const Rect& box, Color interior) {
       CircleSpot s = Spot(box, x, y);
       if (s.dist > 1.0) continue;
       if (s.dist >= ring) {
-        SetPixel(x, y, s.upperLeft ? kBevelDark : kBevelLight);
+        SetPixel(x, y, s.upperLeft ? BEVEL_DARK : BEVEL_LIGHT);
       } else {
         SetPixel(x, y, interior);
       }

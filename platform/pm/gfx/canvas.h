@@ -21,14 +21,14 @@ class Font;
 
 // Text layout flags for Canvas::Text.
 enum TextFlags : uint32_t {
-  kTextLeft = 0x00,
-  kTextCenter = 0x01,  // horizontal centre
-  kTextRight = 0x02,
-  kTextTop = 0x00,
-  kTextVCenter = 0x04,
-  kTextBottom = 0x08,
-  kTextWordBreak = 0x10,  // several lines: break at blanks and at '\n'
-  kTextMnemonic = 0x20,   // "~x" underlines x; the tilde is not drawn
+  TEXT_LEFT = 0x00,
+  TEXT_CENTER = 0x01,  // horizontal centre
+  TEXT_RIGHT = 0x02,
+  TEXT_TOP = 0x00,
+  TEXT_V_CENTER = 0x04,
+  TEXT_BOTTOM = 0x08,
+  TEXT_WORD_BREAK = 0x10,  // several lines: break at blanks and at '\n'
+  TEXT_MNEMONIC = 0x20,   // "~x" underlines x; the tilde is not drawn
 };
 
 class Canvas {
@@ -72,13 +72,13 @@ class Canvas {
   void Bevel(const Rect& r, Color topLeft, Color bottomRight, int width = 1);
 
   // Check box marks drawn inside box (the box's interior).
-  void CheckMark(const Rect& box, Color c = kBlack);
-  void IndeterminateMark(const Rect& box, Color c = kBlack);
+  void CheckMark(const Rect& box, Color c = BLACK);
+  void IndeterminateMark(const Rect& box, Color c = BLACK);
   // The sunken circle of a radio button filling box, and its dot.
-  void RadioCircle(const Rect& box, Color interior = kFieldBackground);
-  void RadioDot(const Rect& box, Color c = kBlack);
+  void RadioCircle(const Rect& box, Color interior = FIELD_BACKGROUND);
+  void RadioDot(const Rect& box, Color c = BLACK);
   // Dotted outline marking the keyboard focus.
-  void FocusRect(const Rect& r, Color c = kBlack);
+  void FocusRect(const Rect& r, Color c = BLACK);
 
   // Draws bitmap with its lower-left corner at (x, y), blending by alpha.
   void DrawBitmap(int x, int y, const Bitmap& bitmap);
@@ -99,7 +99,7 @@ class Canvas {
 };
 
 // The height cp437 text would take in a box of width cx with these flags
-// (one line unless kTextWordBreak).
+// (one line unless TEXT_WORD_BREAK).
 int MeasureText(int cx, std::string_view cp437, Font& font, uint32_t flags);
 
 }  // namespace gfx

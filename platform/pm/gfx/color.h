@@ -24,20 +24,20 @@ constexpr Pixel Opaque(Color c) { return 0xFF000000u | (c & 0x00FFFFFFu); }
 constexpr uint8_t AlphaOf(Pixel p) { return uint8_t(p >> 24); }
 
 // Standard palette of the 3-D look.
-inline constexpr Color kBlack = 0x000000;
-inline constexpr Color kWhite = 0xFFFFFF;
-inline constexpr Color kRed = 0xFF0000;
-inline constexpr Color kDialogBackground = 0xCCCCCC;  // dialogs, buttons, frames
-inline constexpr Color kBevelLight = 0xFFFFFF;        // lit top-left edges
-inline constexpr Color kBevelDark = 0x808080;         // shaded bottom-right edges
-inline constexpr Color kBevelDarker = 0x404040;       // outer shadow of wide bevels
-inline constexpr Color kWindowText = 0x000000;
-inline constexpr Color kDisabledText = 0x808080;
-inline constexpr Color kFieldBackground = 0xFFFFFF;   // check box and radio interiors
-inline constexpr Color kActiveTitle = 0x000080;       // title bar of the active frame
-inline constexpr Color kInactiveTitle = 0x808080;
-inline constexpr Color kTitleText = 0xFFFFFF;
-inline constexpr Color kMenuHighlight = 0x000080;     // selected menu item
-inline constexpr Color kMenuHighlightText = 0xFFFFFF;
+inline constexpr Color BLACK = 0x000000;
+inline constexpr Color WHITE = 0xFFFFFF;
+inline constexpr Color RED = 0xFF0000;
+inline constexpr Color DIALOG_BACKGROUND = 0xCCCCCC;  // dialogs, buttons, frames
+inline constexpr Color BEVEL_LIGHT = 0xFFFFFF;        // lit top-left edges
+inline constexpr Color BEVEL_DARK = 0x808080;         // shaded bottom-right edges
+inline constexpr Color BEVEL_DARKER = 0x404040;       // outer shadow of wide bevels
+inline constexpr Color WINDOW_TEXT = 0x000000;
+inline constexpr Color DISABLED_TEXT = 0x808080;
+inline constexpr Color FIELD_BACKGROUND = 0xFFFFFF;   // check box and radio interiors
+inline constexpr Color ACTIVE_TITLE = 0x000080;       // title bar of the active frame
+inline constexpr Color INACTIVE_TITLE = 0x808080;
+inline constexpr Color TITLE_TEXT = 0xFFFFFF;
+inline constexpr Color MENU_HIGHLIGHT = 0x000080;     // selected menu item
+inline constexpr Color MENU_HIGHLIGHT_TEXT = 0xFFFFFF;
 
 }  // namespace gfx

@@ -7,7 +7,7 @@ namespace {
 
 // Bytes 0x80 to 0xFF. Bytes below 0x80 are ASCII: the control bytes stay
 // control characters, since window texts use '\n' to break lines.
-constexpr std::array<char16_t, 128> kHigh = {
+constexpr std::array<char16_t, 128> HIGH = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 0x80
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 0x88
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 0x90
@@ -55,19 +55,19 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
     if (i >= s.size() || (uint8_t(s[i]) & 0xC0) != 0x80) return 0xFFFD;
     cp = (cp << 6) | (uint8_t(s[i++]) & 0x3F);
   }
-  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  static constexpr char32_t MIN[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < MIN[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
   return cp;
 }
 
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t byte) { return byte < 0x80 ? char32_t(byte) : char32_t(kHigh[byte - 0x80]); }
+char32_t Cp437ToUnicode(uint8_t byte) { return byte < 0x80 ? char32_t(byte) : char32_t(HIGH[byte - 0x80]); }
 
 int UnicodeToCp437(char32_t cp) {
   if (cp < 0x80) return int(cp);
-  for (size_t i = 0; i < kHigh.size(); ++i) {
-    if (kHigh[i] == cp) return int(0x80 + i);
+  for (size_t i = 0; i < HIGH.size(); ++i) {
+    if (HIGH[i] == cp) return int(0x80 + i);
   }
   return -1;
 }

@@ -28,7 +28,7 @@ struct FaceMapping {
   std::string_view face;
   const char* pattern;
 };
-constexpr std::array<FaceMapping, 8> kFaces = {{
+constexpr std::array<FaceMapping, 8> FACES = {{
     {"WarpSans", "sans-serif:width=75"},  // narrow sans serif
     {"System Proportional", "sans-serif"},
     {"System Monospaced", "monospace"},
@@ -38,9 +38,9 @@ constexpr std::array<FaceMapping, 8> kFaces = {{
     {"Tms Rmn", "serif"},
     {"Times New Roman", "serif"},
 }};
-constexpr const char* kDefaultPattern = "sans-serif";
-constexpr int kDefaultPoints = 10;
-constexpr size_t kRenderCacheLimit = 512;  // strings per font
+constexpr const char* DEFAULT_PATTERN = "sans-serif";
+constexpr int DEFAULT_POINTS = 10;
+constexpr size_t RENDER_CACHE_LIMIT = 512;  // strings per font
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -52,10 +52,10 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 
 const char* PatternFor(std::string_view face) {
-  for (const auto& m : kFaces) {
+  for (const auto& m : FACES) {
     if (StartsWithNoCase(face, m.face)) return m.pattern;
   }
-  return kDefaultPattern;
+  return DEFAULT_PATTERN;
 }
 
 // Everything below is guarded by this lock: the cache, fontconfig's and
@@ -116,7 +116,7 @@ std::string FindFontFileLocked(std::string_view face) {
 
 // Splits "<points>.<face>"; a missing or unreadable size is the default.
 void ParseNameSize(std::string_view nameSize, int& points, std::string_view& face) {
-  points = kDefaultPoints;
+  points = DEFAULT_POINTS;
   face = nameSize;
   size_t dot = nameSize.find('.');
   if (dot == std::string_view::npos) return;
@@ -260,7 +260,7 @@ std::shared_ptr<const Bitmap> Font::Render(std::string_view cp437) const {
   }
   // A bounded cache: texts that change every refresh would otherwise grow it
   // without end; starting afresh when full keeps it simple and cheap.
-  if (impl_->renders.size() >= kRenderCacheLimit) impl_->renders.clear();
+  if (impl_->renders.size() >= RENDER_CACHE_LIMIT) impl_->renders.clear();
   impl_->renders.emplace(std::move(key), bitmap);
   return bitmap;
 }
@@ -309,9 +309,9 @@ Font& GetFont(std::string_view nameSize, float scale) {
     impl->height = Ceil26(FT_MulFix(f->ascender - f->descender, scale));
     impl->lineSkip = std::max(Ceil26(FT_MulFix(f->height, scale)), impl->height);
     // The mean advance over the Latin letters, rounded.
-    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    int width = impl->WidthLocked(kLetters);
-    impl->averageWidth = std::max(1, (width + int(kLetters.size()) / 2) / int(kLetters.size()));
+    static constexpr std::string_view LETTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    int width = impl->WidthLocked(LETTERS);
+    impl->averageWidth = std::max(1, (width + int(LETTERS.size()) / 2) / int(LETTERS.size()));
   } else {
     static bool told = false;
     if (!told) {

@@ -68,6 +68,6 @@ Font& GetFont(std::string_view nameSize, float scale = 1.0f);
 std::string FindFontFile(std::string_view face);
 
 // The window system's default font when a window has none of its own.
-inline constexpr std::string_view kDefaultFontName = "10.System Proportional";
+inline constexpr std::string_view DEFAULT_FONT_NAME = "10.System Proportional";
 
 }  // namespace gfx

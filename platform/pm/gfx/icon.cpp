@@ -19,7 +19,7 @@ Bitmap BitmapFromIcon(int cx, int cy, std::span<const uint8_t> masks, std::span<
         const uint8_t* bgr = &colour[size_t(y) * colourStride + size_t(x) * 3];
         row[x] = Opaque(Rgb(bgr[2], bgr[1], bgr[0]));
       } else {
-        row[x] = xorBit ? Opaque(kBlack) : 0;
+        row[x] = xorBit ? Opaque(BLACK) : 0;
       }
     }
   }

@@ -13,7 +13,7 @@ namespace gfx {
 
 namespace {
 
-constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::array<uint8_t, 8> SIGNATURE = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
@@ -68,7 +68,7 @@ bool WritePng(const Bitmap& bitmap, const std::string& path) {
   PutBe32(ihdr, uint32_t(h));
   ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filter 0, no interlace
 
-  std::vector<uint8_t> file(kSignature.begin(), kSignature.end());
+  std::vector<uint8_t> file(SIGNATURE.begin(), SIGNATURE.end());
   PutChunk(file, "IHDR", ihdr);
   PutChunk(file, "IDAT", packed);
   PutChunk(file, "IEND", {});
@@ -85,14 +85,14 @@ bool ReadPng(const std::string& path, Bitmap& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (file.size() < kSignature.size() || !std::equal(kSignature.begin(), kSignature.end(), file.begin())) return false;
+  if (file.size() < SIGNATURE.size() || !std::equal(SIGNATURE.begin(), SIGNATURE.end(), file.begin())) return false;
 
   uint32_t w = 0, h = 0;
   int depth = 0, colourType = -1, interlace = 0;
   std::vector<uint8_t> packed;
   std::vector<Pixel> palette;  // ARGB
   bool sawEnd = false;
-  for (size_t pos = kSignature.size(); pos + 12 <= file.size();) {
+  for (size_t pos = SIGNATURE.size(); pos + 12 <= file.size();) {
     uint32_t len = GetBe32(&file[pos]);
     if (len > file.size() - pos - 12) return false;
     const uint8_t* type = &file[pos + 4];

@@ -11,7 +11,7 @@ namespace gfx {
 class Region {
  public:
   // Past this many rectangles the region becomes their bounding box.
-  static constexpr size_t kMaxRects = 8;
+  static constexpr size_t MAX_RECTS = 8;
 
   // Adds r; rectangles that overlap it are merged with it into their
   // bounding box, so the ones kept never overlap.
@@ -28,7 +28,7 @@ class Region {
       i = 0;  // the grown rectangle may now overlap one passed already
     }
     rects_.push_back(r);
-    if (rects_.size() > kMaxRects) {
+    if (rects_.size() > MAX_RECTS) {
       Rect all = Bounds();
       rects_.assign(1, all);
     }

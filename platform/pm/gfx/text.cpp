@@ -39,7 +39,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // the next word would pass width; otherwise the text up to its first line end.
 std::vector<TextLine> Layout(int width, std::string_view cp437, Font& font, uint32_t flags) {
   int mnemonic = -1;
-  std::string text = (flags & kTextMnemonic) ? StripMnemonic(cp437, &mnemonic) : std::string(cp437);
+  std::string text = (flags & TEXT_MNEMONIC) ? StripMnemonic(cp437, &mnemonic) : std::string(cp437);
   std::vector<TextLine> lines;
   if (text.empty()) return lines;
   auto add = [&](size_t begin, size_t end) {
@@ -50,7 +50,7 @@ std::vector<TextLine> Layout(int width, std::string_view cp437, Font& font, uint
     l.width = font.TextWidth(l.text);
     lines.push_back(std::move(l));
   };
-  if (!(flags & kTextWordBreak)) {
+  if (!(flags & TEXT_WORD_BREAK)) {
     size_t end = text.find('\n');
     add(0, end == std::string::npos ? text.size() : end);
     return lines;
@@ -121,9 +121,9 @@ int Canvas::Text(const Rect& r, std::string_view cp437, Font& font, Color c, uin
   std::vector<TextLine> lines = Layout(r.cx, cp437, font, flags);
   int height = BlockHeight(lines, font);
   int top;  // first row above the block
-  if (flags & kTextBottom) {
+  if (flags & TEXT_BOTTOM) {
     top = r.y + height;
-  } else if (flags & kTextVCenter) {
+  } else if (flags & TEXT_V_CENTER) {
     top = r.y + FloorDiv2(r.cy - height) + height;
   } else {
     top = r.Top();
@@ -132,9 +132,9 @@ int Canvas::Text(const Rect& r, std::string_view cp437, Font& font, Color c, uin
   inside.clip_ = Intersect(clip_, r.Offset(originX_, originY_));
   for (const TextLine& line : lines) {
     int x = r.x;
-    if (flags & kTextRight) {
+    if (flags & TEXT_RIGHT) {
       x = r.Right() - line.width;
-    } else if (flags & kTextCenter) {
+    } else if (flags & TEXT_CENTER) {
       x = r.x + FloorDiv2(r.cx - line.width);
     }
     if (!line.text.empty()) TextPainter::Blit(inside, x, top, *font.Render(line.text), c);

@@ -119,7 +119,7 @@ int DominantFrequency(const std::vector<int16_t>& samples, size_t first, size_t 
   int best = 0;
   double bestPower = -1;
   for (int f = 10; f <= 5000; f += 10) {
-    double w = 2 * std::numbers::pi * f / beep::kAudioSampleRate;
+    double w = 2 * std::numbers::pi * f / beep::AUDIO_SAMPLE_RATE;
     double re = 0, im = 0;
     for (size_t i = first; i <= last; ++i) {
       re += samples[i] * std::cos(w * i);
@@ -152,7 +152,7 @@ TEST_F(DosBeepTest, AudioSynthesisesTheAskedToneOnTheSoundCard) {
     size_t first = 0, last = samples.size() - 1;
     while (std::abs(samples[first]) < peak / 10) ++first;
     while (std::abs(samples[last]) < peak / 10) --last;
-    double ms = 1000.0 * (last - first + 1) / beep::kAudioSampleRate;
+    double ms = 1000.0 * (last - first + 1) / beep::AUDIO_SAMPLE_RATE;
     EXPECT_NEAR(ms, c.duration, 5.0);
     EXPECT_NEAR(DominantFrequency(samples, first, last), static_cast<int>(c.frequency), 10);
   }

@@ -49,7 +49,7 @@ TEST(DosBeepThreads, ConcurrentSoundCardTonesAreTakenOneAfterAnother) {
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
   // The last device opened wrote a whole tone.
-  EXPECT_GE(fs::file_size(raw), 30u * beep::kAudioSampleRate / 1000 * 2);
+  EXPECT_GE(fs::file_size(raw), 30u * beep::AUDIO_SAMPLE_RATE / 1000 * 2);
 }
 
 }  // namespace

@@ -8,24 +8,24 @@ namespace {
 constexpr USHORT ID_PLAIN = 10, ID_AUTO = 11, ID_THREE = 12, ID_AUTO_THREE = 13;
 constexpr USHORT ID_RADIO_A = 20, ID_RADIO_B = 21;
 
-constexpr BTNCDATA kStartsIndeterminate = {6, 2, 0};
-constexpr ULONG kTab = WS_VISIBLE | WS_TABSTOP;
+constexpr BTNCDATA STARTS_INDETERMINATE = {6, 2, 0};
+constexpr ULONG TAB = WS_VISIBLE | WS_TABSTOP;
 
-const DLGTITEM kButtonItems[] = {
-    {WC_BUTTON, kTab | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT, DID_OK, 4, 4, 40, 12, "OK"},
-    {WC_BUTTON, kTab | BS_PUSHBUTTON, DID_CANCEL, 50, 4, 40, 12, "Cancel"},
-    {WC_BUTTON, kTab | WS_GROUP | BS_CHECKBOX, ID_PLAIN, 4, 20, 56, 8, "Plain"},
-    {WC_BUTTON, kTab | WS_GROUP | BS_AUTOCHECKBOX, ID_AUTO, 4, 30, 56, 8, "Auto"},
-    {WC_BUTTON, kTab | WS_GROUP | BS_3STATE, ID_THREE, 4, 40, 56, 8, "Three", {},
-     &kStartsIndeterminate},
-    {WC_BUTTON, kTab | WS_GROUP | BS_AUTO3STATE, ID_AUTO_THREE, 4, 50, 56, 8, "Auto three"},
-    {WC_BUTTON, kTab | WS_GROUP | BS_RADIOBUTTON, ID_RADIO_A, 64, 20, 50, 8, "Radio A"},
-    {WC_BUTTON, kTab | BS_RADIOBUTTON, ID_RADIO_B, 64, 30, 50, 8, "Radio B"},
+const DLGTITEM BUTTON_ITEMS[] = {
+    {WC_BUTTON, TAB | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT, DID_OK, 4, 4, 40, 12, "OK"},
+    {WC_BUTTON, TAB | BS_PUSHBUTTON, DID_CANCEL, 50, 4, 40, 12, "Cancel"},
+    {WC_BUTTON, TAB | WS_GROUP | BS_CHECKBOX, ID_PLAIN, 4, 20, 56, 8, "Plain"},
+    {WC_BUTTON, TAB | WS_GROUP | BS_AUTOCHECKBOX, ID_AUTO, 4, 30, 56, 8, "Auto"},
+    {WC_BUTTON, TAB | WS_GROUP | BS_3STATE, ID_THREE, 4, 40, 56, 8, "Three", {},
+     &STARTS_INDETERMINATE},
+    {WC_BUTTON, TAB | WS_GROUP | BS_AUTO3STATE, ID_AUTO_THREE, 4, 50, 56, 8, "Auto three"},
+    {WC_BUTTON, TAB | WS_GROUP | BS_RADIOBUTTON, ID_RADIO_A, 64, 20, 50, 8, "Radio A"},
+    {WC_BUTTON, TAB | BS_RADIOBUTTON, ID_RADIO_B, 64, 30, 50, 8, "Radio B"},
 };
-const DLGTEMPLATE kButtonDialog = {
+const DLGTEMPLATE BUTTON_DIALOG = {
     {WC_FRAME, WS_VISIBLE | FS_DLGBORDER, 100, 20, 20, 124, 66, "Buttons"},
     0,
-    kButtonItems,
+    BUTTON_ITEMS,
 };
 
 using ButtonTest = ControlsTest;
@@ -33,7 +33,7 @@ using ButtonTest = ControlsTest;
 // What clicking does to each check box style: the states after each of
 // three BM_CLICKs, starting from the template's state.
 TEST_F(ButtonTest, ClickStepsThroughTheStatesOfEachStyle) {
-  Open(kButtonDialog);
+  Open(BUTTON_DIALOG);
   struct Case {
     USHORT id;
     ULONG initial;
@@ -60,7 +60,7 @@ TEST_F(ButtonTest, ClickStepsThroughTheStatesOfEachStyle) {
 }
 
 TEST_F(ButtonTest, SetCheckReturnsTheOldStateAndKeepsWithinTheStyle) {
-  Open(kButtonDialog);
+  Open(BUTTON_DIALOG);
   struct Case {
     USHORT id;
     ULONG set;
@@ -82,7 +82,7 @@ TEST_F(ButtonTest, SetCheckReturnsTheOldStateAndKeepsWithinTheStyle) {
 }
 
 TEST_F(ButtonTest, PushButtonPostsItsCommandToTheOwner) {
-  Open(kButtonDialog);
+  Open(BUTTON_DIALOG);
   Send(DID_CANCEL, BM_CLICK);
   EXPECT_TRUE(ReportsOf(WM_COMMAND).empty());  // posted, not sent
   Pump();
@@ -94,7 +94,7 @@ TEST_F(ButtonTest, PushButtonPostsItsCommandToTheOwner) {
 }
 
 TEST_F(ButtonTest, DefaultButtonAnswersAsDefaultUntilMoved) {
-  Open(kButtonDialog);
+  Open(BUTTON_DIALOG);
   auto isDefault = [&](USHORT id) { return (ULONG(Send(id, WM_QUERYDLGCODE)) & DLGC_DEFAULT) != 0; };
   EXPECT_TRUE(isDefault(DID_OK));
   EXPECT_FALSE(isDefault(DID_CANCEL));
@@ -113,7 +113,7 @@ TEST_F(ButtonTest, DefaultButtonAnswersAsDefaultUntilMoved) {
 }
 
 TEST_F(ButtonTest, PointerClickTogglesAndReleaseOutsideCancels) {
-  Open(kButtonDialog);
+  Open(BUTTON_DIALOG);
   HWND box = Item(ID_AUTO);
   ClickCentre(box);
   EXPECT_EQ(CheckOf(ID_AUTO), 1u);
@@ -149,7 +149,7 @@ TEST_F(ButtonTest, PointerClickTogglesAndReleaseOutsideCancels) {
 }
 
 TEST_F(ButtonTest, DoubleClickTogglesTwiceAndReportsTheDoubleClick) {
-  Open(kButtonDialog);
+  Open(BUTTON_DIALOG);
   int x, y;
   ASSERT_TRUE(pm::HeadlessDisplay::CentreOf(Item(ID_AUTO), &x, &y));
   Screen()->DoubleClick(x, y);
@@ -162,7 +162,7 @@ TEST_F(ButtonTest, DoubleClickTogglesTwiceAndReportsTheDoubleClick) {
 }
 
 TEST_F(ButtonTest, SpaceClicksTheFocusedButton) {
-  Open(kButtonDialog);
+  Open(BUTTON_DIALOG);
   WinSetFocus(HWND_DESKTOP, Item(ID_AUTO_THREE));
   Pump();
   Key(VK_SPACE);
@@ -181,7 +181,7 @@ TEST_F(ButtonTest, SpaceClicksTheFocusedButton) {
 }
 
 TEST_F(ButtonTest, DisabledButtonTakesNoInputButKeepsItsState) {
-  Open(kButtonDialog);
+  Open(BUTTON_DIALOG);
   Send(ID_AUTO, BM_SETCHECK, 1);
   WinEnableWindow(Item(ID_AUTO), FALSE);
   ClickCentre(Item(ID_AUTO));
@@ -195,7 +195,7 @@ TEST_F(ButtonTest, DisabledButtonTakesNoInputButKeepsItsState) {
 }
 
 TEST_F(ButtonTest, PlainRadioButtonsLeaveTheirStateToTheOwner) {
-  Open(kButtonDialog);
+  Open(BUTTON_DIALOG);
   ClickCentre(Item(ID_RADIO_B));
   EXPECT_EQ(CheckOf(ID_RADIO_B), 0u);
   EXPECT_EQ(ReportsOf(WM_CONTROL).size(), 1u);

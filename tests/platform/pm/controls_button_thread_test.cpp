@@ -10,20 +10,20 @@
 namespace controls_test {
 namespace {
 
-const DLGTITEM kItems[] = {
+const DLGTITEM ITEMS[] = {
     {WC_BUTTON, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 3001, 6, 20, 46, 6, "Fan1"},
     {WC_BUTTON, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTO3STATE, 3002, 6, 12, 46, 6, "Fan2"},
 };
-const DLGTEMPLATE kDialog = {
+const DLGTEMPLATE DIALOG = {
     {WC_FRAME, WS_VISIBLE | FS_DLGBORDER, 130, 50, 50, 60, 32, "Threads"},
     0,
-    kItems,
+    ITEMS,
 };
 
 using CrossThreadCheckTest = ControlsTest;
 
 TEST_F(CrossThreadCheckTest, OtherThreadReadsAndSetsWithoutTheOwnerRunning) {
-  Open(kDialog);
+  Open(DIALOG);
   HWND fan1 = Item(3001), fan2 = Item(3002);
   Send(3001, BM_SETCHECK, 1);
   gfx::Rect r = RectInDialog(fan1);

@@ -180,6 +180,6 @@ int CountPixels(const gfx::Bitmap& bitmap, const gfx::Rect& r, Pred match) {
 inline bool IsStrongRed(gfx::Color c) {
   return gfx::RedOf(c) > 200 && gfx::GreenOf(c) < 90 && gfx::BlueOf(c) < 90;
 }
-inline bool IsBlack(gfx::Color c) { return c == gfx::kBlack; }
+inline bool IsBlack(gfx::Color c) { return c == gfx::BLACK; }
 
 }  // namespace controls_test

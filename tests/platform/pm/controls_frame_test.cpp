@@ -10,7 +10,7 @@
 namespace controls_test {
 namespace {
 
-constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_HIDEBUTTON |
+constexpr ULONG FRAME_FLAGS = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_HIDEBUTTON |
                               FCF_DLGBORDER | FCF_TASKLIST | FCF_ICON;
 
 struct FrameMessage {
@@ -50,7 +50,7 @@ class FrameControlsTest : public ControlsTest {
     WinRegisterClass(Anchor(), "CONTROLS_TEST_CLIENT", ClientProc, CS_SIZEREDRAW, 0);
     FrameLog().clear();
     ClientCloses() = 0;
-    ULONG flags = kFrameFlags;
+    ULONG flags = FRAME_FLAGS;
     frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "CONTROLS_TEST_CLIENT", "Calvane",
                                WS_VISIBLE, 0, ICON_MAIN, &client);
     ASSERT_NE(frame, NULLHANDLE);
@@ -90,8 +90,8 @@ TEST_F(FrameControlsTest, TitleBarShowsTheTextInTheActiveColours) {
   HWND title = WinWindowFromID(frame, FID_TITLEBAR);
   ASSERT_NE(title, NULLHANDLE);
   gfx::Rect r = RectInFrame(title);
-  auto isTitleText = [](gfx::Color c) { return c == gfx::kTitleText; };
-  auto isActive = [](gfx::Color c) { return c == gfx::kActiveTitle; };
+  auto isTitleText = [](gfx::Color c) { return c == gfx::TITLE_TEXT; };
+  auto isActive = [](gfx::Color c) { return c == gfx::ACTIVE_TITLE; };
   gfx::Bitmap first = FramePixels();
   int textPixels = CountPixels(first, r, isTitleText);
   EXPECT_GT(textPixels, 20);
@@ -111,7 +111,7 @@ TEST_F(FrameControlsTest, TitleBarShowsTheTextInTheActiveColours) {
   WinSetWindowPos(other, HWND_TOP, 600, 100, 100, 60, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
   gfx::Bitmap inactive = FramePixels();
   EXPECT_EQ(CountPixels(inactive, r, isActive), 0);
-  EXPECT_GT(CountPixels(inactive, r, [](gfx::Color c) { return c == gfx::kInactiveTitle; }),
+  EXPECT_GT(CountPixels(inactive, r, [](gfx::Color c) { return c == gfx::INACTIVE_TITLE; }),
             r.cx * r.cy / 2);
   WinDestroyWindow(other);
 }
@@ -140,8 +140,8 @@ TEST_F(FrameControlsTest, MinimiseAndHideButtonsAskTheFrame) {
   std::vector<controls::FrameButtonPart> parts =
       controls::LayoutMinMax({0, 0, int(swp.cx), int(swp.cy)}, pm::WindowStyle(minMax));
   ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(parts[0].button, controls::FrameButton::kMinimize);
-  EXPECT_EQ(parts[1].button, controls::FrameButton::kHide);
+  EXPECT_EQ(parts[0].button, controls::FrameButton::MINIMIZE);
+  EXPECT_EQ(parts[1].button, controls::FrameButton::HIDE);
 
   ClickAt(minMax, parts[0].rect.x + parts[0].rect.cx / 2, parts[0].rect.cy / 2);
   EXPECT_EQ(SysCommands(), (std::vector<ULONG>{SC_MINIMIZE}));
@@ -185,7 +185,7 @@ TEST_F(FrameControlsTest, SystemMenuCloseReachesTheClient) {
     int n = 0;
     for (pm::SurfaceId id : Screen()->Stacking()) {
       pm::HeadlessDisplay::SurfaceView v = Screen()->View(id);
-      if (v.info.kind == pm::SurfaceKind::kPopupMenu && v.info.visible) ++n;
+      if (v.info.kind == pm::SurfaceKind::POPUP_MENU && v.info.visible) ++n;
     }
     return n;
   };

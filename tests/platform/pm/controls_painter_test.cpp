@@ -17,7 +17,7 @@ namespace {
 using controls::TextStyle;
 using gfx::Rect;
 
-constexpr gfx::Color kBackground = gfx::kDialogBackground;
+constexpr gfx::Color BACKGROUND = gfx::DIALOG_BACKGROUND;
 
 // The bounding box of the pixels in r that differ from the background, and
 // how many there are.
@@ -26,7 +26,7 @@ struct Ink {
   int count = 0;
 };
 
-Ink InkIn(const gfx::Canvas& canvas, const Rect& r, gfx::Color background = kBackground) {
+Ink InkIn(const gfx::Canvas& canvas, const Rect& r, gfx::Color background = BACKGROUND) {
   Ink ink;
   for (int y = r.y; y < r.Top(); ++y) {
     for (int x = r.x; x < r.Right(); ++x) {
@@ -42,16 +42,16 @@ struct Painted {
   gfx::Bitmap bitmap;
   gfx::Canvas canvas;
   explicit Painted(int cx, int cy)
-      : bitmap(cx, cy, gfx::Opaque(kBackground)), canvas(bitmap) {}
+      : bitmap(cx, cy, gfx::Opaque(BACKGROUND)), canvas(bitmap) {}
 };
 
 gfx::Font& LabelFont() { return gfx::GetFont("9.WarpSans"); }
 
-TextStyle Style(gfx::Color color = gfx::kWindowText, bool enabled = true) {
+TextStyle Style(gfx::Color color = gfx::WINDOW_TEXT, bool enabled = true) {
   TextStyle style;
   style.font = &LabelFont();
   style.color = color;
-  style.background = kBackground;
+  style.background = BACKGROUND;
   style.enabled = enabled;
   return style;
 }
@@ -64,7 +64,7 @@ int CountColour(const gfx::Canvas& canvas, const Rect& r, bool (*match)(gfx::Col
   return n;
 }
 
-bool IsBlack(gfx::Color c) { return c == gfx::kBlack; }
+bool IsBlack(gfx::Color c) { return c == gfx::BLACK; }
 bool IsStrongRed(gfx::Color c) {
   return gfx::RedOf(c) > 200 && gfx::GreenOf(c) < 90 && gfx::BlueOf(c) < 90;
 }
@@ -104,9 +104,9 @@ TEST(ControlsPainter, LabelIsDrawnInItsColourAndGreyedWhenDisabled) {
   const Rect bounds{0, 0, 92, 16};
   controls::CheckLayout layout = controls::LayoutCheck(bounds, LabelFont());
   Painted red(bounds.cx, bounds.cy), black(bounds.cx, bounds.cy), off(bounds.cx, bounds.cy);
-  controls::PaintCheckBox(red.canvas, bounds, "10000 rpm", Style(gfx::kRed), 0, false, false);
+  controls::PaintCheckBox(red.canvas, bounds, "10000 rpm", Style(gfx::RED), 0, false, false);
   controls::PaintCheckBox(black.canvas, bounds, "10000 rpm", Style(), 0, false, false);
-  controls::PaintCheckBox(off.canvas, bounds, "10000 rpm", Style(gfx::kRed, false), 0, false,
+  controls::PaintCheckBox(off.canvas, bounds, "10000 rpm", Style(gfx::RED, false), 0, false,
                           false);
   EXPECT_GT(CountColour(red.canvas, layout.label, IsStrongRed), 20);
   EXPECT_EQ(CountColour(red.canvas, layout.label, IsDarkNeutral), 0);
@@ -121,7 +121,7 @@ TEST(ControlsPainter, LabelIsDrawnInItsColourAndGreyedWhenDisabled) {
 // a capital to the bottom of a descender.
 int LetterHeight(gfx::Font& font) {
   Painted p(200, 60);
-  p.canvas.Text({0, 0, 200, 60}, "Tp", font, gfx::kBlack, gfx::kTextVCenter);
+  p.canvas.Text({0, 0, 200, 60}, "Tp", font, gfx::BLACK, gfx::TEXT_V_CENTER);
   return InkIn(p.canvas, {0, 0, 200, 60}).box.cy;
 }
 
@@ -171,9 +171,9 @@ TEST(ControlsPainter, GroupBoxTitleBreaksTheTopLine) {
   int titleEnd = 4 + font.TextWidth("Fans") + 4;
   // The line runs right of the title and down both sides, but not through
   // the title's gap.
-  EXPECT_NE(p.canvas.ColorAt(titleEnd + 10, lineY - 1), kBackground);
-  EXPECT_NE(p.canvas.ColorAt(0, bounds.cy / 3), kBackground);
-  EXPECT_NE(p.canvas.ColorAt(bounds.cx - 1, bounds.cy / 3), kBackground);
+  EXPECT_NE(p.canvas.ColorAt(titleEnd + 10, lineY - 1), BACKGROUND);
+  EXPECT_NE(p.canvas.ColorAt(0, bounds.cy / 3), BACKGROUND);
+  EXPECT_NE(p.canvas.ColorAt(bounds.cx - 1, bounds.cy / 3), BACKGROUND);
   EXPECT_EQ(InkIn(p.canvas, {6, lineY - 1, 1, 1}).count, 0);
   // The middle stays untouched: a group box is transparent.
   EXPECT_EQ(InkIn(p.canvas, {4, 4, bounds.cx - 8, bounds.cy / 2 - 8}).count, 0);
@@ -190,7 +190,7 @@ TEST(ControlsPainter, GroupBoxTitleIsDrawnWhole) {
     Painted box(bounds.cx, bounds.cy);
     controls::PaintGroupBox(box.canvas, bounds, text, Style());
     Painted roomy(bounds.cx, bounds.cy);
-    roomy.canvas.Text({0, 0, bounds.cx, bounds.cy}, text, font, gfx::kWindowText, gfx::kTextTop);
+    roomy.canvas.Text({0, 0, bounds.cx, bounds.cy}, text, font, gfx::WINDOW_TEXT, gfx::TEXT_TOP);
     int expected = InkIn(roomy.canvas, {0, 0, bounds.cx, bounds.cy}).count;
     ASSERT_GT(expected, 10) << text;
     // The title's columns, above the bottom line of the frame.
@@ -263,11 +263,11 @@ TEST(ControlsPainter, ScrollBarThumbTravelsTheTrough) {
   EXPECT_LE(std::abs((mid.thumb.x - low.thumb.x) - (high.thumb.x - mid.thumb.x)), 1);
 
   Painted p(bounds.cx, bounds.cy);
-  controls::PaintScrollBar(p.canvas, mid, controls::ScrollPart::kNone, true, false);
+  controls::PaintScrollBar(p.canvas, mid, controls::ScrollPart::NONE, true, false);
   // Both arrows carry a dark glyph; the thumb is a raised button in the trough.
   EXPECT_GT(CountColour(p.canvas, low.leftArrow.Inset(2), IsBlack), 2);
   EXPECT_GT(CountColour(p.canvas, low.rightArrow.Inset(2), IsBlack), 2);
-  EXPECT_EQ(p.canvas.ColorAt(mid.thumb.x + 1, mid.thumb.Top() - 2), gfx::kBevelLight);
+  EXPECT_EQ(p.canvas.ColorAt(mid.thumb.x + 1, mid.thumb.Top() - 2), gfx::BEVEL_LIGHT);
 }
 
 }  // namespace

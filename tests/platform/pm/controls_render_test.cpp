@@ -53,7 +53,7 @@ class MainDialogRenderTest : public ControlsTest {
                        [&](gfx::Color c) { return c != background; });
   }
 
-  gfx::Color background = gfx::kDialogBackground;
+  gfx::Color background = gfx::DIALOG_BACKGROUND;
 };
 
 TEST_F(MainDialogRenderTest, LabelTurnsRedWithItsForegroundColour) {
@@ -159,17 +159,17 @@ TEST_F(DialogPictureTest, SetupAndAboutDialogsDrawEveryControl) {
 }
 
 constexpr USHORT ID_LINES = 30, ID_VALUE = 31, ID_GROUP = 32;
-const DLGTITEM kStaticItems[] = {
+const DLGTITEM STATIC_ITEMS[] = {
     {WC_STATIC, WS_VISIBLE | WS_GROUP | SS_GROUPBOX, ID_GROUP, 2, 2, 110, 60, "Group"},
     {WC_STATIC, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_WORDBREAK, ID_LINES, 8, 30, 97,
      22, "First line\nSecond line\n Revision 0.15"},
     {WC_STATIC, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_VCENTER, ID_VALUE, 12, 10, 74, 8,
      "seconds"},
 };
-const DLGTEMPLATE kStaticDialog = {
+const DLGTEMPLATE STATIC_DIALOG = {
     {WC_FRAME, WS_VISIBLE | FS_DLGBORDER, 120, 40, 40, 116, 66, "Statics"},
     0,
-    kStaticItems,
+    STATIC_ITEMS,
 };
 
 using StaticTest = ControlsTest;
@@ -188,7 +188,7 @@ std::vector<gfx::Rect> InkBands(const gfx::Bitmap& pixels, const gfx::Rect& r, g
 }
 
 TEST_F(StaticTest, TextIsLaidOutByItsStyle) {
-  Open(kStaticDialog);
+  Open(STATIC_DIALOG);
   gfx::Color bg = pm::BackgroundColor(dialog);
   gfx::Bitmap pixels = Pixels();
   gfx::Rect lines = RectInDialog(Item(ID_LINES));
@@ -215,7 +215,7 @@ TEST_F(StaticTest, TextIsLaidOutByItsStyle) {
 }
 
 TEST_F(StaticTest, FontPresentationParameterChangesTheTextAtOnce) {
-  Open(kStaticDialog);
+  Open(STATIC_DIALOG);
   gfx::Color bg = pm::BackgroundColor(dialog);
   gfx::Rect value = RectInDialog(Item(ID_VALUE));
   auto inkHeight = [&] {
@@ -232,7 +232,7 @@ TEST_F(StaticTest, FontPresentationParameterChangesTheTextAtOnce) {
 }
 
 TEST_F(StaticTest, ClicksOnStaticsReachTheDialog) {
-  Open(kStaticDialog);
+  Open(STATIC_DIALOG);
   ClickAt(Item(ID_GROUP), 3, 3);
   ClickCentre(Item(ID_VALUE));
   std::vector<Report> presses = ReportsOf(WM_BUTTON1DOWN);

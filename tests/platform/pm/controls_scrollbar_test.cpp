@@ -10,21 +10,21 @@ namespace {
 
 constexpr USHORT ID_BAR = 50;
 
-const DLGTITEM kBarItems[] = {
+const DLGTITEM BAR_ITEMS[] = {
     {WC_SCROLLBAR, WS_VISIBLE | SBS_HORZ, ID_BAR, 10, 36, 79, 8, ""},
     {WC_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, DID_OK, 10, 4, 38, 12, "OK"},
 };
-const DLGTEMPLATE kBarDialog = {
+const DLGTEMPLATE BAR_DIALOG = {
     {WC_FRAME, WS_VISIBLE | FS_DLGBORDER, 110, 30, 30, 100, 60, "Scroll"},
     0,
-    kBarItems,
+    BAR_ITEMS,
 };
 
 class ScrollBarTest : public ControlsTest {
  protected:
   void SetUp() override {
     ControlsTest::SetUp();
-    Open(kBarDialog);
+    Open(BAR_DIALOG);
     bar = Item(ID_BAR);
     Send(ID_BAR, SBM_SETSCROLLBAR, MPFROMSHORT(20), MPFROM2SHORT(10, 100));
     Pump();
@@ -99,8 +99,8 @@ TEST_F(ScrollBarTest, ArrowsAndTroughReportTheirCommandThenTheEnd) {
 
 TEST_F(ScrollBarTest, HoldingAnArrowRepeatsUntilReleased) {
   // A tick of the dialog's own keeps the loop below from waiting for ever.
-  constexpr ULONG kTick = 77;
-  WinStartTimer(Anchor(), dialog, kTick, 50);
+  constexpr ULONG TICK = 77;
+  WinStartTimer(Anchor(), dialog, TICK, 50);
   auto waitTicks = [&](int ticks, size_t untilReports) {
     QMSG qmsg;
     while (ticks > 0 && ReportsOf(WM_HSCROLL).size() < untilReports &&
@@ -122,7 +122,7 @@ TEST_F(ScrollBarTest, HoldingAnArrowRepeatsUntilReleased) {
   // Released: no more repeats arrive.
   size_t after = Reports().size();
   waitTicks(6, SIZE_MAX);
-  WinStopTimer(Anchor(), dialog, kTick);
+  WinStopTimer(Anchor(), dialog, TICK);
   EXPECT_EQ(Reports().size(), after);
 }
 

@@ -27,12 +27,12 @@ TEST(GfxIcon, MasksSelectColourTransparencyAndInversion) {
   EXPECT_EQ(icon.Row(1)[0], Opaque(0x00FF00));  // bottom-left
   EXPECT_EQ(icon.Row(1)[1], Opaque(0xFF0000));
   EXPECT_EQ(AlphaOf(icon.Row(0)[0]), 0);       // transparent
-  EXPECT_EQ(icon.Row(0)[1], Opaque(kBlack));    // inversion drawn black
+  EXPECT_EQ(icon.Row(0)[1], Opaque(BLACK));    // inversion drawn black
 
-  Bitmap screen(4, 4, Opaque(kWhite));
+  Bitmap screen(4, 4, Opaque(WHITE));
   Canvas(screen).DrawBitmap(1, 1, icon);
   Canvas c(screen);
-  EXPECT_EQ(c.ColorAt(1, 2), kWhite);  // transparent pixel shows the background
+  EXPECT_EQ(c.ColorAt(1, 2), WHITE);  // transparent pixel shows the background
   EXPECT_EQ(c.ColorAt(2, 1), 0xFF0000u);
 }
 

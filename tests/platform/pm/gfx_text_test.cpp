@@ -8,14 +8,14 @@
 namespace gfx {
 namespace {
 
-constexpr Color kBg = kDialogBackground;
+constexpr Color BG = DIALOG_BACKGROUND;
 
 // The bounding box of pixels that differ from the background, or empty.
 Rect Ink(const Canvas& c, const Rect& area) {
   int minX = area.Right(), minY = area.Top(), maxX = area.x - 1, maxY = area.y - 1;
   for (int y = area.y; y < area.Top(); ++y)
     for (int x = area.x; x < area.Right(); ++x)
-      if (c.ColorAt(x, y) != kBg) {
+      if (c.ColorAt(x, y) != BG) {
         minX = std::min(minX, x);
         maxX = std::max(maxX, x);
         minY = std::min(minY, y);
@@ -121,10 +121,10 @@ TEST(GfxFont, MetricsAndBoxesOfTheDialogFaces) {
 }
 
 TEST(GfxText, DrawsInColourInsideItsRectOnly) {
-  Bitmap b(120, 40, Opaque(kBg));
+  Bitmap b(120, 40, Opaque(BG));
   Canvas c(b);
   const Rect box{10, 10, 80, 20};
-  int h = c.Text(box, "+12.10 V", Dialog(), kRed, kTextLeft | kTextVCenter);
+  int h = c.Text(box, "+12.10 V", Dialog(), RED, TEXT_LEFT | TEXT_V_CENTER);
   EXPECT_EQ(h, Dialog().CharHeight());
   Rect ink = Ink(c, {0, 0, 120, 40});
   ASSERT_FALSE(ink.Empty());
@@ -134,7 +134,7 @@ TEST(GfxText, DrawsInColourInsideItsRectOnly) {
   // Solid glyph pixels carry exactly the colour asked for.
   bool sawRed = false;
   for (int y = ink.y; y < ink.Top(); ++y)
-    for (int x = ink.x; x < ink.Right(); ++x) sawRed |= c.ColorAt(x, y) == kRed;
+    for (int x = ink.x; x < ink.Right(); ++x) sawRed |= c.ColorAt(x, y) == RED;
   EXPECT_TRUE(sawRed);
 }
 
@@ -144,9 +144,9 @@ TEST(GfxText, LongestReadingsFitUnclipped) {
   for (const char* text : {"+12.10 V", "10000 rpm", "176 \xF8" "F", "-12.00 V"}) {
     Font& f = Dialog();
     int w = f.TextWidth(text);
-    Bitmap b(w + 20, 30, Opaque(kBg));
+    Bitmap b(w + 20, 30, Opaque(BG));
     Canvas c(b);
-    c.Text({10, 5, w, f.CharHeight()}, text, f, kBlack, kTextLeft);
+    c.Text({10, 5, w, f.CharHeight()}, text, f, BLACK, TEXT_LEFT);
     Rect ink = Ink(c, {0, 0, w + 20, 30});
     EXPECT_GE(ink.x, 10) << text;
     EXPECT_LE(ink.Right(), 10 + w) << text;
@@ -158,16 +158,16 @@ TEST(GfxText, HorizontalAndVerticalAlignment) {
   Font& f = Dialog();
   const Rect box{0, 0, 100, 40};
   auto inkOf = [&](uint32_t flags) {
-    Bitmap b(100, 40, Opaque(kBg));
+    Bitmap b(100, 40, Opaque(BG));
     Canvas c(b);
-    c.Text(box, "Fans", f, kBlack, flags);
+    c.Text(box, "Fans", f, BLACK, flags);
     return Ink(c, box);
   };
-  Rect left = inkOf(kTextLeft | kTextTop), centre = inkOf(kTextCenter | kTextTop), right = inkOf(kTextRight | kTextTop);
+  Rect left = inkOf(TEXT_LEFT | TEXT_TOP), centre = inkOf(TEXT_CENTER | TEXT_TOP), right = inkOf(TEXT_RIGHT | TEXT_TOP);
   EXPECT_LE(left.x, 2);
   EXPECT_GE(right.Right(), 98);
   EXPECT_NEAR(centre.x + centre.cx / 2.0, 50, 2);
-  Rect top = inkOf(kTextTop), mid = inkOf(kTextVCenter), bottom = inkOf(kTextBottom);
+  Rect top = inkOf(TEXT_TOP), mid = inkOf(TEXT_V_CENTER), bottom = inkOf(TEXT_BOTTOM);
   EXPECT_GE(top.Top(), 40 - f.Ascent() / 2);
   EXPECT_LE(bottom.y, f.Descent() + 1);
   EXPECT_NEAR(mid.y + mid.cy / 2.0, 20, f.CharHeight() / 2.0);
@@ -182,18 +182,18 @@ TEST(GfxText, WordBreakAtBlanksAndLineFeeds) {
     return h == 0 ? 0 : (h - f.CharHeight()) / f.LineSkip() + 1;
   };
   int oneWord = f.TextWidth("Temperature");
-  EXPECT_EQ(lines(1000, "Temperature Limits", kTextWordBreak), 1);
-  EXPECT_EQ(lines(oneWord + 2, "Temperature Limits", kTextWordBreak), 2);
+  EXPECT_EQ(lines(1000, "Temperature Limits", TEXT_WORD_BREAK), 1);
+  EXPECT_EQ(lines(oneWord + 2, "Temperature Limits", TEXT_WORD_BREAK), 2);
   EXPECT_EQ(lines(oneWord + 2, "Temperature Limits", 0), 1);  // no breaking without the flag
-  EXPECT_EQ(lines(1000, "line one\nline two\n Revision 0.15", kTextWordBreak | kTextCenter), 3);
-  EXPECT_EQ(lines(1000, "a\r\nb", kTextWordBreak), 2);
-  EXPECT_EQ(lines(3, "Overlong", kTextWordBreak), 1);  // a word wider than the box stands alone
-  EXPECT_EQ(lines(100, "", kTextWordBreak), 0);
+  EXPECT_EQ(lines(1000, "line one\nline two\n Revision 0.15", TEXT_WORD_BREAK | TEXT_CENTER), 3);
+  EXPECT_EQ(lines(1000, "a\r\nb", TEXT_WORD_BREAK), 2);
+  EXPECT_EQ(lines(3, "Overlong", TEXT_WORD_BREAK), 1);  // a word wider than the box stands alone
+  EXPECT_EQ(lines(100, "", TEXT_WORD_BREAK), 0);
 
   // The drawn lines of a three-line text stack downwards, each centred.
-  Bitmap b(200, 60, Opaque(kBg));
+  Bitmap b(200, 60, Opaque(BG));
   Canvas c(b);
-  int h = c.Text({0, 0, 200, 60}, "ab\nabcdefgh\nab", f, kBlack, kTextWordBreak | kTextCenter);
+  int h = c.Text({0, 0, 200, 60}, "ab\nabcdefgh\nab", f, BLACK, TEXT_WORD_BREAK | TEXT_CENTER);
   EXPECT_EQ(h, 2 * f.LineSkip() + f.CharHeight());
   Rect firstLine = Ink(c, {0, 60 - f.LineSkip(), 200, f.LineSkip()});
   Rect secondLine = Ink(c, {0, 60 - 2 * f.LineSkip(), 200, f.LineSkip()});
@@ -205,23 +205,23 @@ TEST(GfxText, WordBreakAtBlanksAndLineFeeds) {
 TEST(GfxText, MnemonicUnderlinesAndHidesTheTilde) {
   Font& f = Dialog();
   auto draw = [&](const char* text, uint32_t flags, Bitmap& b) {
-    b = Bitmap(100, 20, Opaque(kBg));
+    b = Bitmap(100, 20, Opaque(BG));
     Canvas c(b);
-    c.Text({0, 0, 100, 20}, text, f, kBlack, flags | kTextTop);
+    c.Text({0, 0, 100, 20}, text, f, BLACK, flags | TEXT_TOP);
     return c;
   };
   Bitmap withB, plainB, rawB;
-  Canvas with = draw("~Setup...", kTextMnemonic, withB);
+  Canvas with = draw("~Setup...", TEXT_MNEMONIC, withB);
   Canvas plain = draw("Setup...", 0, plainB);
   Canvas raw = draw("~Setup...", 0, rawB);
   int underlineY = 20 - f.Ascent() - 1;
   int sWidth = f.TextWidth("S");
   // The row below the baseline carries a line under the "S" only.
   int under = 0;
-  for (int x = 0; x < 100; ++x) under += with.ColorAt(x, underlineY) == kBlack;
+  for (int x = 0; x < 100; ++x) under += with.ColorAt(x, underlineY) == BLACK;
   EXPECT_GE(under, sWidth - 1);
   EXPECT_LT(under, f.TextWidth("Setup"));
-  for (int x = 0; x < sWidth; ++x) EXPECT_EQ(with.ColorAt(x, underlineY), kBlack) << x;
+  for (int x = 0; x < sWidth; ++x) EXPECT_EQ(with.ColorAt(x, underlineY), BLACK) << x;
   // Apart from that row, the text looks as without the tilde.
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 100; ++x)
@@ -230,14 +230,14 @@ TEST(GfxText, MnemonicUnderlinesAndHidesTheTilde) {
       }
   // Without the flag the tilde is an ordinary character.
   EXPECT_GT(Ink(raw, {0, 0, 100, 20}).cx, Ink(plain, {0, 0, 100, 20}).cx);
-  EXPECT_EQ(MeasureText(100, "~~", f, kTextMnemonic), f.CharHeight());
+  EXPECT_EQ(MeasureText(100, "~~", f, TEXT_MNEMONIC), f.CharHeight());
 }
 
 TEST(GfxText, ClippedByCanvasClip) {
   Font& f = Dialog();
-  Bitmap b(100, 20, Opaque(kBg));
+  Bitmap b(100, 20, Opaque(BG));
   Canvas c(b, 0, 0, Rect{0, 0, 15, 20});
-  c.Text({0, 0, 100, 20}, "Temperatures", f, kBlack, kTextLeft | kTextVCenter);
+  c.Text({0, 0, 100, 20}, "Temperatures", f, BLACK, TEXT_LEFT | TEXT_V_CENTER);
   Rect ink = Ink(Canvas(b), {0, 0, 100, 20});
   ASSERT_FALSE(ink.Empty());
   EXPECT_LE(ink.Right(), 15);

@@ -7,46 +7,46 @@
 namespace pm_test {
 namespace {
 
-constexpr USHORT kDlgId = 900;
-constexpr USHORT kUnitGroup = 5006, kCelsius = 5007, kFahrenheit = 5008;
-constexpr USHORT kSliderGroup = 5009, kSlider = 5010, kText = 5011;
-constexpr USHORT kSelectGroup = 5015, kSel1 = 5016, kSel2 = 5017, kSel3 = 5018, kSel4 = 5019;
+constexpr USHORT DLG_ID = 900;
+constexpr USHORT UNIT_GROUP = 5006, CELSIUS = 5007, FAHRENHEIT = 5008;
+constexpr USHORT SLIDER_GROUP = 5009, SLIDER = 5010, TEXT = 5011;
+constexpr USHORT SELECT_GROUP = 5015, SEL1 = 5016, SEL2 = 5017, SEL3 = 5018, SEL4 = 5019;
 
-const PRESPARAM kFont[] = {{PP_FONTNAMESIZE, "9.WarpSans"}};
-const PRESPARAM kUser[] = {{PP_USER, "10.System Proportional Non-ISO"}};
-const BTNCDATA kStartChecked{6, 1, 0};
-constexpr ULONG kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr ULONG kGroupBox = WS_VISIBLE | WS_GROUP | SS_GROUPBOX;
+const PRESPARAM FONT[] = {{PP_FONTNAMESIZE, "9.WarpSans"}};
+const PRESPARAM USER[] = {{PP_USER, "10.System Proportional Non-ISO"}};
+const BTNCDATA START_CHECKED{6, 1, 0};
+constexpr ULONG RADIO = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
+constexpr ULONG GROUP_BOX = WS_VISIBLE | WS_GROUP | SS_GROUPBOX;
 
 // The layout of a setup dialog: two radio groups made by the group boxes.
-const DLGTITEM kSetupItems[] = {
+const DLGTITEM SETUP_ITEMS[] = {
     {WC_BUTTON, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT, DID_OK, 35, 7, 38, 12, "OK"},
     {WC_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, DID_CANCEL, 120, 7, 38, 12, "Cancel"},
-    {WC_STATIC, kGroupBox, kUnitGroup, 4, 54, 91, 20, "Temperature"},
-    {WC_BUTTON, kRadio, kCelsius, 10, 56, 38, 10, "Celsius", kFont, &kStartChecked},
-    {WC_BUTTON, kRadio, kFahrenheit, 52, 56, 42, 10, "Fahrenheit", kFont},
-    {WC_STATIC, kGroupBox, kSliderGroup, 4, 24, 91, 28, "Refresh Interval", kFont},
-    {WC_SCROLLBAR, WS_VISIBLE | SBS_HORZ, kSlider, 10, 36, 79, 8, ""},
-    {WC_STATIC, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_VCENTER, kText, 12, 28, 74, 8, "seconds", kFont},
-    {WC_STATIC, kGroupBox, kSelectGroup, 98, 24, 89, 50, "Slider Select"},
-    {WC_BUTTON, kRadio, kSel1, 102, 56, 68, 10, "Refresh Interval", kFont, &kStartChecked},
-    {WC_BUTTON, kRadio, kSel2, 102, 46, 68, 10, "Voltage Limits", kFont},
-    {WC_BUTTON, kRadio, kSel3, 102, 36, 68, 10, "Temperature Limits", kFont},
-    {WC_BUTTON, kRadio, kSel4, 102, 26, 68, 10, "RPM Limits", kFont},
+    {WC_STATIC, GROUP_BOX, UNIT_GROUP, 4, 54, 91, 20, "Temperature"},
+    {WC_BUTTON, RADIO, CELSIUS, 10, 56, 38, 10, "Celsius", FONT, &START_CHECKED},
+    {WC_BUTTON, RADIO, FAHRENHEIT, 52, 56, 42, 10, "Fahrenheit", FONT},
+    {WC_STATIC, GROUP_BOX, SLIDER_GROUP, 4, 24, 91, 28, "Refresh Interval", FONT},
+    {WC_SCROLLBAR, WS_VISIBLE | SBS_HORZ, SLIDER, 10, 36, 79, 8, ""},
+    {WC_STATIC, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_VCENTER, TEXT, 12, 28, 74, 8, "seconds", FONT},
+    {WC_STATIC, GROUP_BOX, SELECT_GROUP, 98, 24, 89, 50, "Slider Select"},
+    {WC_BUTTON, RADIO, SEL1, 102, 56, 68, 10, "Refresh Interval", FONT, &START_CHECKED},
+    {WC_BUTTON, RADIO, SEL2, 102, 46, 68, 10, "Voltage Limits", FONT},
+    {WC_BUTTON, RADIO, SEL3, 102, 36, 68, 10, "Temperature Limits", FONT},
+    {WC_BUTTON, RADIO, SEL4, 102, 26, 68, 10, "RPM Limits", FONT},
 };
-const DLGTEMPLATE kSetup{{WC_FRAME, WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER,
-                          kDlgId, 6, 58, 190, 77, "Setup Dialog", kUser},
+const DLGTEMPLATE SETUP{{WC_FRAME, WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER,
+                          DLG_ID, 6, 58, 190, 77, "Setup Dialog", USER},
                          FCF_TITLEBAR | FCF_SYSMENU,
-                         kSetupItems};
+                         SETUP_ITEMS};
 
 class PmDialog : public PmTest {
  protected:
   void SetUp() override {
     PmTest::SetUp();
-    WinRegisterDialogResource(NULLHANDLE, kDlgId, &kSetup);
+    WinRegisterDialogResource(NULLHANDLE, DLG_ID, &SETUP);
   }
   HWND Load(HWND parent = HWND_DESKTOP, HWND owner = HWND_DESKTOP) {
-    HWND dlg = WinLoadDlg(parent, owner, RecordingDlgProc, NULLHANDLE, kDlgId, &params);
+    HWND dlg = WinLoadDlg(parent, owner, RecordingDlgProc, NULLHANDLE, DLG_ID, &params);
     Pump();
     return dlg;
   }
@@ -67,11 +67,11 @@ TEST_F(PmDialog, InitDialogComesBeforeTheLoadReturnsWithTheDialogsOwnHandle) {
       seenInInit = hwnd;
       paramsInInit = PVOIDFROMMP(mp2);
       // The items exist already.
-      EXPECT_NE(WinWindowFromID(hwnd, kSlider), 0u);
+      EXPECT_NE(WinWindowFromID(hwnd, SLIDER), 0u);
     }
     return 0;
   };
-  HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, RecordingDlgProc, NULLHANDLE, kDlgId, &params);
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, RecordingDlgProc, NULLHANDLE, DLG_ID, &params);
   ASSERT_NE(dlg, 0u);
   EXPECT_EQ(seenInInit, dlg);
   EXPECT_EQ(paramsInInit, &params);
@@ -86,7 +86,7 @@ TEST_F(PmDialog, DialogUnitsFollowTheDialogFont) {
   gfx::Font& f = pm::DialogFont();
   EXPECT_EQ(du.avgCharWidth, f.AverageCharWidth());
   EXPECT_EQ(du.charHeight, f.CharHeight());
-  SWP d = PosOf(dlg), ok = PosOf(Item(dlg, DID_OK)), slider = PosOf(Item(dlg, kSlider));
+  SWP d = PosOf(dlg), ok = PosOf(Item(dlg, DID_OK)), slider = PosOf(Item(dlg, SLIDER));
   // The template gives the inside; border and title bar come around it.
   LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
   LONG tb = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
@@ -96,7 +96,7 @@ TEST_F(PmDialog, DialogUnitsFollowTheDialogFont) {
   EXPECT_EQ(ok.y, b + 7 * du.charHeight / 8);
   // The highest item ends below the title bar.
   SWP title = PosOf(WinWindowFromID(dlg, FID_TITLEBAR));
-  SWP unit = PosOf(Item(dlg, kUnitGroup));
+  SWP unit = PosOf(Item(dlg, UNIT_GROUP));
   EXPECT_LE(unit.y + unit.cy, title.y);
   EXPECT_EQ(slider.cx, 79 * du.avgCharWidth / 4);
   EXPECT_EQ(slider.cy, 8 * du.charHeight / 8);
@@ -123,14 +123,14 @@ TEST_F(PmDialog, DlgBoxRunsTheDefaultProcedureUntilAButtonIsPressed) {
     HWND dlg = WinQueryActiveWindow(HWND_DESKTOP);
     Screen()->ClickWindow(WinWindowFromID(dlg, DID_CANCEL));
   });
-  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, NULLHANDLE, kDlgId, nullptr),
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, NULLHANDLE, DLG_ID, nullptr),
             ULONG(DID_CANCEL));
 }
 
 TEST_F(PmDialog, WhileModalTheOwnerTakesNoInput) {
   ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
   HWND client = 0;
-  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kRecorder, "Owner", WS_VISIBLE,
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, RECORDER, "Owner", WS_VISIBLE,
                                   0, 0, &client);
   WinSetWindowPos(frame, HWND_TOP, 600, 20, 200, 150, SWP_MOVE | SWP_SIZE | SWP_SHOW);
   HWND dlg = Load(HWND_DESKTOP, client);
@@ -151,7 +151,7 @@ TEST_F(PmDialog, WhileModalTheOwnerTakesNoInput) {
 TEST_F(PmDialog, ADialogInsideItsOwnerLeavesTheOwnerFrameWorking) {
   ULONG flags = FCF_TITLEBAR | FCF_MINBUTTON | FCF_HIDEBUTTON | FCF_DLGBORDER;
   HWND client = 0;
-  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kRecorder, "Owner", WS_VISIBLE,
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, RECORDER, "Owner", WS_VISIBLE,
                                   0, 0, &client);
   WinSetWindowPos(frame, HWND_TOP, 100, 100, 500, 400, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
   HWND dlg = Load(client, frame);
@@ -174,51 +174,51 @@ TEST_F(PmDialog, TabMovesAmongTabStopsAndLandsOnTheCheckedRadioButton) {
   Key(VK_TAB);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, DID_CANCEL));
   Key(VK_TAB);
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kCelsius));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, CELSIUS));
   Key(VK_TAB);  // the rest of the unit group is skipped
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kSel1));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, SEL1));
   Key(VK_TAB);  // wraps
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, DID_OK));
   Key(VK_TAB, KC_SHIFT);
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kSel1));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, SEL1));
   Key(VK_BACKTAB);
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kCelsius));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, CELSIUS));
   WinDestroyWindow(dlg);
 }
 
 TEST_F(PmDialog, ArrowsMoveWithinTheRadioGroupAndCheckWhatTheyReach) {
   HWND dlg = Load();
   WinSetActiveWindow(HWND_DESKTOP, dlg);
-  WinSetFocus(HWND_DESKTOP, Item(dlg, kSel1));
+  WinSetFocus(HWND_DESKTOP, Item(dlg, SEL1));
   Pump();
   Log().clear();
   Key(VK_DOWN);
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kSel2));
-  EXPECT_EQ(WinSendDlgItemMsg(dlg, kSel2, BM_QUERYCHECK, 0, 0), 1u);
-  EXPECT_EQ(WinSendDlgItemMsg(dlg, kSel1, BM_QUERYCHECK, 0, 0), 0u);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, SEL2));
+  EXPECT_EQ(WinSendDlgItemMsg(dlg, SEL2, BM_QUERYCHECK, 0, 0), 1u);
+  EXPECT_EQ(WinSendDlgItemMsg(dlg, SEL1, BM_QUERYCHECK, 0, 0), 0u);
   // The other group is untouched.
-  EXPECT_EQ(WinSendDlgItemMsg(dlg, kCelsius, BM_QUERYCHECK, 0, 0), 1u);
+  EXPECT_EQ(WinSendDlgItemMsg(dlg, CELSIUS, BM_QUERYCHECK, 0, 0), 1u);
   auto notes = LogOf(dlg, WM_CONTROL);
   ASSERT_FALSE(notes.empty());
-  EXPECT_EQ(SHORT1FROMMP(notes.back().mp1), kSel2);
+  EXPECT_EQ(SHORT1FROMMP(notes.back().mp1), SEL2);
   Key(VK_UP);
   Key(VK_UP);  // wraps to the last of the four
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kSel4));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, SEL4));
   Key(VK_RIGHT);
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kSel1));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, SEL1));
   // In the unit group the arrows stay among its two buttons.
-  WinSetFocus(HWND_DESKTOP, Item(dlg, kCelsius));
+  WinSetFocus(HWND_DESKTOP, Item(dlg, CELSIUS));
   Key(VK_RIGHT);
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kFahrenheit));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, FAHRENHEIT));
   Key(VK_RIGHT);
-  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, kCelsius));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Item(dlg, CELSIUS));
   WinDestroyWindow(dlg);
 }
 
 TEST_F(PmDialog, EnterGivesTheDefaultButtonAndEscCancel) {
   HWND dlg = Load();
   WinSetActiveWindow(HWND_DESKTOP, dlg);
-  WinSetFocus(HWND_DESKTOP, Item(dlg, kSel2));
+  WinSetFocus(HWND_DESKTOP, Item(dlg, SEL2));
   Pump();
   Log().clear();
   Answer() = [](HWND, ULONG msg, MPARAM, MPARAM, bool* handled) -> MRESULT {
@@ -255,7 +255,7 @@ TEST_F(PmDialog, AClickOnAGroupBoxReachesTheDialogAndOneOnAButtonDoesNot) {
   WinSetActiveWindow(HWND_DESKTOP, dlg);
   Pump();
   Log().clear();
-  HWND group = Item(dlg, kSelectGroup);
+  HWND group = Item(dlg, SELECT_GROUP);
   SWP g = PosOf(group);
   // Inside the group box, away from its buttons.
   ClickAt(group, g.cx - 3, 3);
@@ -264,21 +264,21 @@ TEST_F(PmDialog, AClickOnAGroupBoxReachesTheDialogAndOneOnAButtonDoesNot) {
   EXPECT_EQ(SHORT1FROMMP(downs[0].mp1), g.x + g.cx - 3);
   EXPECT_EQ(SHORT2FROMMP(downs[0].mp1), g.y + 3);
   Log().clear();
-  ClickAt(Item(dlg, kSel3), 4, 4);
+  ClickAt(Item(dlg, SEL3), 4, 4);
   EXPECT_TRUE(LogOf(dlg, WM_BUTTON1DOWN).empty());
-  EXPECT_EQ(WinSendDlgItemMsg(dlg, kSel3, BM_QUERYCHECK, 0, 0), 1u);
+  EXPECT_EQ(WinSendDlgItemMsg(dlg, SEL3, BM_QUERYCHECK, 0, 0), 1u);
   WinDestroyWindow(dlg);
 }
 
 TEST_F(PmDialog, ItemTextsAndItemMessages) {
   HWND dlg = Load();
-  ASSERT_TRUE(WinSetDlgItemText(dlg, kText, "2.0 seconds"));
+  ASSERT_TRUE(WinSetDlgItemText(dlg, TEXT, "2.0 seconds"));
   char buf[32];
-  EXPECT_EQ(WinQueryDlgItemText(dlg, kText, sizeof buf, buf), 11u);
+  EXPECT_EQ(WinQueryDlgItemText(dlg, TEXT, sizeof buf, buf), 11u);
   EXPECT_STREQ(buf, "2.0 seconds");
   EXPECT_FALSE(WinSetDlgItemText(dlg, 4242, "x"));
-  WinSendDlgItemMsg(dlg, kSlider, SBM_SETSCROLLBAR, MPFROMSHORT(20), MPFROM2SHORT(10, 100));
-  EXPECT_EQ(WinSendDlgItemMsg(dlg, kSlider, SBM_QUERYPOS, 0, 0), 20u);
+  WinSendDlgItemMsg(dlg, SLIDER, SBM_SETSCROLLBAR, MPFROMSHORT(20), MPFROM2SHORT(10, 100));
+  EXPECT_EQ(WinSendDlgItemMsg(dlg, SLIDER, SBM_QUERYPOS, 0, 0), 20u);
   EXPECT_EQ(WinSendDlgItemMsg(dlg, 4242, SBM_QUERYPOS, 0, 0), 0u);
   WinDestroyWindow(dlg);
 }
@@ -298,7 +298,7 @@ class PmPanelDialog : public PmDialog {
  protected:
   HWND LoadPanel(USHORT focusItem) {
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
-    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kRecorder, "Panel", WS_VISIBLE,
+    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, RECORDER, "Panel", WS_VISIBLE,
                                0, 0, &client);
     WinSetWindowPos(frame, HWND_TOP, 100, 100, 400, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
     panel.focusItem = focusItem;
@@ -310,9 +310,9 @@ class PmPanelDialog : public PmDialog {
     WinDestroyWindow(frame);
     PmDialog::TearDown();
   }
-  static constexpr ULONG kCheck = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX;
-  const DLGTITEM items[2] = {{WC_BUTTON, kCheck, 3004, 6, 44, 36, 8, "VCore"},
-                             {WC_BUTTON, kCheck, 3005, 6, 36, 36, 8, "3_3V"}};
+  static constexpr ULONG CHECK = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX;
+  const DLGTITEM items[2] = {{WC_BUTTON, CHECK, 3004, 6, 44, 36, 8, "VCore"},
+                             {WC_BUTTON, CHECK, 3005, 6, 36, 36, 8, "3_3V"}};
   DLGTEMPLATE panel{{WC_FRAME, WS_VISIBLE | FS_NOBYTEALIGN | FS_SCREENALIGN, 2000, 0, 0, 116, 60, "Calvane"},
                     0,
                     items};
@@ -325,7 +325,7 @@ TEST_F(PmPanelDialog, NoItemTakesTheFocusUnlessTheTemplateNamesOne) {
   // The panel holds the focus itself, so its keys reach it, and no box shows a mark.
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), dlg);
   // Activated again from elsewhere, the frame still gives no item the focus.
-  HWND other = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, RecordingDlgProc, NULLHANDLE, kDlgId, nullptr);
+  HWND other = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, RecordingDlgProc, NULLHANDLE, DLG_ID, nullptr);
   WinSetActiveWindow(HWND_DESKTOP, other);
   Pump();
   WinSetActiveWindow(HWND_DESKTOP, frame);

@@ -43,7 +43,7 @@ inline std::function<MRESULT(HWND, ULONG, MPARAM, MPARAM, bool*)>& Answer() {
 }
 
 // Logs the message, lets Answer() take it, else hands it to the default.
-template <PFNWP kDefault>
+template <PFNWP DEFAULT>
 MRESULT EXPENTRY Recording(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg != WM_PAINT) Log().push_back({hwnd, msg, mp1, mp2});
   if (Answer()) {
@@ -51,12 +51,12 @@ MRESULT EXPENTRY Recording(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     MRESULT r = Answer()(hwnd, msg, mp1, mp2, &handled);
     if (handled) return r;
   }
-  return kDefault(hwnd, msg, mp1, mp2);
+  return DEFAULT(hwnd, msg, mp1, mp2);
 }
 inline constexpr PFNWP RecordingProc = Recording<WinDefWindowProc>;
 inline constexpr PFNWP RecordingDlgProc = Recording<WinDefDlgProc>;
 
-inline constexpr PCSZ kRecorder = "PmTestRecorder";
+inline constexpr PCSZ RECORDER = "PmTestRecorder";
 
 class PmTest : public ::testing::Test {
  protected:
@@ -66,7 +66,7 @@ class PmTest : public ::testing::Test {
     hmq = c.hmq;
     ASSERT_NE(hab, 0u);
     ASSERT_NE(hmq, 0u);
-    ASSERT_TRUE(WinRegisterClass(hab, kRecorder, RecordingProc, CS_SIZEREDRAW, 8));
+    ASSERT_TRUE(WinRegisterClass(hab, RECORDER, RecordingProc, CS_SIZEREDRAW, 8));
     ASSERT_NE(Screen(), nullptr);
     Log().clear();
     Answer() = nullptr;
@@ -88,7 +88,7 @@ class PmTest : public ::testing::Test {
 
   HWND Recorder(HWND parent, LONG x, LONG y, LONG cx, LONG cy, ULONG style = WS_VISIBLE,
                 USHORT id = 1) {
-    return WinCreateWindow(parent, kRecorder, "", style, x, y, cx, cy, parent, HWND_TOP, id,
+    return WinCreateWindow(parent, RECORDER, "", style, x, y, cx, cy, parent, HWND_TOP, id,
                            nullptr, nullptr);
   }
 

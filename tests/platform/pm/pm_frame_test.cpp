@@ -6,7 +6,7 @@
 namespace pm_test {
 namespace {
 
-constexpr ULONG kFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_DLGBORDER |
+constexpr ULONG FLAGS = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_DLGBORDER |
                          FCF_TASKLIST | FCF_HIDEBUTTON;
 
 // A frame whose client cannot be made is not made either: the caller gets
@@ -28,7 +28,7 @@ TEST_F(PmFrameCreation, AClientThatCannotBeMadeFailsTheWholeFrame) {
   };
   const Case cases[] = {
       {"unknown client class", "NoSuchClass", false, PMERR_CLASS_NOT_FOUND},
-      {"client refuses creation", kRecorder, true, PMERR_INVALID_PARAMETER},
+      {"client refuses creation", RECORDER, true, PMERR_INVALID_PARAMETER},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -39,7 +39,7 @@ TEST_F(PmFrameCreation, AClientThatCannotBeMadeFailsTheWholeFrame) {
     const std::vector<HWND> before = TopLevelWindows();
     const size_t surfaces = Screen()->Stacking().size();
     WinGetLastError(hab);
-    ULONG flags = kFlags;
+    ULONG flags = FLAGS;
     HWND client = 0xDEAD;
     HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, c.clientClass, "Calvane",
                                     WS_VISIBLE, NULLHANDLE, 1000, &client);
@@ -57,8 +57,8 @@ class PmFrame : public PmTest {
  protected:
   void SetUp() override {
     PmTest::SetUp();
-    ULONG flags = kFlags;
-    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, kRecorder, "Calvane", WS_VISIBLE,
+    ULONG flags = FLAGS;
+    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, RECORDER, "Calvane", WS_VISIBLE,
                                NULLHANDLE, 1000, &client);
     ASSERT_NE(frame, 0u);
     ASSERT_NE(client, 0u);

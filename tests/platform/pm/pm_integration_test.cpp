@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr ULONG kFrameFlags = 0x81004913;  // title bar, system menu, buttons, border, icon, task list
+constexpr ULONG FRAME_FLAGS = 0x81004913;  // title bar, system menu, buttons, border, icon, task list
 
 HWND frameWindow = 0;
 HWND menuWindow = 0;
@@ -71,8 +71,8 @@ class PmIntegration : public PmTest {
     setupControls.clear();
     scrolls = 0;
     setupResult = 0;
-    ULONG flags = kFrameFlags;
-    frameWindow = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE | WS_ANIMATE, &flags, kRecorder,
+    ULONG flags = FRAME_FLAGS;
+    frameWindow = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE | WS_ANIMATE, &flags, RECORDER,
                                      "Calvane", WS_VISIBLE, NULLHANDLE, ICON_MAIN, &client);
     ASSERT_NE(frameWindow, 0u);
     dialog = WinLoadDlg(client, frameWindow, MainProc, NULLHANDLE, DLG_MAIN, nullptr);
@@ -100,7 +100,7 @@ class PmIntegration : public PmTest {
   HWND OpenSubmenu() {
     for (pm::SurfaceId id : Screen()->Stacking()) {
       auto v = Screen()->View(id);
-      if (id != menuWindow && v.info.kind == pm::SurfaceKind::kPopupMenu && v.info.visible) return id;
+      if (id != menuWindow && v.info.kind == pm::SurfaceKind::POPUP_MENU && v.info.visible) return id;
     }
     return 0;
   }

@@ -7,37 +7,37 @@
 namespace pm_test {
 namespace {
 
-constexpr USHORT kMenuId = 3000;
-constexpr USHORT kSetup = 3015, kViews = 3200, kTop = 3080, kTitle = 3020, kExit = 3050;
-constexpr USHORT kAll = 3210, kVolts = 3220, kFans = 3240;
+constexpr USHORT MENU_ID = 3000;
+constexpr USHORT SETUP = 3015, VIEWS = 3200, TOP = 3080, TITLE = 3020, EXIT = 3050;
+constexpr USHORT ALL = 3210, VOLTS = 3220, FANS = 3240;
 
-const MTITEM kViewItems[] = {
-    {kAll, MIS_TEXT, 0, "All"},
-    {kVolts, MIS_TEXT, 0, "Voltages"},
-    {kFans, MIS_TEXT, 0, "Fans"},
+const MTITEM VIEW_ITEMS[] = {
+    {ALL, MIS_TEXT, 0, "All"},
+    {VOLTS, MIS_TEXT, 0, "Voltages"},
+    {FANS, MIS_TEXT, 0, "Fans"},
 };
-const MENUTEMPLATE kViewsMenu{kViewItems};
-const MTITEM kItems[] = {
-    {kSetup, MIS_TEXT, 0, "~Setup..."},
-    {kViews, MIS_TEXT | MIS_SUBMENU, 0, "Views", &kViewsMenu},
+const MENUTEMPLATE VIEWS_MENU{VIEW_ITEMS};
+const MTITEM ITEMS[] = {
+    {SETUP, MIS_TEXT, 0, "~Setup..."},
+    {VIEWS, MIS_TEXT | MIS_SUBMENU, 0, "Views", &VIEWS_MENU},
     {0xFFFF, MIS_SEPARATOR, MIA_DISABLED, ""},
-    {kTop, MIS_TEXT, 0, "Always on to~p"},
-    {kTitle, MIS_TEXT, MIA_DISABLED, "~Titlebar"},
+    {TOP, MIS_TEXT, 0, "Always on to~p"},
+    {TITLE, MIS_TEXT, MIA_DISABLED, "~Titlebar"},
     {0xFFFF, MIS_SEPARATOR, MIA_DISABLED, ""},
-    {kExit, MIS_TEXT, 0, "E~xit"},
+    {EXIT, MIS_TEXT, 0, "E~xit"},
 };
-const MENUTEMPLATE kPopup{kItems};
+const MENUTEMPLATE POPUP{ITEMS};
 
-constexpr ULONG kFlags = PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD;
+constexpr ULONG FLAGS = PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD;
 
 class PmMenu : public PmTest {
  protected:
   void SetUp() override {
     PmTest::SetUp();
-    WinRegisterMenuResource(NULLHANDLE, kMenuId, &kPopup);
+    WinRegisterMenuResource(NULLHANDLE, MENU_ID, &POPUP);
     owner = Recorder(HWND_DESKTOP, 200, 200, 300, 200);
     WinSetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_ACTIVATE);
-    menu = WinLoadMenu(owner, NULLHANDLE, kMenuId);
+    menu = WinLoadMenu(owner, NULLHANDLE, MENU_ID);
     ASSERT_NE(menu, 0u);
     Pump();
     Log().clear();
@@ -48,7 +48,7 @@ class PmMenu : public PmTest {
     PmTest::TearDown();
   }
   void Popup(LONG x = 50, LONG y = 150) {
-    ASSERT_TRUE(WinPopupMenu(owner, owner, menu, x, y, 0, kFlags));
+    ASSERT_TRUE(WinPopupMenu(owner, owner, menu, x, y, 0, FLAGS));
     Pump();
   }
   std::vector<USHORT> Commands() {
@@ -73,7 +73,7 @@ class PmMenu : public PmTest {
   }
   HWND OpenMenuOtherThan(HWND m) {
     for (SurfaceIdList::value_type id : Screen()->Stacking())
-      if (id != m && Screen()->View(id).info.kind == pm::SurfaceKind::kPopupMenu &&
+      if (id != m && Screen()->View(id).info.kind == pm::SurfaceKind::POPUP_MENU &&
           Screen()->View(id).info.visible)
         return id;
     return 0;
@@ -86,7 +86,7 @@ class PmMenu : public PmTest {
 TEST_F(PmMenu, APointerChoiceIsPostedToTheOwnerAndClosesTheMenu) {
   Popup();
   EXPECT_TRUE(WinIsWindowVisible(menu));
-  EXPECT_EQ(Screen()->View(menu).info.kind, pm::SurfaceKind::kPopupMenu);
+  EXPECT_EQ(Screen()->View(menu).info.kind, pm::SurfaceKind::POPUP_MENU);
   // The menu's top-left corner is at the point.
   SWP m = PosOf(menu);
   POINTL at = OnScreen(owner, 50, 150);
@@ -97,7 +97,7 @@ TEST_F(PmMenu, APointerChoiceIsPostedToTheOwnerAndClosesTheMenu) {
   // Posted, not sent: nothing before the owner reads its queue.
   EXPECT_TRUE(Commands().empty());
   Pump();
-  EXPECT_EQ(Commands(), (std::vector<USHORT>{kTop}));
+  EXPECT_EQ(Commands(), (std::vector<USHORT>{TOP}));
   EXPECT_FALSE(WinIsWindowVisible(menu));
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
 }
@@ -115,7 +115,7 @@ TEST_F(PmMenu, ASubmenuOpensFromItsItemAndItsChoiceArrives) {
   POINTL fans = ItemPoint(sub, {row, row, row}, 2);
   Screen()->Click(fans.x, fans.y);
   Pump();
-  EXPECT_EQ(Commands(), (std::vector<USHORT>{kFans}));
+  EXPECT_EQ(Commands(), (std::vector<USHORT>{FANS}));
   EXPECT_FALSE(WinIsWindowVisible(sub));
   EXPECT_FALSE(WinIsWindowVisible(menu));
 }
@@ -139,18 +139,18 @@ TEST_F(PmMenu, TheKeyboardMovesChoosesAndFollowsMnemonics) {
   Key(VK_RIGHT);  // opens Views on its first item
   Key(VK_DOWN);   // Voltages
   Key(VK_NEWLINE);
-  EXPECT_EQ(Commands(), (std::vector<USHORT>{kVolts}));
+  EXPECT_EQ(Commands(), (std::vector<USHORT>{VOLTS}));
   Log().clear();
   Popup();
   Screen()->Char('x');  // E~xit
   Pump();
-  EXPECT_EQ(Commands(), (std::vector<USHORT>{kExit}));
+  EXPECT_EQ(Commands(), (std::vector<USHORT>{EXIT}));
   Log().clear();
   Popup();
   // Down skips the separator and the disabled "Titlebar": Setup, Views, top, Exit.
   for (int i = 0; i < 4; ++i) Key(VK_DOWN);
   Key(VK_NEWLINE);
-  EXPECT_EQ(Commands(), (std::vector<USHORT>{kExit}));
+  EXPECT_EQ(Commands(), (std::vector<USHORT>{EXIT}));
 }
 
 TEST_F(PmMenu, ADisabledItemCannotBeChosen) {
@@ -164,23 +164,23 @@ TEST_F(PmMenu, ADisabledItemCannotBeChosen) {
 }
 
 TEST_F(PmMenu, ItemAttributesAreFoundInSubmenus) {
-  EXPECT_TRUE(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(kFans, TRUE),
+  EXPECT_TRUE(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(FANS, TRUE),
                          MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED)));
-  EXPECT_EQ(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(kFans, TRUE), MPFROMSHORT(MIA_CHECKED)),
+  EXPECT_EQ(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(FANS, TRUE), MPFROMSHORT(MIA_CHECKED)),
             MIA_CHECKED);
   // Without the search flag the submenu's items are not found.
-  EXPECT_FALSE(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(kFans, FALSE),
+  EXPECT_FALSE(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(FANS, FALSE),
                           MPFROM2SHORT(MIA_CHECKED, 0)));
-  EXPECT_TRUE(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(kTitle, TRUE),
+  EXPECT_TRUE(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(TITLE, TRUE),
                          MPFROM2SHORT(MIA_CHECKED | MIA_DISABLED, MIA_CHECKED)));
-  EXPECT_EQ(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(kTitle, FALSE),
+  EXPECT_EQ(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(TITLE, FALSE),
                        MPFROMSHORT(MIA_CHECKED | MIA_DISABLED)),
             MIA_CHECKED);
 }
 
 TEST_F(PmMenu, AMenuNearTheScreenEdgeIsKeptOnTheScreen) {
   LONG sw = Screen()->ScreenWidth();
-  ASSERT_TRUE(WinPopupMenu(HWND_DESKTOP, owner, menu, sw - 5, 10, 0, kFlags));
+  ASSERT_TRUE(WinPopupMenu(HWND_DESKTOP, owner, menu, sw - 5, 10, 0, FLAGS));
   Pump();
   SWP m = PosOf(menu);
   EXPECT_LE(m.x + m.cx, sw);
@@ -189,7 +189,7 @@ TEST_F(PmMenu, AMenuNearTheScreenEdgeIsKeptOnTheScreen) {
 }
 
 TEST_F(PmMenu, ACheckedItemShowsItsMark) {
-  WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(kTop, TRUE), MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
+  WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(TOP, TRUE), MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
   Popup();
   gfx::Bitmap px = Screen()->View(menu).pixels;
   gfx::Canvas c(px);
@@ -216,7 +216,7 @@ TEST_F(PmMessageBox, WorksBeforeAnyFrameAndEndsWithOk) {
     char caption[32];
     WinQueryWindowText(box, sizeof caption, caption);
     EXPECT_STREQ(caption, "Calvane");
-    EXPECT_EQ(Screen()->View(box).info.kind, pm::SurfaceKind::kMessageBox);
+    EXPECT_EQ(Screen()->View(box).info.kind, pm::SurfaceKind::MESSAGE_BOX);
     EXPECT_NE(WinWindowFromID(box, FID_TITLEBAR), 0u);
     Screen()->ClickWindow(WinWindowFromID(box, MBID_OK));
   });

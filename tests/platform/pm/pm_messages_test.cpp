@@ -168,7 +168,7 @@ TEST_F(PmMessages, UnknownClassesAndParentsAreRefused) {
                             nullptr),
             0u);
   EXPECT_EQ(WinGetLastError(hab), PMERR_CLASS_NOT_FOUND);
-  EXPECT_EQ(WinCreateWindow(0x12345, kRecorder, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr, nullptr),
+  EXPECT_EQ(WinCreateWindow(0x12345, RECORDER, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr, nullptr),
             0u);
   EXPECT_EQ(WinGetLastError(hab), PMERR_INVALID_HWND);
 }

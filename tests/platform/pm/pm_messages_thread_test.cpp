@@ -34,11 +34,11 @@ MRESULT EXPENTRY AnswerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-constexpr PCSZ kAnswer = "PmTestAnswer";
+constexpr PCSZ ANSWER = "PmTestAnswer";
 
 HWND AnswerWindow(HAB hab) {
-  WinRegisterClass(hab, kAnswer, AnswerProc, 0, 0);
-  return WinCreateWindow(HWND_OBJECT, kAnswer, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr, nullptr);
+  WinRegisterClass(hab, ANSWER, AnswerProc, 0, 0);
+  return WinCreateWindow(HWND_OBJECT, ANSWER, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr, nullptr);
 }
 
 TEST_F(PmThreads, ASendFromAnotherThreadRunsOnTheOwnerAndReturnsTheResult) {
@@ -145,15 +145,15 @@ TEST_F(PmThreads, AThreadCreatesAndEndsItsOwnQueueEveryCycle) {
 // A check box on this thread, asked and changed from another one while this
 // thread does not read its queue: the calls complete without it, and one
 // repaint follows when it reads again.
-const BTNCDATA kChecked{6, 1, 0};
-const PRESPARAM kFont[] = {{PP_FONTNAMESIZE, "9.WarpSans"}};
-const DLGTITEM kItems[] = {
-    {WC_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 100, 4, 4, 46, 8, "Fan1", kFont, &kChecked},
+const BTNCDATA CHECKED{6, 1, 0};
+const PRESPARAM FONT[] = {{PP_FONTNAMESIZE, "9.WarpSans"}};
+const DLGTITEM ITEMS[] = {
+    {WC_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 100, 4, 4, 46, 8, "Fan1", FONT, &CHECKED},
 };
-const DLGTEMPLATE kPanel{{WC_FRAME, WS_VISIBLE, 1, 10, 10, 60, 20, ""}, 0, kItems};
+const DLGTEMPLATE PANEL{{WC_FRAME, WS_VISIBLE, 1, 10, 10, 60, 20, ""}, 0, ITEMS};
 
 TEST_F(PmThreads, ControlStateCallsFromAnotherThreadNeedNoWakeOfTheOwner) {
-  HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, &kPanel, nullptr);
+  HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, &PANEL, nullptr);
   ASSERT_NE(dlg, 0u);
   Pump();
   int presentsBefore = Screen()->View(dlg).presents;
@@ -203,7 +203,7 @@ MRESULT EXPENTRY SubclassedButton(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
 }
 
 TEST_F(PmThreads, CallsFromAnotherThreadReachASubclassedControlOrAnApplicationWindow) {
-  HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, &kPanel, nullptr);
+  HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, &PANEL, nullptr);
   ASSERT_NE(dlg, 0u);
   HWND box = WinWindowFromID(dlg, 100);
   buttonProc = WinSubclassWindow(box, SubclassedButton);

@@ -29,7 +29,7 @@ TEST_F(PmPresentation, ParametersAreInheritedUnlessAskedNotTo) {
   const uint8_t red[3] = {0, 0, 255}, blue[3] = {255, 0, 0};
   WinSetPresParam(top, PP_FOREGROUNDCOLOR, 3, blue);
   WinSetPresParam(child, PP_FOREGROUNDCOLOR, 3, red);
-  EXPECT_EQ(pm::ForegroundColor(child), gfx::kRed);
+  EXPECT_EQ(pm::ForegroundColor(child), gfx::RED);
   EXPECT_TRUE(WinRemovePresParam(child, PP_FOREGROUNDCOLOR));
   EXPECT_EQ(pm::ForegroundColor(child), gfx::Rgb(0, 0, 255));
   EXPECT_FALSE(WinRemovePresParam(child, PP_FOREGROUNDCOLOR));
@@ -57,7 +57,7 @@ TEST_F(PmPresentation, AChangeIsToldToTheWindowAndRepaintsItAtOnce) {
   auto view = Screen()->View(top);
   EXPECT_EQ(view.presents, presents + 1);
   gfx::Canvas c(view.pixels);
-  EXPECT_EQ(c.ColorAt(30, 20), gfx::kRed);
+  EXPECT_EQ(c.ColorAt(30, 20), gfx::RED);
   // The same value again changes nothing.
   Log().clear();
   WinSetPresParam(top, PP_BACKGROUNDCOLOR, 3, red);
@@ -85,7 +85,7 @@ TEST_F(PmPresentation, OnlyWhatChangedIsRepainted) {
   gfx::Bitmap pixels = Screen()->View(top).pixels;
   gfx::Canvas c(pixels);
   EXPECT_EQ(c.ColorAt(10, 10), gfx::Rgb(0, 0, 255));
-  EXPECT_EQ(c.ColorAt(70, 70), gfx::kDialogBackground);
+  EXPECT_EQ(c.ColorAt(70, 70), gfx::DIALOG_BACKGROUND);
   WinDestroyWindow(top);
 }
 

@@ -12,7 +12,7 @@
 namespace pm_test {
 namespace {
 
-constexpr USHORT kDeadlineTimer = 7;
+constexpr USHORT DEADLINE_TIMER = 7;
 
 class SessionEnd : public PmTest {
  protected:
@@ -20,11 +20,11 @@ class SessionEnd : public PmTest {
   // came before the deadline.
   bool QuitsBeforeTheDeadline() {
     HWND w = Recorder(HWND_DESKTOP, 0, 0, 10, 10);
-    WinStartTimer(hab, w, kDeadlineTimer, 20000);
+    WinStartTimer(hab, w, DEADLINE_TIMER, 20000);
     QMSG q;
     bool quit = true;
     while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) {
-      if (q.msg == WM_TIMER && SHORT1FROMMP(q.mp1) == kDeadlineTimer) {
+      if (q.msg == WM_TIMER && SHORT1FROMMP(q.mp1) == DEADLINE_TIMER) {
         quit = false;
         break;
       }

@@ -20,8 +20,8 @@ TEST(X11Input, KeysTheWindowSystemNeeds) {
   };
   const Case cases[] = {
       {XK_Tab, 0, VK_TAB, '\t', KC_VIRTUALKEY | KC_CHAR},
-      {XK_Tab, kShiftMask, VK_BACKTAB, 0, KC_VIRTUALKEY | KC_SHIFT},
-      {XK_ISO_Left_Tab, kShiftMask, VK_BACKTAB, 0, KC_VIRTUALKEY | KC_SHIFT},
+      {XK_Tab, SHIFT_MASK, VK_BACKTAB, 0, KC_VIRTUALKEY | KC_SHIFT},
+      {XK_ISO_Left_Tab, SHIFT_MASK, VK_BACKTAB, 0, KC_VIRTUALKEY | KC_SHIFT},
       {XK_Left, 0, VK_LEFT, 0, KC_VIRTUALKEY},
       {XK_Right, 0, VK_RIGHT, 0, KC_VIRTUALKEY},
       {XK_Up, 0, VK_UP, 0, KC_VIRTUALKEY},
@@ -38,17 +38,17 @@ TEST(X11Input, KeysTheWindowSystemNeeds) {
       {XK_Escape, 0, VK_ESC, 0x1B, KC_VIRTUALKEY | KC_CHAR},
       {XK_BackSpace, 0, VK_BACKSPACE, 0x08, KC_VIRTUALKEY | KC_CHAR},
       {XK_Shift_L, 0, VK_SHIFT, 0, KC_VIRTUALKEY},
-      {XK_Control_R, kControlMask, VK_CTRL, 0, KC_VIRTUALKEY | KC_CTRL},
+      {XK_Control_R, CONTROL_MASK, VK_CTRL, 0, KC_VIRTUALKEY | KC_CTRL},
       {XK_Alt_L, 0, VK_ALT, 0, KC_VIRTUALKEY},
       {XK_F1, 0, VK_F1, 0, KC_VIRTUALKEY},
-      {XK_F10, kShiftMask, VK_F10, 0, KC_VIRTUALKEY | KC_SHIFT},
+      {XK_F10, SHIFT_MASK, VK_F10, 0, KC_VIRTUALKEY | KC_SHIFT},
       {XK_Menu, 0, VK_CONTEXTMENU, 0, KC_VIRTUALKEY},
       {XK_x, 0, 0, 'x', KC_CHAR},
-      {XK_x, kShiftMask, 0, 'X', KC_CHAR | KC_SHIFT},
-      {XK_x, kLockMask, 0, 'X', KC_CHAR},
-      {XK_x, kShiftMask | kLockMask, 0, 'x', KC_CHAR | KC_SHIFT},
-      {XK_x, kMod1Mask, 0, 'x', KC_CHAR | KC_ALT},
-      {XK_1, kControlMask, 0, '1', KC_CHAR | KC_CTRL},
+      {XK_x, SHIFT_MASK, 0, 'X', KC_CHAR | KC_SHIFT},
+      {XK_x, LOCK_MASK, 0, 'X', KC_CHAR},
+      {XK_x, SHIFT_MASK | LOCK_MASK, 0, 'x', KC_CHAR | KC_SHIFT},
+      {XK_x, MOD1_MASK, 0, 'x', KC_CHAR | KC_ALT},
+      {XK_1, CONTROL_MASK, 0, '1', KC_CHAR | KC_CTRL},
   };
   for (const Case& c : cases) {
     KeyInput k = TranslateKey(c.keysym, c.state, true, false);

@@ -258,7 +258,7 @@ class XDisplayTest : public ::testing::Test {
 
   SurfaceInfo Frame(gfx::Rect r, bool visible = true) {
     SurfaceInfo info;
-    info.kind = SurfaceKind::kFrame;
+    info.kind = SurfaceKind::FRAME;
     info.rect = r;
     info.title = "Calvane \xF8";
     info.visible = visible;

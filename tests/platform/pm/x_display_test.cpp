@@ -125,8 +125,8 @@ TYPED_TEST(XDisplayTest, PresentShowsThePixelsAndUploadsOnlyTheChangedPart) {
   if (this->HasFatalFailure() || this->IsSkipped()) return;
   this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
   this->Pump();
-  gfx::Bitmap pixels(160, 80, gfx::Opaque(gfx::kRed));
-  gfx::Canvas(pixels).FillRect({0, 0, 160, 10}, gfx::kWhite);  // the bottom ten rows
+  gfx::Bitmap pixels(160, 80, gfx::Opaque(gfx::RED));
+  gfx::Canvas(pixels).FillRect({0, 0, 160, 10}, gfx::WHITE);  // the bottom ten rows
   this->display_->Present(7, pixels, {0, 0, 160, 80});
   this->Pump(100);
   Window w = this->Xid(7);
@@ -259,11 +259,11 @@ TYPED_TEST(XDisplayTest, MenusAndUnlistedWindowsStayOutOfTheWindowList) {
   this->StartServer(true);
   if (this->HasFatalFailure() || this->IsSkipped()) return;
   SurfaceInfo dialog = this->Frame({10, 10, 50, 50});
-  dialog.kind = SurfaceKind::kDialog;
+  dialog.kind = SurfaceKind::DIALOG;
   dialog.taskList = false;
   this->display_->CreateSurface(3, dialog);
   SurfaceInfo menu = dialog;
-  menu.kind = SurfaceKind::kPopupMenu;
+  menu.kind = SurfaceKind::POPUP_MENU;
   menu.rect = {200, 200, 60, 90};
   menu.owner = 3;
   this->display_->CreateSurface(4, menu);
@@ -303,7 +303,7 @@ TYPED_TEST(XDisplayTest, UncoveredPartsShowThePictureAgain) {
     this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
     Window w = this->Xid(7);
     ASSERT_TRUE(this->Eventually([&] { return this->MapState(w) == IsViewable; }));
-    gfx::Bitmap pixels(160, 80, gfx::Opaque(gfx::kRed));
+    gfx::Bitmap pixels(160, 80, gfx::Opaque(gfx::RED));
     this->display_->Present(7, pixels, {0, 0, 160, 80});
     ASSERT_TRUE(this->Eventually([&] { return this->PixelOnScreen(w, 80, 40) == 0xFF0000u; }));
     // A plain window of another client over most of it, then away again.
@@ -359,7 +359,7 @@ TEST_F(X11DisplayTest, LostConnectionEndsTheProgramWithItsReason) {
         waitpid(xvfb_, nullptr, 0);
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < end) {
-          display_->Present(7, gfx::Bitmap(160, 80, gfx::kWhite), {0, 0, 160, 80});
+          display_->Present(7, gfx::Bitmap(160, 80, gfx::WHITE), {0, 0, 160, 80});
           display_->Wait(100);
           if (core::TakeEndRequest()) core::EndIfDisplayLost();
         }

@@ -62,8 +62,8 @@ void ChurnTest<Backend>::ChurnWindows() {
     SurfaceId id = SurfaceId(100 + round);
     SurfaceInfo info = this->Frame({120 + round % 40, 320, 80, 60});
     switch (round % 3) {
-      case 0: info.kind = SurfaceKind::kPopupMenu; info.taskList = false; info.owner = owner; break;
-      case 1: info.kind = SurfaceKind::kMessageBox; info.taskList = false; info.owner = owner; break;
+      case 0: info.kind = SurfaceKind::POPUP_MENU; info.taskList = false; info.owner = owner; break;
+      case 1: info.kind = SurfaceKind::MESSAGE_BOX; info.taskList = false; info.owner = owner; break;
       default: break;
     }
     display.CreateSurface(id, info);

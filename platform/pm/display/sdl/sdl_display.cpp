@@ -17,7 +17,7 @@ namespace pm {
 
 namespace {
 
-constexpr size_t kEchoLimit = 16;  // positions remembered as ours per window
+constexpr size_t ECHO_LIMIT = 16;  // positions remembered as ours per window
 
 // SDL's own defaults, tuned: a software framebuffer instead of a probed
 // OpenGL renderer (a fraction of the memory and threads), the click that
@@ -33,9 +33,9 @@ void SetHints() {
 
 // SDL counts the clicks of a double click by this time, which the window
 // system is told as the platform's.
-constexpr int kDoubleClickMs = 500;
+constexpr int DOUBLE_CLICK_MS = 500;
 
-bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::kPopupMenu; }
+bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::POPUP_MENU; }
 
 // A window of no size has nothing to show: it stays off the screen (and out
 // of the window list) until it has a size.
@@ -45,7 +45,7 @@ bool HasSize(const SurfaceInfo& info) { return info.rect.cx > 0 && info.rect.cy 
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
   SetHints();
-  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, std::to_string(kDoubleClickMs).c_str());
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, std::to_string(DOUBLE_CLICK_MS).c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot open the screen: ") + SDL_GetError();
     return nullptr;
@@ -133,7 +133,7 @@ const SdlDisplay::Surface* SdlDisplay::Find(SurfaceId id) const {
   return it == surfaces_.end() ? nullptr : &it->second;
 }
 
-int SdlDisplay::DoubleClickTime() const { return kDoubleClickMs; }
+int SdlDisplay::DoubleClickTime() const { return DOUBLE_CLICK_MS; }
 
 SDL_Window* SdlDisplay::WindowOf(SurfaceId id) const {
   const Surface* s = Find(id);
@@ -187,7 +187,7 @@ void SdlDisplay::PlaceWindow(Surface& s) {
   SDL_GetWindowPosition(s.window, &x, &y);
   if (x == p.x && y == p.y) return;
   s.echoes.push_back(p);
-  if (s.echoes.size() > kEchoLimit) s.echoes.erase(s.echoes.begin());
+  if (s.echoes.size() > ECHO_LIMIT) s.echoes.erase(s.echoes.begin());
   SDL_SetWindowPosition(s.window, p.x, p.y);
 }
 
@@ -220,7 +220,7 @@ void SdlDisplay::HideFromStart(Surface& s) {
   // A frame of the window list still appears there. Without a window
   // manager it stays unmapped, and a map from outside counts as chosen in
   // the list, as for a frame hidden later.
-  if (s.info.kind == SurfaceKind::kFrame && s.info.taskList && !s.everMapped && !s.iconicHidden &&
+  if (s.info.kind == SurfaceKind::FRAME && s.info.taskList && !s.everMapped && !s.iconicHidden &&
       HasSize(s.info)) {
     if (WindowManagerRunning()) {
       HideIconic(s);
@@ -297,7 +297,7 @@ void SdlDisplay::Show(SurfaceId id, bool visible) {
   s->revealReported = false;
   if (!HasSize(s->info)) {
     // Never mapped while it had no size.
-  } else if (s->info.kind == SurfaceKind::kFrame && s->info.taskList && WindowManagerRunning()) {
+  } else if (s->info.kind == SurfaceKind::FRAME && s->info.taskList && WindowManagerRunning()) {
     if (s->iconicHidden) {
       // already in the window list only
     } else if (s->mapUnanswered) {
@@ -621,18 +621,18 @@ void SdlDisplay::HandleEvent(const SDL_Event& e) {
     case SDL_SYSWMEVENT: {
       MarkMap(e.syswm.msg);
       sdl::PointerEvent p = sdl::X11PointerEventOf(e.syswm.msg);
-      if (p.kind == sdl::PointerEvent::kNone) break;
+      if (p.kind == sdl::PointerEvent::NONE) break;
       // The screen position of the SDL pointer event that follows.
       rootValid_ = true;
       rootX_ = lastGlobalX_ = p.x;
       rootY_ = lastGlobalY_ = p.y;
       if (!p.grabbed) break;
       // Outside our windows while a menu is open: SDL drops these.
-      if (p.kind == sdl::PointerEvent::kMove) {
+      if (p.kind == sdl::PointerEvent::MOVE) {
         input::PointerMove(p.x, sdl::FlipPointY(p.y, screenHeight_));
-      } else if (p.kind != sdl::PointerEvent::kCrossing) {
+      } else if (p.kind != sdl::PointerEvent::CROSSING) {
         if (int button = sdl::TranslateButton(p.button)) {
-          input::PointerButton(button, p.kind == sdl::PointerEvent::kDown, p.x, sdl::FlipPointY(p.y, screenHeight_), 1);
+          input::PointerButton(button, p.kind == sdl::PointerEvent::DOWN, p.x, sdl::FlipPointY(p.y, screenHeight_), 1);
         }
       }
       break;

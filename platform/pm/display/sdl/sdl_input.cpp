@@ -17,7 +17,7 @@ struct VirtualKey {
 };
 
 // Keys that carry a VK_ value, with the character they also produce.
-constexpr VirtualKey kVirtualKeys[] = {
+constexpr VirtualKey VIRTUAL_KEYS[] = {
     {SDLK_TAB, VK_TAB, '\t'},        {SDLK_RETURN, VK_NEWLINE, '\r'}, {SDLK_KP_ENTER, VK_ENTER, '\r'},
     {SDLK_ESCAPE, VK_ESC, 0x1B},     {SDLK_SPACE, VK_SPACE, ' '},     {SDLK_BACKSPACE, VK_BACKSPACE, 0x08},
     {SDLK_LEFT, VK_LEFT, 0},         {SDLK_RIGHT, VK_RIGHT, 0},       {SDLK_UP, VK_UP, 0},
@@ -38,7 +38,7 @@ KeyInput TranslateKey(SDL_Keycode sym, Uint16 mod, bool down, bool repeat) {
   if (!down) k.kc |= KC_KEYUP;
   if (repeat) k.kc |= KC_PREVDOWN;
 
-  for (const VirtualKey& v : kVirtualKeys) {
+  for (const VirtualKey& v : VIRTUAL_KEYS) {
     if (v.sym != sym) continue;
     k.vk = v.vk;
     k.ch = v.ch;

@@ -27,7 +27,7 @@ void DisplayLost(std::string_view reason) { host->displayLost(reason); }
 
 extern "C" __attribute__((visibility("default"))) pm::Display* TorvisSdlDisplayOpen(const pm::SdlModuleHost* h,
                                                                                    std::string* error) {
-  if (!h || h->version != pm::kSdlModuleVersion) {
+  if (!h || h->version != pm::SDL_MODULE_VERSION) {
     if (error) *error = "the SDL display module does not match the program";
     return nullptr;
   }

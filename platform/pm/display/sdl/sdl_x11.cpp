@@ -114,15 +114,15 @@ Display* grabDisplay = nullptr;  // the connection it belongs to
 
 // Windows let go of, newest last; read by the error handler on whatever
 // thread Xlib reports an error.
-constexpr size_t kLetGoSize = 256;
-std::atomic<unsigned long> letGo[kLetGoSize];
+constexpr size_t LET_GO_SIZE = 256;
+std::atomic<unsigned long> letGo[LET_GO_SIZE];
 std::atomic<size_t> letGoNext{0};
 std::atomic<int> ignoredErrors{0};
 std::atomic<XErrorHandler> previousHandler{nullptr};
 
 void RememberLetGo(Window w) {
   if (!w) return;
-  letGo[letGoNext.fetch_add(1) % kLetGoSize].store(w);
+  letGo[letGoNext.fetch_add(1) % LET_GO_SIZE].store(w);
 }
 
 bool WasLetGo(unsigned long id) {
@@ -277,21 +277,21 @@ PointerEvent X11PointerEventOf(const void* sysWmMessage) {
   switch (e.type) {
     case ButtonPress:
     case ButtonRelease:
-      out.kind = e.type == ButtonPress ? PointerEvent::kDown : PointerEvent::kUp;
+      out.kind = e.type == ButtonPress ? PointerEvent::DOWN : PointerEvent::UP;
       out.button = int(e.xbutton.button);
       out.x = e.xbutton.x_root;
       out.y = e.xbutton.y_root;
       window = e.xbutton.window;
       break;
     case MotionNotify:
-      out.kind = PointerEvent::kMove;
+      out.kind = PointerEvent::MOVE;
       out.x = e.xmotion.x_root;
       out.y = e.xmotion.y_root;
       window = e.xmotion.window;
       break;
     case EnterNotify:
     case LeaveNotify:
-      out.kind = PointerEvent::kCrossing;
+      out.kind = PointerEvent::CROSSING;
       out.x = e.xcrossing.x_root;
       out.y = e.xcrossing.y_root;
       window = e.xcrossing.window;
