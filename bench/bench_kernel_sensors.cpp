@@ -12,9 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <string>
 
 #include "platform/hw/hardware.h"
 #include "sensors/chip_select.h"
@@ -42,8 +42,8 @@ void BM_KernelSnapshot(benchmark::State& state) {
         benchmark::DoNotOptimize(r);
     }
     state.counters["features"] = filled;
-    state.counters["per_feature"] =
-        benchmark::Counter(double(state.iterations()) * filled, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_feature"] = benchmark::Counter(double(state.iterations()) * filled,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_KernelSnapshot)->Unit(benchmark::kMicrosecond);
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-const SensorReadings SNAPSHOT = {{1.75, 3.296, 5.0085, -5.00656, 11.9776, -12.00096}, {4500, 5000, 65535}, {35, 42, 28}};
+const SensorReadings SNAPSHOT = {
+    {1.75, 3.296, 5.0085, -5.00656, 11.9776, -12.00096}, {4500, 5000, 65535}, {35, 42, 28}};
 
 void BM_CycleTextsAndAlarms(benchmark::State& state) {
     SetDefaults();

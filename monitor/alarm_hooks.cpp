@@ -125,8 +125,8 @@ void ServiceCommand(AlarmHooks& hooks, AlarmCommandSlot& slot, ULONG now) {
 }
 
 void WriteLogLine(AlarmHooks& hooks, int index, AlarmState state, const std::string& text) {
-    const std::string line = hooks.services->timestamp() + " " + HOOK_CHANNELS[index].label + " " +
-                             AlarmStateWord(state) + " " + text;
+    const std::string line =
+        hooks.services->timestamp() + " " + HOOK_CHANNELS[index].label + " " + AlarmStateWord(state) + " " + text;
     int error = 0;
     if (!hooks.services->appendLine(hooks.logPath, line, &error) && !hooks.logFailureReported) {
         hooks.logFailureReported = true;

@@ -80,8 +80,8 @@ struct AlarmHookChannel {
 
 struct AlarmHooks {
     bool enabled = false;
-    std::string command;  // empty: no command
-    std::string logPath;  // empty: no log
+    std::string command;                   // empty: no command
+    std::string logPath;                   // empty: no log
     std::vector<std::string> environment;  // what each command gets besides its four values
     AlarmHookChannel channels[ALARM_HOOK_CHANNELS];
     bool commandFailureReported = false;

@@ -17,9 +17,7 @@ constexpr ULONG POPUP_FLAGS = PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | 
 
 // A hand-edited profile may hold a zero or tiny interval; the period has a
 // floor, the setting itself stays as loaded.
-void StartRefreshTimer(HWND dialog) {
-    WinStartTimer(anchorBlock, dialog, REFRESH_TIMER_ID, RefreshTimerPeriod());
-}
+void StartRefreshTimer(HWND dialog) { WinStartTimer(anchorBlock, dialog, REFRESH_TIMER_ID, RefreshTimerPeriod()); }
 
 void ToggleOption(uint16_t bit) {
     WriteSetting(settings.optionFlags, uint16_t(ReadSetting(settings.optionFlags) ^ bit));
@@ -80,26 +78,26 @@ void OnSetup(HWND dialog) {
 // Returns false for commands the dialog's default processing gets.
 bool OnCommand(HWND dialog, USHORT command) {
     switch (command) {
-        case CMD_SETUP: OnSetup(dialog); return true;
-        case CMD_VIEW_ALL: SelectView(dialog, View::All); return true;
-        case CMD_VIEW_VOLTAGES: SelectView(dialog, View::Voltages); return true;
-        case CMD_VIEW_TEMPERATURES: SelectView(dialog, View::Temperatures); return true;
-        case CMD_VIEW_FANS: SelectView(dialog, View::Fans); return true;
-        case CMD_VIEW_FANS_TEMP: SelectView(dialog, View::FansTemp); return true;
-        // Nothing else: the next tick raises the frame.
-        case CMD_ALWAYS_ON_TOP: ToggleOption(OPT_ALWAYS_ON_TOP); return true;
-        case CMD_TITLEBAR: ToggleTitleBar(); return true;
-        // The frame shows itself again when it is next activated.
-        case CMD_HIDDEN: WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, 0, 0, SWP_HIDE); return true;
-        case CMD_ABOUT: WinDlgBox(HWND_DESKTOP, dialog, WinDefDlgProc, 0, DLG_ABOUT, nullptr); return true;
-        case CMD_EXIT:
-            WinDismissDlg(dialog, 0);
-            WinSendMsg(frameWindow, WM_CLOSE, 0, 0);
-            return true;
-        // Enter and Esc do not end the window.
-        case DID_OK:
-        case DID_CANCEL: return true;
-        default: return false;
+    case CMD_SETUP: OnSetup(dialog); return true;
+    case CMD_VIEW_ALL: SelectView(dialog, View::All); return true;
+    case CMD_VIEW_VOLTAGES: SelectView(dialog, View::Voltages); return true;
+    case CMD_VIEW_TEMPERATURES: SelectView(dialog, View::Temperatures); return true;
+    case CMD_VIEW_FANS: SelectView(dialog, View::Fans); return true;
+    case CMD_VIEW_FANS_TEMP: SelectView(dialog, View::FansTemp); return true;
+    // Nothing else: the next tick raises the frame.
+    case CMD_ALWAYS_ON_TOP: ToggleOption(OPT_ALWAYS_ON_TOP); return true;
+    case CMD_TITLEBAR: ToggleTitleBar(); return true;
+    // The frame shows itself again when it is next activated.
+    case CMD_HIDDEN: WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, 0, 0, SWP_HIDE); return true;
+    case CMD_ABOUT: WinDlgBox(HWND_DESKTOP, dialog, WinDefDlgProc, 0, DLG_ABOUT, nullptr); return true;
+    case CMD_EXIT:
+        WinDismissDlg(dialog, 0);
+        WinSendMsg(frameWindow, WM_CLOSE, 0, 0);
+        return true;
+    // Enter and Esc do not end the window.
+    case DID_OK:
+    case DID_CANCEL: return true;
+    default: return false;
     }
 }
 
@@ -141,38 +139,27 @@ MPARAM WindowMiddle(HWND dialog) {
 
 MRESULT EXPENTRY MainDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_INITDLG:
-            InitDialog(dialog);
-            return FALSE;
-        case WM_TIMER:
-            OnTimer(SHORT1FROMMP(mp1));
-            return 0;
-        case WM_COMMAND:
-            if (OnCommand(dialog, SHORT1FROMMP(mp1))) return 0;
-            break;
-        case WM_SYSCOMMAND:
-            WinSendMsg(frameWindow, WM_SYSCOMMAND, mp1, mp2);
-            return 0;
-        case WM_BUTTON1DOWN:
-            // Dragging anywhere outside the check boxes moves the whole frame.
-            WinSendMsg(frameWindow, WM_TRACKFRAME, TF_MOVE, 0);
-            return 0;
-        case WM_BUTTON1DBLCLK:
-            OnDoubleClick(dialog, mp1);
-            return 0;
-        case WM_BUTTON2DOWN:
-            if (frameMinimized.load(std::memory_order_relaxed)) break;
-            ShowPopupMenu(dialog, mp1);
-            return 0;
-        case WM_CYCLE_FAILED:
-            ReportErrorText(CycleFailureText().c_str());
-            return 0;
-        case WM_CHAR:
-            if (!IsMenuKey(mp1, mp2) || frameMinimized.load(std::memory_order_relaxed)) break;
-            ShowPopupMenu(dialog, WindowMiddle(dialog));
-            return TRUE;
-        default:
-            break;
+    case WM_INITDLG: InitDialog(dialog); return FALSE;
+    case WM_TIMER: OnTimer(SHORT1FROMMP(mp1)); return 0;
+    case WM_COMMAND:
+        if (OnCommand(dialog, SHORT1FROMMP(mp1))) return 0;
+        break;
+    case WM_SYSCOMMAND: WinSendMsg(frameWindow, WM_SYSCOMMAND, mp1, mp2); return 0;
+    case WM_BUTTON1DOWN:
+        // Dragging anywhere outside the check boxes moves the whole frame.
+        WinSendMsg(frameWindow, WM_TRACKFRAME, TF_MOVE, 0);
+        return 0;
+    case WM_BUTTON1DBLCLK: OnDoubleClick(dialog, mp1); return 0;
+    case WM_BUTTON2DOWN:
+        if (frameMinimized.load(std::memory_order_relaxed)) break;
+        ShowPopupMenu(dialog, mp1);
+        return 0;
+    case WM_CYCLE_FAILED: ReportErrorText(CycleFailureText().c_str()); return 0;
+    case WM_CHAR:
+        if (!IsMenuKey(mp1, mp2) || frameMinimized.load(std::memory_order_relaxed)) break;
+        ShowPopupMenu(dialog, WindowMiddle(dialog));
+        return TRUE;
+    default: break;
     }
     return WinDefDlgProc(dialog, msg, mp1, mp2);
 }

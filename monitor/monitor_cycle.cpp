@@ -38,8 +38,7 @@ bool StartMonitoring(ThreadStarter start, std::FILE* errors) {
     // threads need starting.
     bool started = true;
     if (const APIRET rc = start(BeepLoop, nullptr, BEEPER_STACK); rc != 0) {
-        std::fprintf(errors, "Cannot start the beeper thread (error %u): alarms will not sound\n",
-                     unsigned(rc));
+        std::fprintf(errors, "Cannot start the beeper thread (error %u): alarms will not sound\n", unsigned(rc));
         started = false;
     }
     if (const APIRET rc = start(MonitorLoop, nullptr, MONITOR_STACK); rc != 0) {

@@ -60,4 +60,3 @@ void BeepLoop();
 // Requests the alarm sound when the channel's box is checked and alarm is on;
 // unless the frame is minimised, sets the box's label colour and text.
 void PublishChannel(USHORT controlId, const char* text, bool alarm);
-

@@ -64,8 +64,8 @@ std::string FormatTemperature(uint16_t degrees);
 
 // Channel numbers count from 1 (VCore is voltage 1, Fan1 is fan 1); a number
 // outside the channel range is never in alarm.
-bool VoltageAlarm(int channel, double volts);    // channel 1..6
-bool FanAlarm(int channel, uint16_t speed);      // channel 1..3
+bool VoltageAlarm(int channel, double volts);  // channel 1..6
+bool FanAlarm(int channel, uint16_t speed);    // channel 1..3
 bool TemperatureAlarm(uint16_t degrees);
 
 // A label colour as red, green and blue components.

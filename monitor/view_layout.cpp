@@ -28,10 +28,10 @@ SWP GroupPosition(HWND dialog, USHORT groupId) { return PositionOf(WinWindowFrom
 
 uint16_t GroupViewBit(USHORT groupId) {
     switch (groupId) {
-        case GRP_VOLTAGES: return OPT_VIEW_VOLTAGES;
-        case GRP_FANS: return OPT_VIEW_FANS;
-        case GRP_TEMPERATURES: return OPT_VIEW_TEMPERATURES;
-        default: return 0;
+    case GRP_VOLTAGES: return OPT_VIEW_VOLTAGES;
+    case GRP_FANS: return OPT_VIEW_FANS;
+    case GRP_TEMPERATURES: return OPT_VIEW_TEMPERATURES;
+    default: return 0;
     }
 }
 
@@ -68,11 +68,11 @@ void FrameDecorations::SetAttached(bool show) {
 uint16_t ViewFlagsAfterSelect(uint16_t flags, View view) {
     uint16_t bits = 0;
     switch (view) {
-        case View::All: bits = 0; break;
-        case View::Voltages: bits = OPT_VIEW_VOLTAGES; break;
-        case View::Fans: bits = OPT_VIEW_FANS; break;
-        case View::Temperatures: bits = OPT_VIEW_TEMPERATURES; break;
-        case View::FansTemp: bits = OPT_VIEW_FANS_TEMP; break;
+    case View::All: bits = 0; break;
+    case View::Voltages: bits = OPT_VIEW_VOLTAGES; break;
+    case View::Fans: bits = OPT_VIEW_FANS; break;
+    case View::Temperatures: bits = OPT_VIEW_TEMPERATURES; break;
+    case View::FansTemp: bits = OPT_VIEW_FANS_TEMP; break;
     }
     return uint16_t((flags & ~OPT_VIEW_MASK) | bits);
 }
@@ -88,9 +88,8 @@ void PlaceFrameInitially(HWND dialog) {
     const LONG by = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
     // The title bar is still attached here, so its full height counts.
     const LONG tb = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
-    WinSetWindowPos(frameWindow, HWND_TOP, settings.windowX, settings.windowY,
-                    2 * bx + InitialDialogPos.cx, 2 * by + InitialDialogPos.cy + tb,
-                    initialPlacementFlags);
+    WinSetWindowPos(frameWindow, HWND_TOP, settings.windowX, settings.windowY, 2 * bx + InitialDialogPos.cx,
+                    2 * by + InitialDialogPos.cy + tb, initialPlacementFlags);
     if (initialPlacementFlags & SWP_HIDE) WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, 0, 0, SWP_HIDE);
 }
 
@@ -147,11 +146,11 @@ void SelectView(HWND dialog, View view) {
     SetOptionFlags(ViewFlagsAfterSelect(ReadSetting(settings.optionFlags), view));
     USHORT group = 0;
     switch (view) {
-        case View::Voltages: group = GRP_VOLTAGES; break;
-        case View::Fans: group = GRP_FANS; break;
-        case View::Temperatures: group = GRP_TEMPERATURES; break;
-        case View::All:
-        case View::FansTemp: group = 0; break;
+    case View::Voltages: group = GRP_VOLTAGES; break;
+    case View::Fans: group = GRP_FANS; break;
+    case View::Temperatures: group = GRP_TEMPERATURES; break;
+    case View::All:
+    case View::FansTemp: group = 0; break;
     }
     ApplyViewLayout(dialog, group);
 }

@@ -3,6 +3,8 @@
 // dark centre, transparent around it, at 32x32 and 40x40.
 #include "resources/resources.h"
 
+// The pixel rows keep their layout.
+// clang-format off
 namespace {
 
 const uint8_t masks32[256] = {
@@ -570,6 +572,7 @@ const ICONIMAGE iconMainImages[] = {
     {40, 40, 20, 20, masks40, colour40},
 };
 
+// clang-format on
 }  // namespace
 
 const ICONTEMPLATE iconMainTemplate = {iconMainImages};

@@ -127,6 +127,8 @@ def main():
         "// dark centre, transparent around it, at 32x32 and 40x40.",
         '#include "resources/resources.h"',
         "",
+        "// The pixel rows keep their layout.",
+        "// clang-format off",
         "namespace {",
         "",
     ]
@@ -142,6 +144,7 @@ def main():
     parts.extend(images)
     parts.append("};")
     parts.append("")
+    parts.append("// clang-format on")
     parts.append("}  // namespace")
     parts.append("")
     parts.append("const ICONTEMPLATE iconMainTemplate = {iconMainImages};")

@@ -7,7 +7,7 @@
 #include "platform/os/os_types.h"
 
 // Resources.
-inline constexpr USHORT ICON_MAIN = 1000;   // frame icon, also the About box icon
+inline constexpr USHORT ICON_MAIN = 1000;  // frame icon, also the About box icon
 inline constexpr USHORT MENU_POPUP = 3000;
 inline constexpr USHORT DLG_MAIN = 2000;
 inline constexpr USHORT DLG_ABOUT = 4000;
@@ -53,7 +53,7 @@ static_assert(FanControl(3) == CHK_FAN3 && VoltageControl(6) == CHK_M12V && Temp
 
 // About box.
 inline constexpr USHORT ABOUT_ICON = 1000;
-inline constexpr USHORT ABOUT_OK = 3015;   // same number as CMD_SETUP; only ends the box
+inline constexpr USHORT ABOUT_OK = 3015;  // same number as CMD_SETUP; only ends the box
 inline constexpr USHORT ABOUT_TITLE = 4003;
 inline constexpr USHORT ABOUT_TEXT = 4004;
 

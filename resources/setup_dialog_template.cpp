@@ -33,16 +33,13 @@ constexpr DLGTITEM setupItems[] = {
     {WC_SCROLLBAR, SLIDER_STYLE, SETUP_SLIDER, 10, 36, 79, 8, ""},
     {WC_STATIC, SLIDER_TEXT_STYLE, SETUP_SLIDER_TEXT, 12, 28, 74, 8, "seconds", warpSans9},
     {WC_STATIC, GROUP_STYLE, SETUP_SELECT_GROUP, 98, 24, 89, 50, "Slider Select"},
-    {WC_BUTTON, RADIO_STYLE, SETUP_SEL_INTERVAL, 102, 56, 68, 10, "Refresh Interval", warpSans9,
-     &startsChecked},
+    {WC_BUTTON, RADIO_STYLE, SETUP_SEL_INTERVAL, 102, 56, 68, 10, "Refresh Interval", warpSans9, &startsChecked},
     {WC_BUTTON, RADIO_STYLE, SETUP_SEL_VOLTAGE, 102, 46, 68, 10, "Voltage Limits", warpSans9},
-    {WC_BUTTON, RADIO_STYLE, SETUP_SEL_TEMPERATURE, 102, 36, 68, 10, "Temperature Limits",
-     warpSans9},
+    {WC_BUTTON, RADIO_STYLE, SETUP_SEL_TEMPERATURE, 102, 36, 68, 10, "Temperature Limits", warpSans9},
     {WC_BUTTON, RADIO_STYLE, SETUP_SEL_RPM, 102, 26, 68, 10, "RPM Limits", warpSans9},
 };
 
-constexpr ULONG SETUP_FRAME_STYLE =
-    WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER;
+constexpr ULONG SETUP_FRAME_STYLE = WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER;
 static_assert(SETUP_FRAME_STYLE == 0x94000090);
 
 }  // namespace

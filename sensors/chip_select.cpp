@@ -12,8 +12,7 @@ ChipKind chipKind = CHIP_NONE;
 ChipKind SelectChip() {
     chipKind = CHIP_NONE;
     // Two masters on one index/data pair corrupt each other's reads.
-    const bool portsHeld =
-        ActivePortBus()->HeldByKernelDriver(WINBOND_DRIVER_FIRST_PORT, WINBOND_DRIVER_LAST_PORT);
+    const bool portsHeld = ActivePortBus()->HeldByKernelDriver(WINBOND_DRIVER_FIRST_PORT, WINBOND_DRIVER_LAST_PORT);
     if (!portsHeld && WinBIO::Chip_EXIST()) {
         chipKind = CHIP_WINBOND;
     } else if (DetectViaMonitor()) {

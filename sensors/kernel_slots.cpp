@@ -24,12 +24,9 @@ struct CommonLabels {
     const char* labels[5];
 };
 constexpr CommonLabels COMMON_LABELS[] = {
-    {0, {"Vcore", "CPU Core", "VCORE"}},
-    {1, {"+3.3V", "3.3V", "3VCC", "V3.3"}},
-    {2, {"+5V", "5V", "5VCC", "V5"}},
-    {3, {"-5V"}},
-    {4, {"+12V", "12V", "V12"}},
-    {5, {"-12V"}},
+    {0, {"Vcore", "CPU Core", "VCORE"}}, {1, {"+3.3V", "3.3V", "3VCC", "V3.3"}},
+    {2, {"+5V", "5V", "5VCC", "V5"}},    {3, {"-5V"}},
+    {4, {"+12V", "12V", "V12"}},         {5, {"-12V"}},
 };
 
 // Chips whose first temperature is the CPU's.
@@ -133,8 +130,7 @@ void FillTemperatures(Filler& f) {
     for (int s = KERNEL_FIRST_FAN_SLOT; s < KERNEL_FIRST_TEMP_SLOT && fanChip.empty(); ++s)
         if (now.feature[s] >= 0) fanChip = f.Feature(now.feature[s]).chip;
     if (!fanChip.empty())
-        while (takeNext([&](const KernelFeature& t) { return t.chip == fanChip; })) {
-        }
+        while (takeNext([&](const KernelFeature& t) { return t.chip == fanChip; })) {}
 
     // Then one from each other chip.
     std::string last;

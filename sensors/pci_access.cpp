@@ -15,9 +15,7 @@ APIRET Request(Data& data, const Parms& parms, HFILE handle) {
 }
 
 // A return code as a 16-bit status that is non-zero whenever the code is.
-PciStatus Status(APIRET rc) {
-    return static_cast<PciStatus>(rc > 0xFFFF ? 0xFFFF : rc);
-}
+PciStatus Status(APIRET rc) { return static_cast<PciStatus>(rc > 0xFFFF ? 0xFFFF : rc); }
 }  // namespace
 
 HFILE OemHelperOpen() {

@@ -11,9 +11,7 @@ namespace WinBIO {
 
 namespace {
 
-uint8_t Chip_BUSY() {
-    return static_cast<uint8_t>(ActivePortBus()->In(WINBOND_INDEX_PORT) >> WINBOND_BUSY_SHIFT);
-}
+uint8_t Chip_BUSY() { return static_cast<uint8_t>(ActivePortBus()->In(WINBOND_INDEX_PORT) >> WINBOND_BUSY_SHIFT); }
 
 // Waits, with a bound, until the chip drops its busy flag.
 void WaitWhileBusy() {
@@ -61,8 +59,6 @@ void writeValue(uint16_t offset, uint8_t value) {
     ActivePortBus()->Out(static_cast<uint16_t>(viaIoBase + offset), value);
 }
 
-uint8_t readValue(uint16_t offset) {
-    return ActivePortBus()->In(static_cast<uint16_t>(viaIoBase + offset));
-}
+uint8_t readValue(uint16_t offset) { return ActivePortBus()->In(static_cast<uint16_t>(viaIoBase + offset)); }
 
 }  // namespace VIAIO

@@ -16,9 +16,7 @@ std::string ProfileFileName(std::string_view argument0) {
     return std::string(base) + ".INI";
 }
 
-void ProfileFile::Open() {
-    handle = PrfOpenProfile(anchorBlock, ProfileFileName(StartupArgument0()).c_str());
-}
+void ProfileFile::Open() { handle = PrfOpenProfile(anchorBlock, ProfileFileName(StartupArgument0()).c_str()); }
 
 void ProfileFile::ReadBlock(const char* application, const char* key, void* buffer, ULONG size) {
     ULONG length = size;
@@ -66,7 +64,8 @@ void LoadSettings() {
     BlockImages images;
     ProfileFile profile;
     profile.Open();
-    for (const Block& block : Blocks(images)) profile.ReadBlock(PROFILE_APPLICATION, block.key, block.bytes, block.size);
+    for (const Block& block : Blocks(images))
+        profile.ReadBlock(PROFILE_APPLICATION, block.key, block.bytes, block.size);
     profile.Close();
     SetWindowPosBytes(settings, images.windowPos);
     SetOptionsBytes(settings, images.options);
@@ -79,6 +78,7 @@ void SaveSettings() {
     BlockImages images;
     ProfileFile profile;
     profile.Open();
-    for (const Block& block : Blocks(images)) profile.WriteBlock(PROFILE_APPLICATION, block.key, block.bytes, block.size);
+    for (const Block& block : Blocks(images))
+        profile.WriteBlock(PROFILE_APPLICATION, block.key, block.bytes, block.size);
     profile.Close();
 }

@@ -33,8 +33,8 @@ uint16_t GetWord(const uint8_t* at) { return uint16_t(at[0] | (at[1] << 8)); }
 
 // The Options block's words in layout order.
 constexpr uint16_t Settings::*OPTION_WORDS[OPTIONS_SIZE / 2] = {
-    &Settings::reserved1,   &Settings::refreshInterval,  &Settings::voltageLimit, &Settings::rpmLimit,
-    &Settings::reserved2,   &Settings::temperatureLimit, &Settings::sliderSelect, &Settings::optionFlags,
+    &Settings::reserved1, &Settings::refreshInterval,  &Settings::voltageLimit, &Settings::rpmLimit,
+    &Settings::reserved2, &Settings::temperatureLimit, &Settings::sliderSelect, &Settings::optionFlags,
 };
 
 }  // namespace

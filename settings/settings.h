@@ -60,9 +60,9 @@ struct Settings {
     // CheckedBoxes block, 36 bytes, in channel order Fan1..Fan3, VCore..M12V, Temp1..Temp3.
     CheckedBox checkedBoxes[CHECKED_BOX_COUNT];
     // Run-time only.
-    uint8_t startHidden;   // show the frame hidden at first
-    uint16_t fanDivisor;   // fan speeds are divided by it for display; never 0
-    uint8_t saveOnExit;    // the profile is written at exit only when 1
+    uint8_t startHidden;  // show the frame hidden at first
+    uint16_t fanDivisor;  // fan speeds are divided by it for display; never 0
+    uint8_t saveOnExit;   // the profile is written at exit only when 1
 };
 
 inline constexpr size_t OPTIONS_OFFSET = 0;

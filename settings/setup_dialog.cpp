@@ -18,8 +18,12 @@ constexpr USHORT FALLBACK_MAXIMUM = 50;
 
 const char* const UNIT_SECONDS = " seconds";
 const char* const UNIT_PERCENT = "%";
-const char* const UNIT_CELSIUS = "\xF8" "C";
-const char* const UNIT_FAHRENHEIT = "\xF8" "F";
+const char* const UNIT_CELSIUS =
+    "\xF8"
+    "C";
+const char* const UNIT_FAHRENHEIT =
+    "\xF8"
+    "F";
 
 // What one "Slider Select" button edits.
 struct Selection {
@@ -104,8 +108,8 @@ void InitDialog(HWND dialog) {
 // Copies the Options fields of record into the working copy and back. Each
 // word is written whole: the monitor thread reads the limits meanwhile.
 void LoadWorkingCopy(const Settings& r) {
-    setupWorkingCopy = {r.reserved1,        r.refreshInterval, r.voltageLimit, r.rpmLimit, r.reserved2,
-                        r.temperatureLimit, r.sliderSelect,    r.optionFlags};
+    setupWorkingCopy = {r.reserved1, r.refreshInterval,  r.voltageLimit, r.rpmLimit,
+                        r.reserved2, r.temperatureLimit, r.sliderSelect, r.optionFlags};
 }
 
 void StoreWorkingCopy(Settings& r) {
@@ -147,22 +151,21 @@ USHORT SliderControl::Scroll(USHORT command, USHORT trackPosition) {
     const int cur = QueryPosition();
     int next = cur;
     switch (command) {
-        case SB_LINELEFT:
-            if (minimum + step <= cur) next = cur - step;
-            break;
-        case SB_LINERIGHT:
-            if (maximum - step >= cur) next = cur + step;
-            break;
-        case SB_PAGELEFT:
-            if (minimum + PAGE_STEPS * step <= cur) next = cur - PAGE_STEPS * step;
-            break;
-        case SB_PAGERIGHT:
-            if (cur + PAGE_STEPS * step <= maximum) next = cur + PAGE_STEPS * step;
-            break;
-        case SB_SLIDERTRACK:
-            return trackPosition;
-        default:  // the end of a drag, SB_ENDSCROLL: the bar's own position
-            return USHORT(cur);
+    case SB_LINELEFT:
+        if (minimum + step <= cur) next = cur - step;
+        break;
+    case SB_LINERIGHT:
+        if (maximum - step >= cur) next = cur + step;
+        break;
+    case SB_PAGELEFT:
+        if (minimum + PAGE_STEPS * step <= cur) next = cur - PAGE_STEPS * step;
+        break;
+    case SB_PAGERIGHT:
+        if (cur + PAGE_STEPS * step <= maximum) next = cur + PAGE_STEPS * step;
+        break;
+    case SB_SLIDERTRACK: return trackPosition;
+    default:  // the end of a drag, SB_ENDSCROLL: the bar's own position
+        return USHORT(cur);
     }
     if (next != cur) SetPosition(USHORT(next));
     return USHORT(next);
@@ -171,49 +174,46 @@ USHORT SliderControl::Scroll(USHORT command, USHORT trackPosition) {
 // Numbers are written whole: a value above 255, which only a hand-edited
 // profile holds, shows as stored rather than cut to its low byte.
 void ShowSliderValue(USHORT value, bool oneDecimal) {
-    std::string text = oneDecimal ? std::to_string(value / 10) + "." + std::to_string(value % 10)
-                                  : std::to_string(value);
+    std::string text =
+        oneDecimal ? std::to_string(value / 10) + "." + std::to_string(value % 10) : std::to_string(value);
     text += setupUnitText;
     WinSetDlgItemText(setupDialogWindow, SETUP_SLIDER_TEXT, text.c_str());
 }
 
 MRESULT EXPENTRY SetupDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_INITDLG:
-            InitDialog(dialog);
+    case WM_INITDLG: InitDialog(dialog); return 0;
+    case WM_CONTROL: {
+        const USHORT id = SHORT1FROMMP(mp1);
+        if (const Selection* s = FindSelection(id)) {
+            OnSelection(dialog, *s);
             return 0;
-        case WM_CONTROL: {
-            const USHORT id = SHORT1FROMMP(mp1);
-            if (const Selection* s = FindSelection(id)) {
-                OnSelection(dialog, *s);
-                return 0;
-            }
-            if (id == SETUP_CELSIUS || id == SETUP_FAHRENHEIT) {
-                OnUnitButton(dialog, id == SETUP_CELSIUS);
-                return 0;
-            }
-            break;
         }
-        case WM_HSCROLL:
-            if (SHORT1FROMMP(mp1) != SETUP_SLIDER) break;
-            OnScroll(dialog, SHORT2FROMMP(mp2), SHORT1FROMMP(mp2));
+        if (id == SETUP_CELSIUS || id == SETUP_FAHRENHEIT) {
+            OnUnitButton(dialog, id == SETUP_CELSIUS);
             return 0;
-        case WM_COMMAND:
-            if (SHORT1FROMMP(mp1) == DID_OK) {
-                if (IsChecked(dialog, SETUP_CELSIUS))
-                    setupWorkingCopy.optionFlags |= OPT_CELSIUS;
-                else
-                    setupWorkingCopy.optionFlags &= uint16_t(~OPT_CELSIUS);
-                WinDismissDlg(dialog, 1);
-                return 0;
-            }
-            if (SHORT1FROMMP(mp1) == DID_CANCEL) {
-                WinDismissDlg(dialog, 0);
-                return 0;
-            }
-            break;
-        default:
-            break;
+        }
+        break;
+    }
+    case WM_HSCROLL:
+        if (SHORT1FROMMP(mp1) != SETUP_SLIDER) break;
+        OnScroll(dialog, SHORT2FROMMP(mp2), SHORT1FROMMP(mp2));
+        return 0;
+    case WM_COMMAND:
+        if (SHORT1FROMMP(mp1) == DID_OK) {
+            if (IsChecked(dialog, SETUP_CELSIUS))
+                setupWorkingCopy.optionFlags |= OPT_CELSIUS;
+            else
+                setupWorkingCopy.optionFlags &= uint16_t(~OPT_CELSIUS);
+            WinDismissDlg(dialog, 1);
+            return 0;
+        }
+        if (SHORT1FROMMP(mp1) == DID_CANCEL) {
+            WinDismissDlg(dialog, 0);
+            return 0;
+        }
+        break;
+    default: break;
     }
     return WinDefDlgProc(dialog, msg, mp1, mp2);
 }

@@ -23,9 +23,9 @@ Flip ReadFlip(std::string_view rest) {
 void FlipOptionBits(uint16_t bit, uint16_t alsoClear, Flip how) {
     uint16_t flags = ReadSetting(settings.optionFlags);
     switch (how) {
-        case Flip::set: flags |= bit; break;
-        case Flip::clear: flags &= uint16_t(~bit); break;
-        case Flip::toggle: flags ^= bit; break;
+    case Flip::set: flags |= bit; break;
+    case Flip::clear: flags &= uint16_t(~bit); break;
+    case Flip::toggle: flags ^= bit; break;
     }
     WriteSetting(settings.optionFlags, uint16_t(flags & ~alsoClear));
 }
@@ -81,25 +81,25 @@ void ApplySwitch(std::string_view token) {
     char letter = s.front();
     std::string_view rest = s.substr(1);
     switch (letter) {
-        case 'I': FlipOptionBits(OPT_TITLEBAR, 0, ReadFlip(rest)); break;
-        case 'V': FlipOptionBits(OPT_VIEW_VOLTAGES, OPT_VIEW_FANS_TEMP, ReadFlip(rest)); break;
-        case 'F': FlipOptionBits(OPT_VIEW_FANS, OPT_VIEW_FANS_TEMP, ReadFlip(rest)); break;
-        case 'T': FlipOptionBits(OPT_VIEW_TEMPERATURES, OPT_VIEW_FANS_TEMP, ReadFlip(rest)); break;
-        case 'B': FlipOptionBits(OPT_VIEW_FANS_TEMP, 0, ReadFlip(rest)); break;
-        case 'H':
-            switch (ReadFlip(rest)) {
-                case Flip::set: settings.startHidden = 1; break;
-                case Flip::clear: settings.startHidden = 0; break;
-                case Flip::toggle: settings.startHidden = settings.startHidden == 0 ? 1 : 0; break;
-            }
-            break;
-        case 'D': {
-            uint32_t number = ReadNumber(rest);
-            if (number > DIVISOR_MAX) number = DIVISOR_MAX;
-            WriteSetting(settings.fanDivisor, uint16_t(number == 0 ? 1 : number));
-            break;
+    case 'I': FlipOptionBits(OPT_TITLEBAR, 0, ReadFlip(rest)); break;
+    case 'V': FlipOptionBits(OPT_VIEW_VOLTAGES, OPT_VIEW_FANS_TEMP, ReadFlip(rest)); break;
+    case 'F': FlipOptionBits(OPT_VIEW_FANS, OPT_VIEW_FANS_TEMP, ReadFlip(rest)); break;
+    case 'T': FlipOptionBits(OPT_VIEW_TEMPERATURES, OPT_VIEW_FANS_TEMP, ReadFlip(rest)); break;
+    case 'B': FlipOptionBits(OPT_VIEW_FANS_TEMP, 0, ReadFlip(rest)); break;
+    case 'H':
+        switch (ReadFlip(rest)) {
+        case Flip::set: settings.startHidden = 1; break;
+        case Flip::clear: settings.startHidden = 0; break;
+        case Flip::toggle: settings.startHidden = settings.startHidden == 0 ? 1 : 0; break;
         }
-        default: break;  // not a switch
+        break;
+    case 'D': {
+        uint32_t number = ReadNumber(rest);
+        if (number > DIVISOR_MAX) number = DIVISOR_MAX;
+        WriteSetting(settings.fanDivisor, uint16_t(number == 0 ? 1 : number));
+        break;
+    }
+    default: break;  // not a switch
     }
 }
 

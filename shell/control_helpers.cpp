@@ -20,17 +20,12 @@ bool IsChecked(HWND parent, USHORT id) {
 
 void SetMenuItemChecked(HWND menu, USHORT itemId, bool checked) {
     const USHORT mask = USHORT(MIA_CHECKED);
-    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(itemId, TRUE),
-               MPFROM2SHORT(mask, checked ? mask : 0));
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(itemId, TRUE), MPFROM2SHORT(mask, checked ? mask : 0));
 }
 
-void EnableControl(HWND parent, USHORT id, BYTE enable) {
-    WinEnableWindow(WinWindowFromID(parent, id), enable);
-}
+void EnableControl(HWND parent, USHORT id, BYTE enable) { WinEnableWindow(WinWindowFromID(parent, id), enable); }
 
-bool IsControlEnabled(HWND parent, USHORT id) {
-    return WinIsWindowEnabled(WinWindowFromID(parent, id)) != FALSE;
-}
+bool IsControlEnabled(HWND parent, USHORT id) { return WinIsWindowEnabled(WinWindowFromID(parent, id)) != FALSE; }
 
 bool ControlContainsPoint(HWND parent, USHORT id, MPARAM point) {
     SWP swp;
@@ -66,8 +61,7 @@ std::optional<std::string> TakePmErrorText() {
 
 void ReportErrorText(const char* text) {
     const HWND owner = WinQueryActiveWindow(HWND_DESKTOP);
-    WinMessageBox(HWND_DESKTOP, owner, text, "Error Returned", 0,
-                  MB_OK | MB_ICONHAND | MB_MOVEABLE);
+    WinMessageBox(HWND_DESKTOP, owner, text, "Error Returned", 0, MB_OK | MB_ICONHAND | MB_MOVEABLE);
 }
 
 void ReportPmError() {

@@ -52,15 +52,10 @@ void PostQuitOrReport(HWND hwnd) {
 
 MRESULT Window::HandleMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_CREATE:
-            return 0;
-        case WM_CLOSE:
-            PostQuitOrReport(hwnd);
-            return 0;
-        case WM_ERASEBACKGROUND:
-            return 1;
-        default:
-            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_CREATE: return 0;
+    case WM_CLOSE: PostQuitOrReport(hwnd); return 0;
+    case WM_ERASEBACKGROUND: return 1;
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 
@@ -71,8 +66,7 @@ void Window::Destroy() {
     if (resourceModule != NULLHANDLE) DosFreeModule(resourceModule);
 }
 
-void Window::Create(const char* classNameText, const char* titleText, ULONG creationFlags,
-                    bool resourcesInProgram) {
+void Window::Create(const char* classNameText, const char* titleText, ULONG creationFlags, bool resourcesInProgram) {
     if (resourcesInProgram) {
         resourceModule = NULLHANDLE;
     } else {
@@ -91,8 +85,8 @@ void Window::Create(const char* classNameText, const char* titleText, ULONG crea
 
     creatingWindow = this;
     RegisterWindowClass();
-    frame = WinCreateStdWindow(HWND_DESKTOP, WINDOW_FRAME_STYLE, &creationFlags, className, title,
-                               WINDOW_CLIENT_STYLE, resourceModule, WINDOW_RESOURCE_ID, &client);
+    frame = WinCreateStdWindow(HWND_DESKTOP, WINDOW_FRAME_STYLE, &creationFlags, className, title, WINDOW_CLIENT_STYLE,
+                               resourceModule, WINDOW_RESOURCE_ID, &client);
     if (frame == NULLHANDLE) {
         // Nothing to run: say why, and let the main loop end at once, so the
         // program leaves through its orderly shutdown.
@@ -103,9 +97,7 @@ void Window::Create(const char* classNameText, const char* titleText, ULONG crea
     AfterCreate();
 }
 
-void Window::RegisterWindowClass() {
-    WinRegisterClass(anchorBlock, className, WindowProc, CS_SIZEREDRAW, 4);
-}
+void Window::RegisterWindowClass() { WinRegisterClass(anchorBlock, className, WindowProc, CS_SIZEREDRAW, 4); }
 
 MRESULT EXPENTRY WindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window* object = ObjectOf(WinQueryWindowULong(hwnd, QWL_USER));

@@ -32,8 +32,7 @@ public:
     // posts WM_QUIT to messageQueue and returns without AfterCreate.
     // className is kept by pointer and must outlive the object; title is
     // copied and cut to 63 characters.
-    void Create(const char* className, const char* title, ULONG creationFlags,
-                bool resourcesInProgram);
+    void Create(const char* className, const char* title, ULONG creationFlags, bool resourcesInProgram);
     void RegisterWindowClass();
 
     const char* className = nullptr;

@@ -3,13 +3,15 @@
 #include <cstring>
 
 const ReadOption READ_OPTIONS[] = {
-    {"--raw", nullptr, "print each slot's value exactly: volts with six decimals, fans and\n"
-                       "                temperatures as unsigned 16-bit integers",
+    {"--raw", nullptr,
+     "print each slot's value exactly: volts with six decimals, fans and\n"
+     "                temperatures as unsigned 16-bit integers",
      [](ReadOptions& o, const char*, std::string&) { return o.raw = true; }},
     {"--fahrenheit", nullptr, "show temperatures in degrees Fahrenheit",
      [](ReadOptions& o, const char*, std::string&) { return o.fahrenheit = true; }},
-    {"--divisor", "N", "show fan speeds divided by N, as switch D does (0 gives 1, above\n"
-                       "                65535 gives 65535)",
+    {"--divisor", "N",
+     "show fan speeds divided by N, as switch D does (0 gives 1, above\n"
+     "                65535 gives 65535)",
      [](ReadOptions& o, const char* value, std::string& error) {
          if (!*value || std::strspn(value, "0123456789") != std::strlen(value)) {
              error = std::string("--divisor needs a whole number, not \"") + value + "\"";
@@ -18,16 +20,19 @@ const ReadOption READ_OPTIONS[] = {
          o.divisor = value;
          return true;
      }},
-    {"--sources", nullptr, "then one line per filled slot of the kernel's sensors: slot, chip,\n"
-                           "                feature and label, TAB-separated",
+    {"--sources", nullptr,
+     "then one line per filled slot of the kernel's sensors: slot, chip,\n"
+     "                feature and label, TAB-separated",
      [](ReadOptions& o, const char*, std::string&) { return o.sources = true; }},
-    {"--json", nullptr, "print one JSON document: per slot its name, kind, value (volts, rpm,\n"
-                        "                degrees Celsius; null when not available), unit, text and source",
+    {"--json", nullptr,
+     "print one JSON document: per slot its name, kind, value (volts, rpm,\n"
+     "                degrees Celsius; null when not available), unit, text and source",
      [](ReadOptions& o, const char*, std::string&) { return o.json = true; }},
     {"--openmetrics", nullptr, "print the readings in the Prometheus text exposition format",
      [](ReadOptions& o, const char*, std::string&) { return o.openmetrics = true; }},
-    {"--textfile", "DIR", "write that format to DIR/torvis.prom for node_exporter's textfile\n"
-                          "                collector, replacing the file whole",
+    {"--textfile", "DIR",
+     "write that format to DIR/torvis.prom for node_exporter's textfile\n"
+     "                collector, replacing the file whole",
      [](ReadOptions& o, const char* value, std::string& error) {
          if (!*value) {
              error = "--textfile needs a folder";
@@ -36,8 +41,7 @@ const ReadOption READ_OPTIONS[] = {
          o.textfile = value;
          return true;
      }},
-    {"--help", nullptr, "show this text",
-     [](ReadOptions& o, const char*, std::string&) { return o.help = true; }},
+    {"--help", nullptr, "show this text", [](ReadOptions& o, const char*, std::string&) { return o.help = true; }},
     {"--version", nullptr, "show the version",
      [](ReadOptions& o, const char*, std::string&) { return o.version = true; }},
 };
@@ -83,8 +87,10 @@ std::string ReadUsage() {
     for (int k = 0; k < READ_OPTION_COUNT; ++k) {
         std::string left = std::string("  ") + READ_OPTIONS[k].name;
         if (READ_OPTIONS[k].argument) left += std::string(" ") + READ_OPTIONS[k].argument;
-        if (left.size() < 16) left.resize(16, ' ');
-        else left += ' ';
+        if (left.size() < 16)
+            left.resize(16, ' ');
+        else
+            left += ' ';
         text += left + READ_OPTIONS[k].help + "\n";
     }
     text +=

@@ -5,15 +5,15 @@
 #include <string>
 
 struct ReadOptions {
-    bool raw = false;   // --raw: the slots' values exactly, one channel a line
-    bool help = false;  // --help
-    bool version = false;  // --version
-    bool fahrenheit = false;  // --fahrenheit: the texts show temperatures in Fahrenheit
-    bool sources = false;     // --sources: then each filled slot's chip, feature and label
-    std::string divisor;      // --divisor N: fan speeds divided as switch D divides them; empty: 1
-    bool json = false;        // --json: one JSON document
-    bool openmetrics = false; // --openmetrics: the Prometheus text exposition format
-    std::string textfile;     // --textfile DIR: that format into DIR/torvis.prom; empty: not asked
+    bool raw = false;          // --raw: the slots' values exactly, one channel a line
+    bool help = false;         // --help
+    bool version = false;      // --version
+    bool fahrenheit = false;   // --fahrenheit: the texts show temperatures in Fahrenheit
+    bool sources = false;      // --sources: then each filled slot's chip, feature and label
+    std::string divisor;       // --divisor N: fan speeds divided as switch D divides them; empty: 1
+    bool json = false;         // --json: one JSON document
+    bool openmetrics = false;  // --openmetrics: the Prometheus text exposition format
+    std::string textfile;      // --textfile DIR: that format into DIR/torvis.prom; empty: not asked
 };
 
 struct ReadOption {

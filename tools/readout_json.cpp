@@ -41,8 +41,8 @@ std::string FormatJsonReadout(ChipKind kind, const SensorReadings& readings, con
         const SlotSource& source = sources[i];
         out += "    {\"name\": " + JsonString(c.label) + ", \"kind\": " + JsonString(ReadingKindWord(reading)) +
                ", \"value\": " + (value.available ? FormatReadingNumber(value.value) : "null") +
-               ", \"unit\": " + JsonString(ReadingUnit(reading)) + ", \"text\": " + JsonString(ChannelText(c, readings)) +
-               ", \"source\": ";
+               ", \"unit\": " + JsonString(ReadingUnit(reading)) +
+               ", \"text\": " + JsonString(ChannelText(c, readings)) + ", \"source\": ";
         if (source.Empty()) {
             out += "null";
         } else {

@@ -13,10 +13,10 @@ struct ReadoutChannel {
     int slot;  // element of volts, fans or temps
 };
 inline constexpr ReadoutChannel READOUT_CHANNELS[12] = {
-    {"Fan1", ReadoutChannel::Fan, 0},    {"Fan2", ReadoutChannel::Fan, 1},    {"Fan3", ReadoutChannel::Fan, 2},
-    {"Temp1", ReadoutChannel::Temp, 0},  {"Temp2", ReadoutChannel::Temp, 1},  {"Temp3", ReadoutChannel::Temp, 2},
-    {"VCore", ReadoutChannel::Volts, 0}, {"3_3V", ReadoutChannel::Volts, 1},  {"5V", ReadoutChannel::Volts, 2},
-    {"M5V", ReadoutChannel::Volts, 3},   {"12V", ReadoutChannel::Volts, 4},   {"M12V", ReadoutChannel::Volts, 5},
+    {"Fan1", ReadoutChannel::Fan, 0},    {"Fan2", ReadoutChannel::Fan, 1},   {"Fan3", ReadoutChannel::Fan, 2},
+    {"Temp1", ReadoutChannel::Temp, 0},  {"Temp2", ReadoutChannel::Temp, 1}, {"Temp3", ReadoutChannel::Temp, 2},
+    {"VCore", ReadoutChannel::Volts, 0}, {"3_3V", ReadoutChannel::Volts, 1}, {"5V", ReadoutChannel::Volts, 2},
+    {"M5V", ReadoutChannel::Volts, 3},   {"12V", ReadoutChannel::Volts, 4},  {"M12V", ReadoutChannel::Volts, 5},
 };
 
 // "winbond", "via" or "kernel".

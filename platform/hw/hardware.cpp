@@ -53,8 +53,10 @@ bool SelectHardwareFromEnvironment(std::string& error) {
     if (kind == "host" || kind == "kernel") {
         std::shared_ptr<KernelSensors> sensors = OpenKernelSensors(error);
         if (!sensors) return false;
-        if (kind == "host") InstallHostHardware();
-        else InstallNoHardware();
+        if (kind == "host")
+            InstallHostHardware();
+        else
+            InstallNoHardware();
         InstallKernelSensors(std::move(sensors));
         return true;
     }

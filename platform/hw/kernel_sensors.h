@@ -10,13 +10,13 @@
 enum class KernelFeatureType { Voltage, Fan, Temperature };
 
 struct KernelFeature {
-    std::string chip;     // the chip's name as libsensors prints it: "nct6798-isa-0290"
-    std::string name;     // the feature's name: "in0", "fan2", "temp1"
-    std::string label;    // the label after the configuration; the name where none is given
+    std::string chip;   // the chip's name as libsensors prints it: "nct6798-isa-0290"
+    std::string name;   // the feature's name: "in0", "fan2", "temp1"
+    std::string label;  // the label after the configuration; the name where none is given
     KernelFeatureType type = KernelFeatureType::Voltage;
-    int number = 0;       // the input's number from its name: 2 for "fan2"
-    bool faulted = false; // the input's fault flag was set when the list was made
-    int handle = 0;       // what Read takes for this feature's input
+    int number = 0;        // the input's number from its name: 2 for "fan2"
+    bool faulted = false;  // the input's fault flag was set when the list was made
+    int handle = 0;        // what Read takes for this feature's input
 };
 
 class KernelSensors {

@@ -1,11 +1,11 @@
 #include "platform/hw/libsensors_source.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <sys/stat.h>
 
 #include <sensors/error.h>
 #include <sensors/sensors.h>
@@ -26,8 +26,10 @@ const char* parseFile = nullptr;
 void RecordParseError(const char* what, const char* file, int line) {
     if (!parseError || !parseError->empty()) return;
     // libsensors names no file when it parses a stream it was handed.
-    *parseError = std::string(file ? file : parseFile ? parseFile : "sensors.conf") + ":" +
-                  std::to_string(line) + ": " + what;
+    *parseError = std::string(file        ? file
+                              : parseFile ? parseFile
+                                          : "sensors.conf") +
+                  ":" + std::to_string(line) + ": " + what;
 }
 
 struct Input {
@@ -35,8 +37,8 @@ struct Input {
     int subfeature;
 };
 
-bool ReadSubfeature(const sensors_chip_name* chip, const sensors_feature* feature,
-                    sensors_subfeature_type type, double& value) {
+bool ReadSubfeature(const sensors_chip_name* chip, const sensors_feature* feature, sensors_subfeature_type type,
+                    double& value) {
     const sensors_subfeature* sub = sensors_get_subfeature(chip, feature, type);
     return sub && (sub->flags & SENSORS_MODE_R) && sensors_get_value(chip, sub->number, &value) == 0;
 }
@@ -108,8 +110,7 @@ private:
                     f.number = NumberFromName(feature->name);
                     double fault = 0;
                     f.faulted = t.fault >= 0 &&
-                                ReadSubfeature(chip, feature, sensors_subfeature_type(t.fault), fault) &&
-                                fault != 0;
+                                ReadSubfeature(chip, feature, sensors_subfeature_type(t.fault), fault) && fault != 0;
                     f.handle = int(inputs_.size());
                     inputs_.push_back({chip, input->number});
                     features_.push_back(std::move(f));
@@ -131,14 +132,14 @@ std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::strin
     if (configPath && *configPath) {
         struct stat st;
         if (stat(configPath, &st) == 0 && S_ISDIR(st.st_mode)) {
-            error = std::string(configPath) + ":0: cannot read the sensors configuration (" +
-                    std::strerror(EISDIR) + ")";
+            error =
+                std::string(configPath) + ":0: cannot read the sensors configuration (" + std::strerror(EISDIR) + ")";
             return nullptr;
         }
         config = std::fopen(configPath, "re");
         if (!config) {
-            error = std::string(configPath) + ":0: cannot open the sensors configuration (" +
-                    std::strerror(errno) + ")";
+            error =
+                std::string(configPath) + ":0: cannot open the sensors configuration (" + std::strerror(errno) + ")";
             return nullptr;
         }
     }
@@ -158,9 +159,9 @@ std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::strin
 
     if (!firstError.empty() || status == -SENSORS_ERR_PARSE) {
         sensors_cleanup();
-        error = !firstError.empty() ? firstError
-                                    : std::string(configPath ? configPath : "sensors.conf") +
-                                          ":0: " + sensors_strerror(status);
+        error = !firstError.empty()
+                    ? firstError
+                    : std::string(configPath ? configPath : "sensors.conf") + ":0: " + sensors_strerror(status);
         return nullptr;
     }
     if (status != 0) {

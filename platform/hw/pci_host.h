@@ -25,14 +25,11 @@ public:
     virtual bool Present() = 0;
     // The index-th function (0 = first) with this vendor and device; a
     // non-zero status past the last one.
-    virtual PciStatus Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus,
-                           uint8_t& devFunc) = 0;
+    virtual PciStatus Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus, uint8_t& devFunc) = 0;
     // size is 1, 2 or 4; the register range must lie within the 256-byte
     // configuration header. value is left unchanged on failure.
-    virtual PciStatus ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
-                                 uint32_t& value) = 0;
-    virtual PciStatus WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
-                                  uint32_t value) = 0;
+    virtual PciStatus ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t& value) = 0;
+    virtual PciStatus WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t value) = 0;
     // True when a kernel driver is bound to the function at bus/devFunc.
     virtual bool DriverBound(uint8_t bus, uint8_t devFunc) {
         (void)bus;

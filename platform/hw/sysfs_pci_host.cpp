@@ -1,13 +1,13 @@
 #include "platform/hw/sysfs_pci_host.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <tuple>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -22,8 +22,7 @@ struct FunctionAddress {
 
 bool ParseAddress(const std::string& name, FunctionAddress& a) {
     char tail = 0;
-    if (std::sscanf(name.c_str(), "%x:%x:%x.%x%c", &a.domain, &a.bus, &a.device, &a.function, &tail) != 4)
-        return false;
+    if (std::sscanf(name.c_str(), "%x:%x:%x.%x%c", &a.domain, &a.bus, &a.device, &a.function, &tail) != 4) return false;
     if (a.bus > 0xFF || a.device > 0x1F || a.function > 7) return false;
     a.name = name;
     return true;
@@ -78,8 +77,7 @@ bool SysfsPciHost::Present() {
     return S_ISDIR(st.st_mode);
 }
 
-PciStatus SysfsPciHost::Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus,
-                             uint8_t& devFunc) {
+PciStatus SysfsPciHost::Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus, uint8_t& devFunc) {
     std::vector<FunctionAddress> functions;
     if (PciStatus listed = ListFunctions(root_, functions); listed != PCI_OK) return listed;
     unsigned seen = 0;
@@ -124,8 +122,7 @@ PciStatus SysfsPciHost::FunctionDir(uint8_t bus, uint8_t devFunc, std::string& d
     return PCI_DEVICE_NOT_FOUND;
 }
 
-PciStatus SysfsPciHost::ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
-                                   uint32_t& value) {
+PciStatus SysfsPciHost::ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t& value) {
     if (!PciAccessFits(reg, size)) return PCI_BAD_REGISTER;
     std::string dir;
     if (PciStatus found = FunctionDir(bus, devFunc, dir); found != PCI_OK) return found;
@@ -141,8 +138,7 @@ PciStatus SysfsPciHost::ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, ui
     return PCI_OK;
 }
 
-PciStatus SysfsPciHost::WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
-                                    uint32_t value) {
+PciStatus SysfsPciHost::WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t value) {
     if (!PciAccessFits(reg, size)) return PCI_BAD_REGISTER;
     std::string dir;
     if (PciStatus found = FunctionDir(bus, devFunc, dir); found != PCI_OK) return found;

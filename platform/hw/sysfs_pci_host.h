@@ -23,17 +23,14 @@ public:
     // PCI_OK with bus and devFunc set; PCI_DEVICE_NOT_FOUND when the tree
     // holds no such function; PCI_ACCESS_FAILED when the tree cannot be
     // listed or the ids of a function before the answer cannot be read.
-    PciStatus Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus,
-                   uint8_t& devFunc) override;
+    PciStatus Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus, uint8_t& devFunc) override;
     // PCI_OK with value set; PCI_BAD_REGISTER for a range outside the header
     // or a size other than 1, 2, 4; PCI_DEVICE_NOT_FOUND when no function
     // has these numbers; PCI_ACCESS_FAILED when the tree or the config file
     // cannot be read (beyond the first 64 bytes without root).
-    PciStatus ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
-                         uint32_t& value) override;
+    PciStatus ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t& value) override;
     // As ReadConfig, for a write (which needs root).
-    PciStatus WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
-                          uint32_t value) override;
+    PciStatus WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t value) override;
     // The function's directory has a driver link.
     bool DriverBound(uint8_t bus, uint8_t devFunc) override;
 

@@ -1,10 +1,10 @@
 #include "platform/os/child_process.h"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <cerrno>
+#include <csignal>
 
 PID StartShellCommand(const char* shell, const std::string& commandLine, const std::vector<std::string>& environment,
                       int* error) {
@@ -12,8 +12,7 @@ PID StartShellCommand(const char* shell, const std::string& commandLine, const s
     envp.reserve(environment.size() + 1);
     for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(shell), const_cast<char*>("-c"), const_cast<char*>(commandLine.c_str()),
-                    nullptr};
+    char* argv[] = {const_cast<char*>(shell), const_cast<char*>("-c"), const_cast<char*>(commandLine.c_str()), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;

@@ -18,8 +18,8 @@ namespace beep {
 enum class Backend { Auto, Audio, Speaker, Off, Log, Invalid };
 
 struct Setting {
-  Backend backend = Backend::Auto;
-  std::string logPath;  // only for Backend::Log
+    Backend backend = Backend::Auto;
+    std::string logPath;  // only for Backend::Log
 };
 
 // Reads a TORVIS_BEEP value; nullptr or "" is Auto. Anything unknown is Invalid.

@@ -1,11 +1,11 @@
 #include "platform/os/dos_device.h"
 
+#include <strings.h>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <strings.h>
 
 #include "platform/hw/hardware.h"
 
@@ -69,15 +69,14 @@ APIRET ServePci(void* data, ULONG dataLength, const void* parms, ULONG parmLengt
         PciStatus status = host->WriteConfig(request.bus, request.devFunc, request.reg, request.size, request.value);
         return Finish(data, Load<PciWriteData>(data), status);
     }
-    default:
-        return ERROR_BAD_COMMAND;
+    default: return ERROR_BAD_COMMAND;
     }
 }
 
 }  // namespace
 
-APIRET DosOpen(const char* name, HFILE* handle, ULONG* action, ULONG /*fileSize*/, ULONG /*attribute*/,
-               ULONG openFlags, ULONG /*openMode*/, ULONG /*reserved*/) {
+APIRET DosOpen(const char* name, HFILE* handle, ULONG* action, ULONG /*fileSize*/, ULONG /*attribute*/, ULONG openFlags,
+               ULONG /*openMode*/, ULONG /*reserved*/) {
     if (name == nullptr || handle == nullptr) return ERROR_INVALID_PARAMETER;
     // Device names are matched without regard to case.
     if (strcasecmp(name, "OEMHLP$") != 0) return ERROR_FILE_NOT_FOUND;
@@ -92,8 +91,8 @@ APIRET DosOpen(const char* name, HFILE* handle, ULONG* action, ULONG /*fileSize*
     return NO_ERROR;
 }
 
-APIRET DosDevIOCtl(void* data, ULONG dataLength, const void* parms, ULONG parmLength, USHORT function,
-                   USHORT category, HFILE handle) {
+APIRET DosDevIOCtl(void* data, ULONG dataLength, const void* parms, ULONG parmLength, USHORT function, USHORT category,
+                   HFILE handle) {
     {
         std::lock_guard lock(deviceMutex);
         if (openHandles.count(handle) == 0) return ERROR_INVALID_HANDLE;

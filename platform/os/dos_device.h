@@ -77,13 +77,13 @@ static_assert(std::endian::native == std::endian::little);
 
 // Opens an existing device by name. On success *handle is non-zero and
 // *action is FILE_EXISTED; on failure *handle is left unchanged.
-APIRET DosOpen(const char* name, HFILE* handle, ULONG* action, ULONG fileSize, ULONG attribute,
-               ULONG openFlags, ULONG openMode, ULONG reserved);
+APIRET DosOpen(const char* name, HFILE* handle, ULONG* action, ULONG fileSize, ULONG attribute, ULONG openFlags,
+               ULONG openMode, ULONG reserved);
 
 // Sends a request to an open device. The lengths are the sizes of the
 // caller's buffers; the device reads and writes nothing beyond them.
-APIRET DosDevIOCtl(void* data, ULONG dataLength, const void* parms, ULONG parmLength,
-                   USHORT function, USHORT category, HFILE handle);
+APIRET DosDevIOCtl(void* data, ULONG dataLength, const void* parms, ULONG parmLength, USHORT function, USHORT category,
+                   HFILE handle);
 
 APIRET DosClose(HFILE handle);
 

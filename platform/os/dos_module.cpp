@@ -31,8 +31,7 @@ void CopyFailName(char* failName, ULONG failNameLength, const char* name) {
 
 }  // namespace
 
-APIRET DosLoadModule(char* failName, ULONG failNameLength, const char* moduleName,
-                     HMODULE* module) {
+APIRET DosLoadModule(char* failName, ULONG failNameLength, const char* moduleName, HMODULE* module) {
     if (moduleName == nullptr || module == nullptr) return ERROR_INVALID_PARAMETER;
     void* handle = dlopen(moduleName, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {

@@ -8,7 +8,6 @@
 // 0. On failure the result is ERROR_FILE_NOT_FOUND (or ERROR_INVALID_PARAMETER
 // for null arguments), and the name of the module that failed is copied into
 // failName (at most failNameLength bytes including the NUL) when given.
-APIRET DosLoadModule(char* failName, ULONG failNameLength, const char* moduleName,
-                     HMODULE* module);
+APIRET DosLoadModule(char* failName, ULONG failNameLength, const char* moduleName, HMODULE* module);
 // Frees a module loaded by DosLoadModule; ERROR_INVALID_HANDLE for any other.
 APIRET DosFreeModule(HMODULE module);

@@ -25,4 +25,4 @@ inline constexpr USHORT PRTYC_NOCHANGE = 0;
 // Returns 0, or ERROR_INVALID_PARAMETER for an unknown scope.
 APIRET DosSetPrty(USHORT scope, USHORT priorityClass, SHORT delta, TID id);
 
-inline constexpr APIRET ERROR_NO_THREADS = 164;   // the host refused a new thread
+inline constexpr APIRET ERROR_NO_THREADS = 164;  // the host refused a new thread

@@ -36,6 +36,4 @@ void InfoSegAdvanceFakeClock(ULONG ms) {
     fakeClock.store(true, std::memory_order_relaxed);
 }
 
-void InfoSegUseRealClock() {
-    fakeClock.store(false, std::memory_order_relaxed);
-}
+void InfoSegUseRealClock() { fakeClock.store(false, std::memory_order_relaxed); }

@@ -9,8 +9,8 @@ using USHORT = uint16_t;
 using ULONG = uint32_t;
 using LONG = int32_t;
 using SHORT = int16_t;
-using BOOL = uint32_t;     // 0 false, anything else true on input; 0 or 1 on output
-using APIRET = uint32_t;   // 0 for success
+using BOOL = uint32_t;    // 0 false, anything else true on input; 0 or 1 on output
+using APIRET = uint32_t;  // 0 for success
 using HFILE = uint32_t;
 using HMODULE = uint16_t;
 

@@ -30,91 +30,91 @@ using Clock = std::chrono::steady_clock;
 struct ThreadState;
 
 struct ClassInfo {
-  std::string name;
-  PFNWP proc = nullptr;
-  ULONG style = 0;
-  ULONG cbWords = 0;
-  bool pointerTransparent = false;  // statics let clicks through to the parent
-  // Opted in by RegisterControlClass: the procedure only repaints on
-  // WM_SETWINDOWPARAMS and WM_PRESPARAMCHANGED.
-  bool paramsRepaintOnly = false;
+    std::string name;
+    PFNWP proc = nullptr;
+    ULONG style = 0;
+    ULONG cbWords = 0;
+    bool pointerTransparent = false;  // statics let clicks through to the parent
+    // Opted in by RegisterControlClass: the procedure only repaints on
+    // WM_SETWINDOWPARAMS and WM_PRESPARAMCHANGED.
+    bool paramsRepaintOnly = false;
 };
 
 struct Window {
-  HWND hwnd = 0;
-  std::shared_ptr<ClassInfo> cls;
-  PFNWP proc = nullptr;
-  std::shared_ptr<ThreadState> thread;  // owner thread; null for the roots
-  HWND parent = 0;
-  HWND owner = 0;
-  std::vector<HWND> children;  // bottom of the z-order first
-  ULONG style = 0;
-  USHORT id = 0;
-  LONG x = 0, y = 0, cx = 0, cy = 0;
-  std::string text;
-  std::vector<uint8_t> words;
-  std::map<ULONG, std::string> presParams;
-  std::unique_ptr<ControlState> state;
-  bool minimized = false;
-  bool destroying = false;
+    HWND hwnd = 0;
+    std::shared_ptr<ClassInfo> cls;
+    PFNWP proc = nullptr;
+    std::shared_ptr<ThreadState> thread;  // owner thread; null for the roots
+    HWND parent = 0;
+    HWND owner = 0;
+    std::vector<HWND> children;  // bottom of the z-order first
+    ULONG style = 0;
+    USHORT id = 0;
+    LONG x = 0, y = 0, cx = 0, cy = 0;
+    std::string text;
+    std::vector<uint8_t> words;
+    std::map<ULONG, std::string> presParams;
+    std::unique_ptr<ControlState> state;
+    bool minimized = false;
+    bool destroying = false;
 
-  // Top-level windows (children of the desktop) only.
-  SurfaceKind kind = SurfaceKind::FRAME;
-  std::unique_ptr<gfx::Bitmap> surface;
-  bool surfaceCreated = false;
-  gfx::Region dirty;  // surface coordinates
+    // Top-level windows (children of the desktop) only.
+    SurfaceKind kind = SurfaceKind::FRAME;
+    std::unique_ptr<gfx::Bitmap> surface;
+    bool surfaceCreated = false;
+    gfx::Region dirty;  // surface coordinates
 };
 
 struct SendRecord {
-  HWND hwnd = 0;
-  ULONG msg = 0;
-  MPARAM mp1 = 0, mp2 = 0;
-  std::function<MRESULT()> call;  // a window operation to run on the owner instead
-  MRESULT result = 0;
-  bool done = false;
-  bool failed = false;
-  std::shared_ptr<ThreadState> sender;
+    HWND hwnd = 0;
+    ULONG msg = 0;
+    MPARAM mp1 = 0, mp2 = 0;
+    std::function<MRESULT()> call;  // a window operation to run on the owner instead
+    MRESULT result = 0;
+    bool done = false;
+    bool failed = false;
+    std::shared_ptr<ThreadState> sender;
 };
 
 struct Timer {
-  HWND hwnd = 0;
-  ULONG id = 0;
-  std::chrono::milliseconds period{0};
-  Clock::time_point due;
+    HWND hwnd = 0;
+    ULONG id = 0;
+    std::chrono::milliseconds period{0};
+    Clock::time_point due;
 };
 
 // Raw input waiting for the display thread to route it when it reads its queue.
 struct InputEvent {
-  enum Kind { MOVE, BUTTON, KEY, ACTIVATE, MOVED, MINIMIZED, CLOSE } kind = MOVE;
-  int x = 0, y = 0;
-  int button = 0;
-  bool down = false;
-  int clicks = 0;
-  USHORT vk = 0, ch = 0, kc = 0;
-  SurfaceId surface = 0;
-  bool flag = false;
-  Clock::time_point time{};
+    enum Kind { MOVE, BUTTON, KEY, ACTIVATE, MOVED, MINIMIZED, CLOSE } kind = MOVE;
+    int x = 0, y = 0;
+    int button = 0;
+    bool down = false;
+    int clicks = 0;
+    USHORT vk = 0, ch = 0, kc = 0;
+    SurfaceId surface = 0;
+    bool flag = false;
+    Clock::time_point time{};
 };
 
 struct ThreadState {
-  std::thread::id tid;
-  bool hasQueue = false;
-  HMQ hmq = 0;
-  std::condition_variable cv;
-  bool wakePending = false;
-  std::deque<QMSG> posted;
-  std::deque<std::shared_ptr<SendRecord>> sent;
-  std::vector<Timer> timers;
-  bool paintRequested = false;
-  bool isDisplayThread = false;
-  int nesting = 0;
-  bool button1Down = false;  // as of the last dispatched pointer message
-  ERRORID lastError = 0;
-  std::string lastErrorText;
-  // Owner threads this thread asked to repaint without waking them yet: a
-  // thread with a queue wakes them once, when it next blocks, sends across,
-  // or ends its queue, so that a burst of control calls costs one repaint.
-  std::vector<std::shared_ptr<ThreadState>> owedWakes;
+    std::thread::id tid;
+    bool hasQueue = false;
+    HMQ hmq = 0;
+    std::condition_variable cv;
+    bool wakePending = false;
+    std::deque<QMSG> posted;
+    std::deque<std::shared_ptr<SendRecord>> sent;
+    std::vector<Timer> timers;
+    bool paintRequested = false;
+    bool isDisplayThread = false;
+    int nesting = 0;
+    bool button1Down = false;  // as of the last dispatched pointer message
+    ERRORID lastError = 0;
+    std::string lastErrorText;
+    // Owner threads this thread asked to repaint without waking them yet: a
+    // thread with a queue wakes them once, when it next blocks, sends across,
+    // or ends its queue, so that a burst of control calls costs one repaint.
+    std::vector<std::shared_ptr<ThreadState>> owedWakes;
 };
 
 // The one lock.
@@ -132,7 +132,7 @@ bool RunsClassProc(const Window* w);
 bool ParamsServedUnderLock(const Window* w);
 Window* Desktop();
 Window* ObjectWindow();
-std::shared_ptr<ThreadState> CurrentThread();   // creates the record on first use
+std::shared_ptr<ThreadState> CurrentThread();  // creates the record on first use
 ThreadState* ThreadOfQueue(HMQ hmq);
 std::shared_ptr<ClassInfo> FindClass(std::string_view name);
 void PutClass(std::shared_ptr<ClassInfo> cls);

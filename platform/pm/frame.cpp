@@ -12,89 +12,87 @@ namespace pm::core {
 namespace {
 
 LONG BorderOf(const Window* w, ULONG fcf) {
-  if ((w->style & FS_DLGBORDER) || (fcf & FCF_DLGBORDER)) return SysValue(SV_CXDLGFRAME);
-  if ((w->style & FS_SIZEBORDER) || (fcf & FCF_SIZEBORDER)) return SysValue(SV_CXDLGFRAME) + 1;
-  if ((w->style & FS_BORDER) || (fcf & FCF_BORDER)) return SysValue(SV_CXBORDER);
-  return 0;
+    if ((w->style & FS_DLGBORDER) || (fcf & FCF_DLGBORDER)) return SysValue(SV_CXDLGFRAME);
+    if ((w->style & FS_SIZEBORDER) || (fcf & FCF_SIZEBORDER)) return SysValue(SV_CXDLGFRAME) + 1;
+    if ((w->style & FS_BORDER) || (fcf & FCF_BORDER)) return SysValue(SV_CXBORDER);
+    return 0;
 }
 
 int ButtonCount(ULONG mmStyle) {
-  return ((mmStyle & MMS_MINBUTTON) ? 1 : 0) + ((mmStyle & MMS_MAXBUTTON) ? 1 : 0) +
-         ((mmStyle & MMS_HIDEBUTTON) ? 1 : 0);
+    return ((mmStyle & MMS_MINBUTTON) ? 1 : 0) + ((mmStyle & MMS_MAXBUTTON) ? 1 : 0) +
+           ((mmStyle & MMS_HIDEBUTTON) ? 1 : 0);
 }
 
 void CreateFrameControls(HWND frame, const FRAMECDATA* fcd) {
-  ULONG fcf = fcd ? fcd->flCreateFlags : 0;
-  auto st = std::make_unique<FrameState>();
-  st->fcf = fcf;
-  st->hmod = fcd ? fcd->hmodResources : 0;
-  st->idResources = fcd ? fcd->idResources : 0;
-  pm::SetControlState(frame, std::move(st));
-  std::string title = pm::WindowText(frame);
-  if (fcf & FCF_SYSMENU)
-    WinCreateWindow(frame, WC_SYSMENU, "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_SYSMENU,
-                    nullptr, nullptr);
-  if (fcf & FCF_TITLEBAR)
-    WinCreateWindow(frame, WC_TITLEBAR, title.c_str(), WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP,
-                    FID_TITLEBAR, nullptr, nullptr);
-  ULONG mm = ((fcf & FCF_MINBUTTON) ? pm::MMS_MINBUTTON : 0) |
-             ((fcf & FCF_MAXBUTTON) ? pm::MMS_MAXBUTTON : 0) |
-             ((fcf & FCF_HIDEBUTTON) ? pm::MMS_HIDEBUTTON : 0);
-  if (mm)
-    WinCreateWindow(frame, WC_MINMAX, "", WS_VISIBLE | mm, 0, 0, 0, 0, frame, HWND_TOP, FID_MINMAX,
-                    nullptr, nullptr);
+    ULONG fcf = fcd ? fcd->flCreateFlags : 0;
+    auto st = std::make_unique<FrameState>();
+    st->fcf = fcf;
+    st->hmod = fcd ? fcd->hmodResources : 0;
+    st->idResources = fcd ? fcd->idResources : 0;
+    pm::SetControlState(frame, std::move(st));
+    std::string title = pm::WindowText(frame);
+    if (fcf & FCF_SYSMENU)
+        WinCreateWindow(frame, WC_SYSMENU, "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_SYSMENU, nullptr, nullptr);
+    if (fcf & FCF_TITLEBAR)
+        WinCreateWindow(frame, WC_TITLEBAR, title.c_str(), WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_TITLEBAR,
+                        nullptr, nullptr);
+    ULONG mm = ((fcf & FCF_MINBUTTON) ? pm::MMS_MINBUTTON : 0) | ((fcf & FCF_MAXBUTTON) ? pm::MMS_MAXBUTTON : 0) |
+               ((fcf & FCF_HIDEBUTTON) ? pm::MMS_HIDEBUTTON : 0);
+    if (mm)
+        WinCreateWindow(frame, WC_MINMAX, "", WS_VISIBLE | mm, 0, 0, 0, 0, frame, HWND_TOP, FID_MINMAX, nullptr,
+                        nullptr);
 }
 
 void ShowIcon(HWND frame) {
-  const gfx::Bitmap* icon = pm::FrameIcon(frame, 32);
-  bool top;
-  {
-    Guard lk(Lock());
-    Window* w = Find(frame);
-    top = w && w->parent == HWND_DESKTOP;
-  }
-  if (icon && top)
-    if (Display* d = TheDisplay()) d->SetIcon(frame, *icon);
+    const gfx::Bitmap* icon = pm::FrameIcon(frame, 32);
+    bool top;
+    {
+        Guard lk(Lock());
+        Window* w = Find(frame);
+        top = w && w->parent == HWND_DESKTOP;
+    }
+    if (icon && top)
+        if (Display* d = TheDisplay()) d->SetIcon(frame, *icon);
 }
 
 BOOL TrackFrame(HWND frame, ULONG flags) {
-  auto me = CurrentThread();
-  if ((flags & TF_MOVE) != TF_MOVE || !me->button1Down) return FALSE;
-  POINTL start;
-  SWP pos;
-  {
-    Guard lk(Lock());
-    start = PointerPos();
-  }
-  if (!WinQueryWindowPos(frame, &pos)) return FALSE;
-  WinSetCapture(HWND_DESKTOP, frame);
-  auto moveTo = [&](const POINTL& p) {
-    SetWindowPosNow(frame, 0, pos.x + p.x - start.x, pos.y + p.y - start.y, 0, 0, SWP_MOVE);
-  };
-  QMSG q;
-  while (NextMessage(&q, 0, 0, 0, true, true)) {
+    auto me = CurrentThread();
+    if ((flags & TF_MOVE) != TF_MOVE || !me->button1Down) return FALSE;
+    POINTL start;
+    SWP pos;
     {
-      Guard lk(Lock());
-      if (!Find(frame)) break;
+        Guard lk(Lock());
+        start = PointerPos();
     }
-    if (q.msg == WM_MOUSEMOVE) {
-      moveTo(q.ptl);
-      continue;
+    if (!WinQueryWindowPos(frame, &pos)) return FALSE;
+    WinSetCapture(HWND_DESKTOP, frame);
+    auto moveTo = [&](const POINTL& p) {
+        SetWindowPosNow(frame, 0, pos.x + p.x - start.x, pos.y + p.y - start.y, 0, 0, SWP_MOVE);
+    };
+    QMSG q;
+    while (NextMessage(&q, 0, 0, 0, true, true)) {
+        {
+            Guard lk(Lock());
+            if (!Find(frame)) break;
+        }
+        if (q.msg == WM_MOUSEMOVE) {
+            moveTo(q.ptl);
+            continue;
+        }
+        if (q.msg == WM_BUTTON1UP) {
+            me->button1Down = false;
+            moveTo(q.ptl);
+            break;
+        }
+        if (q.msg == WM_QUIT) {
+            WinPostMsg(NULLHANDLE, WM_QUIT, q.mp1, q.mp2);
+            break;
+        }
+        if (q.msg >= WM_BUTTON1DOWN && q.msg <= WM_BUTTON2DBLCLK) continue;
+        WinDispatchMsg(0, &q);
     }
-    if (q.msg == WM_BUTTON1UP) {
-      me->button1Down = false;
-      moveTo(q.ptl);
-      break;
-    }
-    if (q.msg == WM_QUIT) {
-      WinPostMsg(NULLHANDLE, WM_QUIT, q.mp1, q.mp2);
-      break;
-    }
-    if (q.msg >= WM_BUTTON1DOWN && q.msg <= WM_BUTTON2DBLCLK) continue;
-    WinDispatchMsg(0, &q);
-  }
-  WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-  return TRUE;
+    WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    return TRUE;
 }
 
 }  // namespace
@@ -102,127 +100,123 @@ BOOL TrackFrame(HWND frame, ULONG flags) {
 FrameState* FrameStateOf(HWND hwnd) { return pm::GetControlStateAs<FrameState>(hwnd); }
 
 bool IsDialog(HWND hwnd) {
-  FrameState* st = FrameStateOf(hwnd);
-  return st && st->isDialog;
+    FrameState* st = FrameStateOf(hwnd);
+    return st && st->isDialog;
 }
 
 void FormatFrame(HWND frame) {
-  struct Place {
-    HWND h;
-    LONG x, y, cx, cy;
-  };
-  std::vector<Place> places;
-  {
-    Guard lk(Lock());
-    Window* w = Find(frame);
-    if (!w || !w->cls || w->cls->name != WC_FRAME) return;
-    auto* st = dynamic_cast<FrameState*>(w->state.get());
-    ULONG fcf = st ? st->fcf : 0;
-    LONG b = BorderOf(w, fcf);
-    HWND sys = 0, title = 0, mm = 0, client = 0;
-    ULONG mmStyle = 0;
-    for (HWND c : w->children) {
-      Window* cw = Find(c);
-      if (!cw) continue;
-      if (cw->id == FID_SYSMENU) sys = c;
-      if (cw->id == FID_TITLEBAR) title = c;
-      if (cw->id == FID_MINMAX) {
-        mm = c;
-        mmStyle = cw->style;
-      }
-      if (cw->id == FID_CLIENT) client = c;
+    struct Place {
+        HWND h;
+        LONG x, y, cx, cy;
+    };
+    std::vector<Place> places;
+    {
+        Guard lk(Lock());
+        Window* w = Find(frame);
+        if (!w || !w->cls || w->cls->name != WC_FRAME) return;
+        auto* st = dynamic_cast<FrameState*>(w->state.get());
+        ULONG fcf = st ? st->fcf : 0;
+        LONG b = BorderOf(w, fcf);
+        HWND sys = 0, title = 0, mm = 0, client = 0;
+        ULONG mmStyle = 0;
+        for (HWND c : w->children) {
+            Window* cw = Find(c);
+            if (!cw) continue;
+            if (cw->id == FID_SYSMENU) sys = c;
+            if (cw->id == FID_TITLEBAR) title = c;
+            if (cw->id == FID_MINMAX) {
+                mm = c;
+                mmStyle = cw->style;
+            }
+            if (cw->id == FID_CLIENT) client = c;
+        }
+        lk.unlock();
+        LONG row = (sys || title || mm) ? SysValue(SV_CYTITLEBAR) : 0;
+        lk.lock();
+        w = Find(frame);
+        if (!w) return;
+        LONG cx = w->cx, cy = w->cy;
+        LONG top = cy - b - row;
+        LONG left = b, right = cx - b;
+        if (sys) {
+            places.push_back({sys, b, top, row, row});
+            left += row;
+        }
+        if (mm) {
+            LONG width = row * std::max(ButtonCount(mmStyle), 1);
+            places.push_back({mm, right - width, top, width, row});
+            right -= width;
+        }
+        if (title) places.push_back({title, left, top, std::max<LONG>(right - left, 0), row});
+        if (client)
+            places.push_back({client, b, b, std::max<LONG>(cx - 2 * b, 0), std::max<LONG>(cy - 2 * b - row, 0)});
     }
-    lk.unlock();
-    LONG row = (sys || title || mm) ? SysValue(SV_CYTITLEBAR) : 0;
-    lk.lock();
-    w = Find(frame);
-    if (!w) return;
-    LONG cx = w->cx, cy = w->cy;
-    LONG top = cy - b - row;
-    LONG left = b, right = cx - b;
-    if (sys) {
-      places.push_back({sys, b, top, row, row});
-      left += row;
-    }
-    if (mm) {
-      LONG width = row * std::max(ButtonCount(mmStyle), 1);
-      places.push_back({mm, right - width, top, width, row});
-      right -= width;
-    }
-    if (title) places.push_back({title, left, top, std::max<LONG>(right - left, 0), row});
-    if (client)
-      places.push_back({client, b, b, std::max<LONG>(cx - 2 * b, 0), std::max<LONG>(cy - 2 * b - row, 0)});
-  }
-  for (const Place& p : places) SetWindowPosNow(p.h, 0, p.x, p.y, p.cx, p.cy, SWP_MOVE | SWP_SIZE);
+    for (const Place& p : places) SetWindowPosNow(p.h, 0, p.x, p.y, p.cx, p.cy, SWP_MOVE | SWP_SIZE);
 }
 
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  auto client = [hwnd] { return WinWindowFromID(hwnd, FID_CLIENT); };
-  switch (msg) {
+    auto client = [hwnd] { return WinWindowFromID(hwnd, FID_CLIENT); };
+    switch (msg) {
     case WM_CREATE:
-      CreateFrameControls(hwnd, static_cast<const FRAMECDATA*>(PVOIDFROMMP(mp1)));
-      ShowIcon(hwnd);
-      return 0;
-    case WM_SIZE:
-      FormatFrame(hwnd);
-      return 0;
+        CreateFrameControls(hwnd, static_cast<const FRAMECDATA*>(PVOIDFROMMP(mp1)));
+        ShowIcon(hwnd);
+        return 0;
+    case WM_SIZE: FormatFrame(hwnd); return 0;
     case WM_PAINT: {
-      pm::PaintScope p(hwnd);
-      if (!p.Ok()) return 0;
-      LONG b;
-      {
-        Guard lk(Lock());
-        Window* w = Find(hwnd);
-        auto* st = w ? dynamic_cast<FrameState*>(w->state.get()) : nullptr;
-        b = w ? BorderOf(w, st ? st->fcf : 0) : 0;
-      }
-      controls::PaintFrame(p.Canvas(), p.Bounds(), pm::BackgroundColor(hwnd), int(b));
-      return 0;
+        pm::PaintScope p(hwnd);
+        if (!p.Ok()) return 0;
+        LONG b;
+        {
+            Guard lk(Lock());
+            Window* w = Find(hwnd);
+            auto* st = w ? dynamic_cast<FrameState*>(w->state.get()) : nullptr;
+            b = w ? BorderOf(w, st ? st->fcf : 0) : 0;
+        }
+        controls::PaintFrame(p.Canvas(), p.Bounds(), pm::BackgroundColor(hwnd), int(b));
+        return 0;
     }
     case WM_CLOSE: {
-      if (HWND c = client()) return WinSendMsg(c, WM_CLOSE, mp1, mp2);
-      WinPostMsg(hwnd, WM_QUIT, 0, 0);
-      return 0;
+        if (HWND c = client()) return WinSendMsg(c, WM_CLOSE, mp1, mp2);
+        WinPostMsg(hwnd, WM_QUIT, 0, 0);
+        return 0;
     }
     case WM_ACTIVATE:
     case WM_MINMAXFRAME: {
-      if (HWND c = client()) WinSendMsg(c, msg, mp1, mp2);
-      return 0;
+        if (HWND c = client()) WinSendMsg(c, msg, mp1, mp2);
+        return 0;
     }
     case WM_SETWINDOWPARAMS: {
-      std::string text = pm::WindowText(hwnd);
-      if (HWND t = WinWindowFromID(hwnd, FID_TITLEBAR)) WinSetWindowText(t, text.c_str());
-      bool top;
-      {
-        Guard lk(Lock());
-        Window* w = Find(hwnd);
-        top = w && w->parent == HWND_DESKTOP;
-      }
-      if (top)
-        if (Display* d = TheDisplay()) d->SetTitle(hwnd, text);
-      return TRUE;
+        std::string text = pm::WindowText(hwnd);
+        if (HWND t = WinWindowFromID(hwnd, FID_TITLEBAR)) WinSetWindowText(t, text.c_str());
+        bool top;
+        {
+            Guard lk(Lock());
+            Window* w = Find(hwnd);
+            top = w && w->parent == HWND_DESKTOP;
+        }
+        if (top)
+            if (Display* d = TheDisplay()) d->SetTitle(hwnd, text);
+        return TRUE;
     }
     case WM_SYSCOMMAND:
-      switch (SHORT1FROMMP(mp1)) {
+        switch (SHORT1FROMMP(mp1)) {
         case SC_MINIMIZE: SetWindowPosNow(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE); return 0;
         case SC_RESTORE: SetWindowPosNow(hwnd, 0, 0, 0, 0, 0, SWP_RESTORE | SWP_SHOW); return 0;
         case SC_HIDE: SetWindowPosNow(hwnd, 0, 0, 0, 0, 0, SWP_HIDE); return 0;
         case SC_CLOSE: WinPostMsg(hwnd, WM_CLOSE, 0, 0); return 0;
         case SC_MOVE: return TrackFrame(hwnd, TF_MOVE);
-      }
-      return 0;
-    case WM_TRACKFRAME:
-      return TrackFrame(hwnd, LONGFROMMP(mp1));
-    case WM_CHAR:
-      return FALSE;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        }
+        return 0;
+    case WM_TRACKFRAME: return TrackFrame(hwnd, LONGFROMMP(mp1));
+    case WM_CHAR: return FALSE;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 void RegisterMenuClass();
 void RegisterCoreClasses() {
-  WinRegisterClass(0, WC_FRAME, FrameWndProc, CS_FRAME, 0);
-  RegisterMenuClass();
+    WinRegisterClass(0, WC_FRAME, FrameWndProc, CS_FRAME, 0);
+    RegisterMenuClass();
 }
 
 }  // namespace pm::core
@@ -230,49 +224,47 @@ void RegisterCoreClasses() {
 using namespace pm;
 using namespace pm::core;
 
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags,
-                        PCSZ pszClientClass, PCSZ pszTitle, ULONG styleClient, HMODULE hmod,
-                        ULONG idResources, HWND* phwndClient) {
-  FRAMECDATA fcd;
-  fcd.flCreateFlags = pflCreateFlags ? *pflCreateFlags : 0;
-  fcd.hmodResources = hmod;
-  fcd.idResources = USHORT(idResources);
-  if (phwndClient) *phwndClient = NULLHANDLE;
-  SetNextSurfaceKind(pm::SurfaceKind::FRAME);
-  HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, flStyle & ~WS_VISIBLE, 0, 0, 0, 0,
-                               NULLHANDLE, HWND_TOP, 0, &fcd, nullptr);
-  if (!frame) return NULLHANDLE;
-  if (pszClientClass && *pszClientClass) {
-    HWND client = WinCreateWindow(frame, pszClientClass, "", styleClient, 0, 0, 0, 0, frame,
-                                  HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
-    if (!client) {
-      // A frame without the client asked for is no window to work with: it
-      // goes, and the client's error is the caller's to read.
-      ERRORID why = WinGetLastError(0);
-      WinDestroyWindow(frame);
-      SetError(why ? why : PMERR_INVALID_PARAMETER,
-               "WinCreateStdWindow: the client window could not be created");
-      return NULLHANDLE;
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
+                        ULONG styleClient, HMODULE hmod, ULONG idResources, HWND* phwndClient) {
+    FRAMECDATA fcd;
+    fcd.flCreateFlags = pflCreateFlags ? *pflCreateFlags : 0;
+    fcd.hmodResources = hmod;
+    fcd.idResources = USHORT(idResources);
+    if (phwndClient) *phwndClient = NULLHANDLE;
+    SetNextSurfaceKind(pm::SurfaceKind::FRAME);
+    HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, flStyle & ~WS_VISIBLE, 0, 0, 0, 0, NULLHANDLE,
+                                 HWND_TOP, 0, &fcd, nullptr);
+    if (!frame) return NULLHANDLE;
+    if (pszClientClass && *pszClientClass) {
+        HWND client = WinCreateWindow(frame, pszClientClass, "", styleClient, 0, 0, 0, 0, frame, HWND_BOTTOM,
+                                      FID_CLIENT, nullptr, nullptr);
+        if (!client) {
+            // A frame without the client asked for is no window to work with: it
+            // goes, and the client's error is the caller's to read.
+            ERRORID why = WinGetLastError(0);
+            WinDestroyWindow(frame);
+            SetError(why ? why : PMERR_INVALID_PARAMETER, "WinCreateStdWindow: the client window could not be created");
+            return NULLHANDLE;
+        }
+        if (phwndClient) *phwndClient = client;
+        FormatFrame(frame);
     }
-    if (phwndClient) *phwndClient = client;
-    FormatFrame(frame);
-  }
-  if (flStyle & WS_VISIBLE) WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_SHOW);
-  return frame;
+    if (flStyle & WS_VISIBLE) WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_SHOW);
+    return frame;
 }
 
 namespace pm {
 
 const gfx::Bitmap* FrameIcon(HWND frame, int size) {
-  core::FrameState* st = core::FrameStateOf(frame);
-  if (!st || !(st->fcf & FCF_ICON)) return nullptr;
-  return IconBitmap(st->hmod, st->idResources, size);
+    core::FrameState* st = core::FrameStateOf(frame);
+    if (!st || !(st->fcf & FCF_ICON)) return nullptr;
+    return IconBitmap(st->hmod, st->idResources, size);
 }
 
 bool IsMinimized(HWND frame) {
-  core::Guard lk(core::Lock());
-  core::Window* w = core::Find(frame);
-  return w && w->minimized;
+    core::Guard lk(core::Lock());
+    core::Window* w = core::Find(frame);
+    return w && w->minimized;
 }
 
 }  // namespace pm

@@ -7,14 +7,14 @@
 namespace pm::core {
 
 struct FrameState : ControlState {
-  ULONG fcf = 0;           // FCF_ flags it was created with
-  HMODULE hmod = 0;        // module of its resources (icon)
-  USHORT idResources = 0;
-  // Dialogs.
-  bool isDialog = false;
-  bool dismissed = false;
-  ULONG result = DID_ERROR;
-  HWND lastFocus = 0;      // the item that had the focus when the dialog lost it
+    ULONG fcf = 0;     // FCF_ flags it was created with
+    HMODULE hmod = 0;  // module of its resources (icon)
+    USHORT idResources = 0;
+    // Dialogs.
+    bool isDialog = false;
+    bool dismissed = false;
+    ULONG result = DID_ERROR;
+    HWND lastFocus = 0;  // the item that had the focus when the dialog lost it
 };
 
 }  // namespace pm::core

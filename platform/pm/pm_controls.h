@@ -6,25 +6,25 @@
 
 // Control data of buttons: the initial check and highlight states.
 struct BTNCDATA {
-  USHORT cb = 6;
-  USHORT fsCheckState = 0;
-  USHORT fsHiliteState = 0;
+    USHORT cb = 6;
+    USHORT fsCheckState = 0;
+    USHORT fsHiliteState = 0;
 };
 static_assert(sizeof(BTNCDATA) == 6);
 
 // Control data of scroll bars.
 struct SBCDATA {
-  USHORT cb = sizeof(SBCDATA);
-  USHORT sHilite = 0;
-  SHORT posFirst = 0;
-  SHORT posLast = 0;
-  SHORT posThumb = 0;
-  SHORT cVisible = 0;
-  SHORT cTotal = 0;
+    USHORT cb = sizeof(SBCDATA);
+    USHORT sHilite = 0;
+    SHORT posFirst = 0;
+    SHORT posLast = 0;
+    SHORT posThumb = 0;
+    SHORT cVisible = 0;
+    SHORT cTotal = 0;
 };
 
 // Button messages and notifications.
-inline constexpr ULONG BM_CLICK = 0x0120;       // mp1 TRUE: up-click only
+inline constexpr ULONG BM_CLICK = 0x0120;  // mp1 TRUE: up-click only
 inline constexpr ULONG BM_QUERYHILITE = 0x0121;
 inline constexpr ULONG BM_SETHILITE = 0x0122;
 inline constexpr ULONG BM_QUERYCHECKINDEX = 0x0123;
@@ -39,7 +39,7 @@ inline constexpr USHORT BN_PAINT = 3;
 inline constexpr ULONG SBM_SETSCROLLBAR = 0x01A0;  // mp1 position, mp2 first | (last << 16)
 inline constexpr ULONG SBM_SETPOS = 0x01A1;        // mp1 position
 inline constexpr ULONG SBM_QUERYPOS = 0x01A2;
-inline constexpr ULONG SBM_QUERYRANGE = 0x01A3;    // result first | (last << 16)
+inline constexpr ULONG SBM_QUERYRANGE = 0x01A3;  // result first | (last << 16)
 inline constexpr ULONG SBM_SETTHUMBSIZE = 0x01A6;
 inline constexpr USHORT SB_LINEUP = 1;
 inline constexpr USHORT SB_LINEDOWN = 2;

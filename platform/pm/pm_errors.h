@@ -7,11 +7,11 @@
 // by an array of cDetailLevel 16-bit offsets at offaoffszMsg, each counted
 // from the start of the record, locating NUL-terminated message texts.
 struct ERRINFO {
-  ULONG cbFixedErrInfo = 0;  // sizeof(ERRINFO)
-  ERRORID idError = 0;
-  ULONG cDetailLevel = 0;    // number of message texts
-  ULONG offaoffszMsg = 0;    // offset of the USHORT offset array
-  ULONG offBinaryData = 0;   // offset of binary data (none: 0)
+    ULONG cbFixedErrInfo = 0;  // sizeof(ERRINFO)
+    ERRORID idError = 0;
+    ULONG cDetailLevel = 0;   // number of message texts
+    ULONG offaoffszMsg = 0;   // offset of the USHORT offset array
+    ULONG offBinaryData = 0;  // offset of binary data (none: 0)
 };
 
 // Error ids (WinGetLastError, ERRINFO idError).
@@ -20,8 +20,8 @@ inline constexpr ERRORID PMERR_INVALID_HWND = 0x1001;
 inline constexpr ERRORID PMERR_INVALID_HMQ = 0x1002;
 inline constexpr ERRORID PMERR_INVALID_HAB = 0x1003;
 inline constexpr ERRORID PMERR_INVALID_PARAMETER = 0x1004;
-inline constexpr ERRORID PMERR_NO_MSG_QUEUE = 0x1005;        // the thread has no queue
-inline constexpr ERRORID PMERR_NOT_IN_A_PM_SESSION = 0x1006; // no WinInitialize
+inline constexpr ERRORID PMERR_NO_MSG_QUEUE = 0x1005;         // the thread has no queue
+inline constexpr ERRORID PMERR_NOT_IN_A_PM_SESSION = 0x1006;  // no WinInitialize
 inline constexpr ERRORID PMERR_MSG_QUEUE_ALREADY_EXISTS = 0x1007;
 inline constexpr ERRORID PMERR_WRONG_THREAD = 0x1008;
 inline constexpr ERRORID PMERR_CLASS_NOT_FOUND = 0x1009;

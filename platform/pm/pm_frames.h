@@ -6,10 +6,10 @@
 
 // Control data of frames created with WinCreateWindow(WC_FRAME).
 struct FRAMECDATA {
-  USHORT cb = sizeof(FRAMECDATA);
-  ULONG flCreateFlags = 0;
-  HMODULE hmodResources = 0;
-  USHORT idResources = 0;
+    USHORT cb = sizeof(FRAMECDATA);
+    ULONG flCreateFlags = 0;
+    HMODULE hmodResources = 0;
+    USHORT idResources = 0;
 };
 
 // Frame control ids.

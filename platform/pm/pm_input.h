@@ -30,7 +30,7 @@ inline constexpr USHORT VK_LEFT = 0x15;
 inline constexpr USHORT VK_UP = 0x16;
 inline constexpr USHORT VK_RIGHT = 0x17;
 inline constexpr USHORT VK_DOWN = 0x18;
-inline constexpr USHORT VK_ENTER = 0x1E;    // the keypad Enter key
+inline constexpr USHORT VK_ENTER = 0x1E;  // the keypad Enter key
 inline constexpr USHORT VK_F1 = 0x20;
 inline constexpr USHORT VK_F10 = 0x29;
 // The Menu key of PC keyboards, which asks for the context menu. The

@@ -41,27 +41,25 @@ void RegisterBuiltinControlClasses();
 // sets twelve labels and colours that way). A window of the class whose
 // procedure was replaced with WinSubclassWindow gets its messages on the
 // owner thread like any other.
-BOOL RegisterControlClass(PCSZ name, PFNWP proc, ULONG style, ULONG cbWindowData,
-                          bool paramsRepaintOnly);
+BOOL RegisterControlClass(PCSZ name, PFNWP proc, ULONG style, ULONG cbWindowData, bool paramsRepaintOnly);
 
 // ---------------------------------------------------------------------------
 // Typed per-control state
 
 struct ControlState {
-  virtual ~ControlState() = default;
+    virtual ~ControlState() = default;
 
-  // The fast path for calls from other threads: a message that only reads or
-  // sets the control's own state may be served here, with the window table
-  // locked, on the CALLING thread, without waking the owner. Return true when
-  // served, with the result in *result and *repaint set when the control
-  // must be repainted (the core then schedules one repaint on the owner).
-  // Touch only fields that are std::atomic here; call no window function.
-  // Returning false (the default) sends the message normally, as does every
-  // message to a subclassed control.
-  virtual bool ServeFast(ULONG /*msg*/, MPARAM /*mp1*/, MPARAM /*mp2*/, MRESULT* /*result*/,
-                         bool* /*repaint*/) {
-    return false;
-  }
+    // The fast path for calls from other threads: a message that only reads or
+    // sets the control's own state may be served here, with the window table
+    // locked, on the CALLING thread, without waking the owner. Return true when
+    // served, with the result in *result and *repaint set when the control
+    // must be repainted (the core then schedules one repaint on the owner).
+    // Touch only fields that are std::atomic here; call no window function.
+    // Returning false (the default) sends the message normally, as does every
+    // message to a subclassed control.
+    virtual bool ServeFast(ULONG /*msg*/, MPARAM /*mp1*/, MPARAM /*mp2*/, MRESULT* /*result*/, bool* /*repaint*/) {
+        return false;
+    }
 };
 
 // Attaches a state record to the window (usually in WM_CREATE); it is
@@ -70,7 +68,7 @@ void SetControlState(HWND hwnd, std::unique_ptr<ControlState> state);
 ControlState* GetControlState(HWND hwnd);
 template <class T>
 T* GetControlStateAs(HWND hwnd) {
-  return dynamic_cast<T*>(GetControlState(hwnd));
+    return dynamic_cast<T*>(GetControlState(hwnd));
 }
 
 // ---------------------------------------------------------------------------
@@ -82,23 +80,23 @@ T* GetControlStateAs(HWND hwnd) {
 // invalidated instead, so that it is repainted in z-order on the next read
 // of the queue. The walk hands the changed pixels to the display afterwards.
 class PaintScope {
- public:
-  explicit PaintScope(HWND hwnd);
-  ~PaintScope();
-  PaintScope(const PaintScope&) = delete;
-  PaintScope& operator=(const PaintScope&) = delete;
+public:
+    explicit PaintScope(HWND hwnd);
+    ~PaintScope();
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
 
-  bool Ok() const { return canvas_ != nullptr; }
-  gfx::Canvas& Canvas() { return *canvas_; }
-  // The window's own rectangle, (0, 0, cx, cy).
-  gfx::Rect Bounds() const { return bounds_; }
-  // The part being repainted, in window coordinates.
-  gfx::Rect Dirty() const { return dirty_; }
+    bool Ok() const { return canvas_ != nullptr; }
+    gfx::Canvas& Canvas() { return *canvas_; }
+    // The window's own rectangle, (0, 0, cx, cy).
+    gfx::Rect Bounds() const { return bounds_; }
+    // The part being repainted, in window coordinates.
+    gfx::Rect Dirty() const { return dirty_; }
 
- private:
-  std::unique_ptr<gfx::Canvas> canvas_;
-  gfx::Rect bounds_;
-  gfx::Rect dirty_;
+private:
+    std::unique_ptr<gfx::Canvas> canvas_;
+    gfx::Rect bounds_;
+    gfx::Rect dirty_;
 };
 
 // Invalidates the whole window (and its children).
@@ -156,10 +154,10 @@ float DisplayScale();
 // average character width across, an eighth of its character height up.
 gfx::Font& DialogFont();
 struct DialogUnits {
-  int avgCharWidth;   // pixels
-  int charHeight;     // pixels
-  LONG ToPixelsX(LONG du) const { return (du * avgCharWidth) / 4; }
-  LONG ToPixelsY(LONG du) const { return (du * charHeight) / 8; }
+    int avgCharWidth;  // pixels
+    int charHeight;    // pixels
+    LONG ToPixelsX(LONG du) const { return (du * avgCharWidth) / 4; }
+    LONG ToPixelsY(LONG du) const { return (du * charHeight) / 8; }
 };
 DialogUnits CurrentDialogUnits();
 

@@ -28,5 +28,4 @@ inline constexpr ULONG MBID_ERROR = 0xFFFF;
 // A modal box with the text, the caption, the icon of MB_ICONHAND and the
 // buttons of the style; returns the MBID_ of the button that ended it. Works
 // before any other window exists.
-ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
-                    ULONG flStyle);
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);

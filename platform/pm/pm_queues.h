@@ -4,13 +4,13 @@
 #include "platform/pm/pm_types.h"
 
 struct QMSG {
-  HWND hwnd = 0;
-  ULONG msg = 0;
-  MPARAM mp1 = 0;
-  MPARAM mp2 = 0;
-  ULONG time = 0;  // milliseconds since start-up
-  POINTL ptl;      // pointer position (screen) when the message was queued
-  ULONG reserved = 0;
+    HWND hwnd = 0;
+    ULONG msg = 0;
+    MPARAM mp1 = 0;
+    MPARAM mp2 = 0;
+    ULONG time = 0;  // milliseconds since start-up
+    POINTL ptl;      // pointer position (screen) when the message was queued
+    ULONG reserved = 0;
 };
 
 // Connects the calling thread to the window system (the first call also

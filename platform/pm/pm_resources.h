@@ -13,16 +13,16 @@
 // rows bottom-up padded to 4 bytes, XOR rows first, then AND rows) and a
 // 24-bit colour image (blue, green, red; rows bottom-up padded to 4 bytes).
 struct ICONIMAGE {
-  SHORT cx = 0;
-  SHORT cy = 0;
-  SHORT xHotspot = 0;
-  SHORT yHotspot = 0;
-  std::span<const uint8_t> masks;
-  std::span<const uint8_t> colour;
+    SHORT cx = 0;
+    SHORT cy = 0;
+    SHORT xHotspot = 0;
+    SHORT yHotspot = 0;
+    std::span<const uint8_t> masks;
+    std::span<const uint8_t> colour;
 };
 
 struct ICONTEMPLATE {
-  std::span<const ICONIMAGE> images;
+    std::span<const ICONIMAGE> images;
 };
 
 // Resources are registered once at start-up under a module handle

@@ -33,7 +33,7 @@ constexpr MPARAM MPFROMLONG(ULONG l) { return MPARAM(l); }
 constexpr MPARAM MPFROMSHORT(USHORT s) { return MPARAM(s); }
 constexpr MPARAM MPFROM2SHORT(USHORT lo, USHORT hi) { return MPARAM(ULONG(lo) | (ULONG(hi) << 16)); }
 constexpr MPARAM MPFROMSH2CH(USHORT s, BYTE c1, BYTE c2) {
-  return MPARAM(ULONG(s) | (ULONG(c1) << 16) | (ULONG(c2) << 24));
+    return MPARAM(ULONG(s) | (ULONG(c1) << 16) | (ULONG(c2) << 24));
 }
 constexpr MPARAM MPFROMHWND(HWND h) { return MPARAM(h); }
 inline MPARAM MPFROMP(const void* p) { return reinterpret_cast<MPARAM>(p); }
@@ -54,30 +54,30 @@ constexpr USHORT SHORT2FROMMR(MRESULT mr) { return USHORT((mr >> 16) & 0xFFFF); 
 inline void* PVOIDFROMMR(MRESULT mr) { return reinterpret_cast<void*>(mr); }
 
 struct POINTL {
-  LONG x = 0;
-  LONG y = 0;
+    LONG x = 0;
+    LONG y = 0;
 };
 
 // Inclusive-exclusive: xLeft..xRight-1, yBottom..yTop-1.
 struct RECTL {
-  LONG xLeft = 0;
-  LONG yBottom = 0;
-  LONG xRight = 0;
-  LONG yTop = 0;
+    LONG xLeft = 0;
+    LONG yBottom = 0;
+    LONG xRight = 0;
+    LONG yTop = 0;
 };
 
 // A window's position (relative to its parent), size, z-order neighbour and
 // the flags of a change.
 struct SWP {
-  ULONG fl = 0;
-  LONG cy = 0;
-  LONG cx = 0;
-  LONG y = 0;
-  LONG x = 0;
-  HWND hwndInsertBehind = 0;
-  HWND hwnd = 0;
-  ULONG ulReserved1 = 0;
-  ULONG ulReserved2 = 0;
+    ULONG fl = 0;
+    LONG cy = 0;
+    LONG cx = 0;
+    LONG y = 0;
+    LONG x = 0;
+    HWND hwndInsertBehind = 0;
+    HWND hwnd = 0;
+    ULONG ulReserved1 = 0;
+    ULONG ulReserved2 = 0;
 };
 
 inline constexpr HWND HWND_DESKTOP = 1;

@@ -89,17 +89,15 @@ inline constexpr LONG QW_BOTTOM = 3;  // the lowest child
 inline constexpr LONG QW_OWNER = 4;
 inline constexpr LONG QW_PARENT = 5;
 
-BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
-                      ULONG cbWindowData);
-HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
-                     LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
-                     const void* pCtlData, const PRESPARAMS* pPresParams);
+BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
+                     HWND hwndOwner, HWND hwndInsertBehind, ULONG id, const void* pCtlData,
+                     const PRESPARAMS* pPresParams);
 // A frame with the FCF_ controls as separate child windows (FID_TITLEBAR,
 // FID_SYSMENU, FID_MINMAX) and, when pszClientClass is given, a client
 // window FID_CLIENT. *pflCreateFlags may be updated.
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags,
-                        PCSZ pszClientClass, PCSZ pszTitle, ULONG styleClient, HMODULE hmod,
-                        ULONG idResources, HWND* phwndClient);
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
+                        ULONG styleClient, HMODULE hmod, ULONG idResources, HWND* phwndClient);
 // Destroys the window and its children (children first) and the windows it
 // owns. Later calls on the handle fail without effect.
 BOOL WinDestroyWindow(HWND hwnd);

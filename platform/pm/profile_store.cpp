@@ -186,7 +186,8 @@ bool SaveAtomically(const std::string& path, std::string_view text, std::string*
         ::unlink(temporary.c_str());
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     }
-    if (fd < 0) return fail("no file can be created in the folder " + DirectoryOf(path) + " (" + std::strerror(errno) + ")");
+    if (fd < 0)
+        return fail("no file can be created in the folder " + DirectoryOf(path) + " (" + std::strerror(errno) + ")");
     if (exists) ::fchmod(fd, old.st_mode & 07777);  // keep the profile's permissions
     bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
     int error = errno;
@@ -370,12 +371,12 @@ BOOL PrfWriteProfileData(HINI profile, const char* application, const char* key,
     std::string text, why;
     ProfileText contents;
     switch (ReadWholeFile(path, text)) {
-        case ReadResult::ok: contents = ParseProfileText(text); break;
-        case ReadResult::missing: break;
-        case ReadResult::unreadable:
-            ReportSaveFailure(profile, path, std::string("it cannot be read (") + std::strerror(errno) +
-                                                 "), so it is not replaced");
-            return FALSE;
+    case ReadResult::ok: contents = ParseProfileText(text); break;
+    case ReadResult::missing: break;
+    case ReadResult::unreadable:
+        ReportSaveFailure(profile, path,
+                          std::string("it cannot be read (") + std::strerror(errno) + "), so it is not replaced");
+        return FALSE;
     }
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     SetProfileValue(contents, application, key, std::vector<uint8_t>(bytes, bytes + size));

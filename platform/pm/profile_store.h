@@ -57,10 +57,10 @@ BOOL PrfCloseProfile(HINI profile);
 // The file's text as lines grouped by application, as the store reads and
 // writes it.
 struct ProfileLine {
-    std::string text;           // the line as it stands in the file
-    bool isValue = false;       // a readable "key=bytes" line
-    std::string key;            // for a value line
-    std::vector<uint8_t> bytes; // for a value line
+    std::string text;            // the line as it stands in the file
+    bool isValue = false;        // a readable "key=bytes" line
+    std::string key;             // for a value line
+    std::vector<uint8_t> bytes;  // for a value line
 };
 struct ProfileGroup {
     std::string application;

@@ -29,36 +29,36 @@ struct sigaction previousActions[3];
 bool installed = false;
 
 extern "C" void OnSessionSignal(int) {
-  const int saved = errno;
-  endRequested.store(true);
-  if (Display* d = TheDisplay()) d->Wake();
-  errno = saved;
+    const int saved = errno;
+    endRequested.store(true);
+    if (Display* d = TheDisplay()) d->Wake();
+    errno = saved;
 }
 
 }  // namespace
 
 void CatchSessionSignals(bool on) {
-  if (on == installed) return;
-  installed = on;
-  for (size_t i = 0; i < std::size(SESSION_SIGNALS); ++i) {
-    if (!on) {
-      sigaction(SESSION_SIGNALS[i], &previousActions[i], nullptr);
-      continue;
+    if (on == installed) return;
+    installed = on;
+    for (size_t i = 0; i < std::size(SESSION_SIGNALS); ++i) {
+        if (!on) {
+            sigaction(SESSION_SIGNALS[i], &previousActions[i], nullptr);
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = OnSessionSignal;
+        sigemptyset(&action.sa_mask);
+        // A second signal of the kind ends the program at once, should the
+        // orderly end hang.
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigaction(SESSION_SIGNALS[i], &action, &previousActions[i]);
     }
-    struct sigaction action {};
-    action.sa_handler = OnSessionSignal;
-    sigemptyset(&action.sa_mask);
-    // A second signal of the kind ends the program at once, should the
-    // orderly end hang.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(SESSION_SIGNALS[i], &action, &previousActions[i]);
-  }
 }
 
 bool TakeEndRequest() { return endRequested.load(std::memory_order_relaxed) && endRequested.exchange(false); }
 
 void EndIfDisplayLost() {
-  if (displayLost.load()) DosExit(EXIT_PROCESS, EXIT_DISPLAY_LOST);
+    if (displayLost.load()) DosExit(EXIT_PROCESS, EXIT_DISPLAY_LOST);
 }
 
 }  // namespace pm::core
@@ -66,14 +66,15 @@ void EndIfDisplayLost() {
 namespace pm::input {
 
 void DisplayLost(std::string_view reason) {
-  if (core::displayLost.exchange(true)) return;
-  // The display is left as it is, never closed: its connection is gone, and
-  // closing it would only talk to nobody. The core stops using it.
-  Display* d = core::DetachDisplay();
-  std::fprintf(stderr, "%s: lost the connection to the display (%.*s); saving the settings, then ending with status %d\n",
-               program_invocation_short_name, int(reason.size()), reason.data(), EXIT_DISPLAY_LOST);
-  core::endRequested.store(true);
-  if (d) d->Wake();
+    if (core::displayLost.exchange(true)) return;
+    // The display is left as it is, never closed: its connection is gone, and
+    // closing it would only talk to nobody. The core stops using it.
+    Display* d = core::DetachDisplay();
+    std::fprintf(stderr,
+                 "%s: lost the connection to the display (%.*s); saving the settings, then ending with status %d\n",
+                 program_invocation_short_name, int(reason.size()), reason.data(), EXIT_DISPLAY_LOST);
+    core::endRequested.store(true);
+    if (d) d->Wake();
 }
 
 }  // namespace pm::input

@@ -9,10 +9,10 @@
 namespace pm::core {
 
 LONG SysValue(LONG id) {
-  Display* d = TheDisplay();
-  float s = d ? d->Scale() : 1.0f;
-  auto px = [s](int v) { return LONG(std::lround(v * s)); };
-  switch (id) {
+    Display* d = TheDisplay();
+    float s = d ? d->Scale() : 1.0f;
+    auto px = [s](int v) { return LONG(std::lround(v * s)); };
+    switch (id) {
     case SV_CXSCREEN: return d ? d->ScreenWidth() : 0;
     case SV_CYSCREEN: return d ? d->ScreenHeight() : 0;
     case SV_DBLCLKTIME: return d ? d->DoubleClickTime() : 500;
@@ -32,8 +32,8 @@ LONG SysValue(LONG id) {
     case SV_CXICON:
     case SV_CYICON: return px(32);
     case SV_SWAPBUTTON: return 0;
-  }
-  return 0;
+    }
+    return 0;
 }
 
 }  // namespace pm::core

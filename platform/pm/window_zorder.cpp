@@ -9,29 +9,29 @@
 namespace pm::core {
 
 bool ZOrderStep(HWND hwnd, HWND behind, bool top, Display* d) {
-  bool raised = false;
-  {
-    Guard lk(Lock());
-    Window* w = Find(hwnd);
-    Window* p = w ? Find(w->parent) : nullptr;
-    if (!w || !p) return false;
-    auto& v = p->children;
-    v.erase(std::remove(v.begin(), v.end(), hwnd), v.end());
-    if (behind == HWND_BOTTOM) {
-      v.insert(v.begin(), hwnd);
-    } else {
-      auto at = std::find(v.begin(), v.end(), behind);
-      if (behind == HWND_TOP || at == v.end()) {
-        v.push_back(hwnd);
-        raised = true;
-      } else {
-        v.insert(at, hwnd);
-      }
+    bool raised = false;
+    {
+        Guard lk(Lock());
+        Window* w = Find(hwnd);
+        Window* p = w ? Find(w->parent) : nullptr;
+        if (!w || !p) return false;
+        auto& v = p->children;
+        v.erase(std::remove(v.begin(), v.end(), hwnd), v.end());
+        if (behind == HWND_BOTTOM) {
+            v.insert(v.begin(), hwnd);
+        } else {
+            auto at = std::find(v.begin(), v.end(), behind);
+            if (behind == HWND_TOP || at == v.end()) {
+                v.push_back(hwnd);
+                raised = true;
+            } else {
+                v.insert(at, hwnd);
+            }
+        }
+        InvalidateLocked(w, nullptr);
     }
-    InvalidateLocked(w, nullptr);
-  }
-  if (top && raised && d) d->Raise(hwnd);
-  return true;
+    if (top && raised && d) d->Raise(hwnd);
+    return true;
 }
 
 }  // namespace pm::core

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (scenario.steps[i].atMs <= scenario.steps[i - 1].atMs) std::abort();
 
     uint64_t now = 0;
-    auto board = BuildScenarioBoard(scenario, [&now] { return now; }, error);
+    auto board = BuildScenarioBoard(
+        scenario, [&now] { return now; }, error);
     if (!board) {
         CheckError(error, file, text);
         return 0;

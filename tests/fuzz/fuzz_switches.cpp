@@ -16,8 +16,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> pieces(1);
     for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) pieces.emplace_back();
-        else pieces.back() += char(data[i]);
+        if (data[i] == 0)
+            pieces.emplace_back();
+        else
+            pieces.back() += char(data[i]);
     }
     std::vector<std::string> arguments{"torvis"};
     arguments.insert(arguments.end(), pieces.begin() + 1, pieces.end());
@@ -32,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (settings.saveOnExit != (pieces.size() == 1 ? 1 : 0)) std::abort();
     if (settings.startHidden > 1) std::abort();
     if (std::memcmp(&before, &settings, offsetof(Settings, optionFlags)) != 0) std::abort();
-    if ((settings.optionFlags & ~(OPT_TITLEBAR | OPT_VIEW_MASK)) != (before.optionFlags & ~(OPT_TITLEBAR | OPT_VIEW_MASK)))
+    if ((settings.optionFlags & ~(OPT_TITLEBAR | OPT_VIEW_MASK)) !=
+        (before.optionFlags & ~(OPT_TITLEBAR | OPT_VIEW_MASK)))
         std::abort();
     if (std::memcmp(&before.windowX, &settings.windowX, WINDOW_POS_SIZE + CHECKED_BOXES_SIZE) != 0) std::abort();
     return 0;

@@ -66,7 +66,9 @@ const AlarmHookServices FAKE_SERVICES = {
         host.exitStatus.erase(ended);
         return status;
     },
-    [](PID pid, bool kill) { host.signals.push_back({pid, kill}); },
+    [](PID pid, bool kill) {
+        host.signals.push_back({pid, kill});
+    },
     [](const std::string& path, const std::string& line, int* error) {
         host.logPath = path;
         if (host.logError) {
@@ -120,17 +122,21 @@ TEST_F(AlarmHooksTest, AnnouncesEachEntryAndClearanceOnce) {
         std::vector<std::string> states;
     };
     const Case cases[] = {
-        {"alarm held for three cycles, then gone", {{1, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 0}, {1, 0}},
+        {"alarm held for three cycles, then gone",
+         {{1, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 0}, {1, 0}},
          {"VCore alarm", "VCore clear"}},
         {"unchecked channel in alarm", {{0, 1}, {0, 1}, {0, 0}}, {}},
         {"checked while in alarm", {{0, 1}, {1, 1}, {1, 1}, {1, 0}}, {"VCore alarm", "VCore clear"}},
         {"unchecked while in alarm: cleared only when the reading recovers",
-         {{1, 1}, {0, 1}, {0, 1}, {0, 0}}, {"VCore alarm", "VCore clear"}},
-        {"unchecked and checked again while in alarm", {{1, 1}, {0, 1}, {1, 1}, {1, 0}},
+         {{1, 1}, {0, 1}, {0, 1}, {0, 0}},
+         {"VCore alarm", "VCore clear"}},
+        {"unchecked and checked again while in alarm",
+         {{1, 1}, {0, 1}, {1, 1}, {1, 0}},
          {"VCore alarm", "VCore clear"}},
         {"alarm at the very first cycle", {{1, 1}}, {"VCore alarm"}},
         {"checked but never in alarm", {{1, 0}, {1, 0}}, {}},
-        {"in and out twice", {{1, 1}, {1, 0}, {1, 1}, {1, 0}},
+        {"in and out twice",
+         {{1, 1}, {1, 0}, {1, 1}, {1, 0}},
          {"VCore alarm", "VCore clear", "VCore alarm", "VCore clear"}},
     };
     for (const Case& c : cases) {
@@ -153,7 +159,9 @@ TEST_F(AlarmHooksTest, CommandGetsItsValuesInTheEnvironmentOnly) {
     readings.fans[2] = FAN_NOT_AVAILABLE;
     Cycle({{3003, true, true, "n/a"}});
     readings.temps[0] = 75;
-    Cycle({{TEMP1, true, true, "75 \xF8" "C"}});
+    Cycle({{TEMP1, true, true,
+            "75 \xF8"
+            "C"}});
     ASSERT_EQ(host.started.size(), 3u);
     for (const auto& s : host.started) {
         EXPECT_EQ(s.command, "notify \"$TORVIS_SLOT\"");  // as configured, nothing spliced in
@@ -162,17 +170,22 @@ TEST_F(AlarmHooksTest, CommandGetsItsValuesInTheEnvironmentOnly) {
                                 [](const std::string& e) { return e.rfind("TORVIS_SLOT=", 0) == 0; }),
                   1);
     }
-    EXPECT_EQ(host.Values(0), (std::vector<std::string>{"TORVIS_SLOT=VCore", "TORVIS_TEXT=+2.50 V",
-                                                        "TORVIS_VALUE=2.5", "TORVIS_STATE=alarm"}));
-    EXPECT_EQ(host.Values(1), (std::vector<std::string>{"TORVIS_SLOT=Fan3", "TORVIS_TEXT=n/a", "TORVIS_VALUE=",
+    EXPECT_EQ(host.Values(0), (std::vector<std::string>{"TORVIS_SLOT=VCore", "TORVIS_TEXT=+2.50 V", "TORVIS_VALUE=2.5",
                                                         "TORVIS_STATE=alarm"}));
+    EXPECT_EQ(host.Values(1),
+              (std::vector<std::string>{"TORVIS_SLOT=Fan3", "TORVIS_TEXT=n/a", "TORVIS_VALUE=", "TORVIS_STATE=alarm"}));
     EXPECT_EQ(host.Values(2), (std::vector<std::string>{"TORVIS_SLOT=Temp1", "TORVIS_TEXT=75 \u00B0C",
                                                         "TORVIS_VALUE=75", "TORVIS_STATE=alarm"}));
 }
 
 TEST_F(AlarmHooksTest, LogLinesCarryTimeSlotStateAndText) {
-    Cycle({{TEMP1, true, true, "167 \xF8" "F"}, {VCORE, true, true, "-0.00 V"}});
-    Cycle({{TEMP1, true, false, "140 \xF8" "F"}});
+    Cycle({{TEMP1, true, true,
+            "167 \xF8"
+            "F"},
+           {VCORE, true, true, "-0.00 V"}});
+    Cycle({{TEMP1, true, false,
+            "140 \xF8"
+            "F"}});
     EXPECT_EQ(host.logPath, "/var/log/alarms");
     EXPECT_EQ(host.logLines, (std::vector<std::string>{"2024-05-01T14:03:07+02:00 VCore alarm -0.00 V",
                                                        "2024-05-01T14:03:07+02:00 Temp1 alarm 167 \u00B0F",
@@ -180,7 +193,7 @@ TEST_F(AlarmHooksTest, LogLinesCarryTimeSlotStateAndText) {
 }
 
 TEST_F(AlarmHooksTest, OneCommandAtATimePerChannel) {
-    VCore(true, true);  // pid 100, alarm, keeps running
+    VCore(true, true);   // pid 100, alarm, keeps running
     VCore(true, false);  // the clearance waits
     VCore(true, true);   // back in alarm, as the running command says: nothing waits
     VCore(true, true);
@@ -189,8 +202,8 @@ TEST_F(AlarmHooksTest, OneCommandAtATimePerChannel) {
     VCore(true, true);
     EXPECT_EQ(host.Summary(), (std::vector<std::string>{"VCore alarm"}));
 
-    VCore(true, false);  // pid 101, clear, keeps running
-    VCore(true, true);   // waits
+    VCore(true, false);                  // pid 101, clear, keeps running
+    VCore(true, true);                   // waits
     Cycle({{FAN1, true, true, "n/a"}});  // another channel is not held up
     EXPECT_EQ(host.Summary(), (std::vector<std::string>{"VCore alarm", "VCore clear", "Fan1 alarm"}));
     host.exitStatus[101] = 0;
@@ -238,9 +251,9 @@ TEST_F(AlarmHooksTest, FailuresAreReportedOnceEach) {
     host.logError = EACCES;
     VCore(true, false);
     VCore(true, true);
-    EXPECT_EQ(host.reports, (std::vector<std::string>{
-                                "TORVIS_ALARM_COMMAND: cannot be started: No such file or directory",
-                                "TORVIS_ALARM_LOG: cannot write /var/log/alarms: Permission denied"}));
+    EXPECT_EQ(host.reports,
+              (std::vector<std::string>{"TORVIS_ALARM_COMMAND: cannot be started: No such file or directory",
+                                        "TORVIS_ALARM_LOG: cannot write /var/log/alarms: Permission denied"}));
     EXPECT_EQ(host.logLines.size(), 2u);  // the two written before the log failed
 
     // A command the shell cannot find or run counts as one that cannot start.
@@ -275,7 +288,7 @@ TEST_F(AlarmHooksTest, EachPartWorksAlone) {
 
 TEST_F(AlarmHooksTest, ChannelLabelsFollowTheCheckBoxes) {
     const std::pair<USHORT, const char*> cases[] = {
-        {3001, "Fan1"}, {3003, "Fan3"}, {3004, "VCore"}, {3005, "3_3V"}, {3009, "M12V"},
+        {3001, "Fan1"},  {3003, "Fan3"},  {3004, "VCore"}, {3005, "3_3V"},  {3009, "M12V"},
         {3010, "Temp1"}, {3012, "Temp3"}, {3000, nullptr}, {3013, nullptr},
     };
     for (auto [id, label] : cases) {

@@ -60,8 +60,10 @@ TEST_F(DemoBoard, NothingIsRedButTheStoppedFan) {
         BeginBaseline();
         for (int cycle = 0; cycle < 300; ++cycle, ms += 400) {
             const ChannelAlarms a = Cycle();
-            for (int i = 0; i < 6; ++i) ASSERT_FALSE(a.volts[i]) << "voltage " << i + 1 << " run " << run << " cycle " << cycle;
-            for (int i = 0; i < 3; ++i) ASSERT_FALSE(a.fans[i]) << "fan " << i + 1 << " run " << run << " cycle " << cycle;
+            for (int i = 0; i < 6; ++i)
+                ASSERT_FALSE(a.volts[i]) << "voltage " << i + 1 << " run " << run << " cycle " << cycle;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_FALSE(a.fans[i]) << "fan " << i + 1 << " run " << run << " cycle " << cycle;
             for (int i = 0; i < 3; ++i) ASSERT_FALSE(a.temps[i]) << "temperature " << i + 1;
         }
         ASSERT_FALSE(alarmBaseline.learning) << "the demo's fans settle";

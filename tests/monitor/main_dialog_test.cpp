@@ -89,7 +89,7 @@ TEST_F(MainDialog, AStoredPositionOffTheScreenIsMovedJustFarEnoughOntoIt) {
             {100, -3000, 100, bar - cy},                                 // below: only the bar comes up
             {100, int16_t(bar - cy), 100, bar - cy},                     // just the bar on the screen: fits
             {100, int16_t(bar - cy - 1), 100, bar - cy},
-            {100, 5000, 100, h - cy},                                    // above
+            {100, 5000, 100, h - cy},  // above
             {-32768, 32767, 0, h - cy},
         };
         for (const auto& c : cases) {
@@ -208,8 +208,8 @@ TEST_F(MainDialog, AlwaysOnTopOnlyFlipsTheOptionAndTheNextTickRaisesTheFrame) {
     Load();
     ULONG flags = TEST_FRAME_FLAGS;
     HWND otherClient = NULLHANDLE;
-    const HWND other = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TORVIS_TEST", "Other", WS_VISIBLE, 0, 0,
-                                          &otherClient);
+    const HWND other =
+        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TORVIS_TEST", "Other", WS_VISIBLE, 0, 0, &otherClient);
     WinSetWindowPos(other, HWND_TOP, 0, 0, 50, 50, SWP_SIZE | SWP_SHOW | SWP_ZORDER);
     ASSERT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), other);
 
@@ -475,9 +475,9 @@ struct StoredViewCase {
 TEST_F(MainDialog, StoredViewIsShownAtStartInOrderOfPrecedence) {
     const StoredViewCase cases[] = {
         {0x0000, 0, false},
-        {0x0090, GRP_FANS, true},          // Voltages and Fans & Temp: Fans & Temp
-        {0x0030, GRP_VOLTAGES, false},     // Voltages and Fans: Voltages
-        {0x0060, GRP_FANS, false},         // Fans and Temperatures: Fans
+        {0x0090, GRP_FANS, true},       // Voltages and Fans & Temp: Fans & Temp
+        {0x0030, GRP_VOLTAGES, false},  // Voltages and Fans: Voltages
+        {0x0060, GRP_FANS, false},      // Fans and Temperatures: Fans
         {0x0040, GRP_TEMPERATURES, false},
     };
     for (const StoredViewCase& c : cases) {
@@ -611,8 +611,7 @@ TEST_F(MainDialog, RightClickShowsTheMenuWithTheOptionsCheckedAsTheyAre) {
         }
         EXPECT_TRUE(WinIsWindowVisible(popupMenuWindow));
         EXPECT_EQ(MenuItemChecked(popupMenuWindow, CMD_TITLEBAR), (options & OPT_TITLEBAR) != 0) << options;
-        EXPECT_EQ(MenuItemChecked(popupMenuWindow, CMD_ALWAYS_ON_TOP), (options & OPT_ALWAYS_ON_TOP) != 0)
-            << options;
+        EXPECT_EQ(MenuItemChecked(popupMenuWindow, CMD_ALWAYS_ON_TOP), (options & OPT_ALWAYS_ON_TOP) != 0) << options;
         WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
     }
 }
@@ -628,9 +627,8 @@ TEST_F(MainDialog, TheMenuKeyAndShiftF10OpenTheMenuInTheWindow) {
         USHORT vk, kc;
         bool opens;
     } cases[] = {
-        {VK_CONTEXTMENU, 0, true},       {VK_F10, KC_SHIFT, true},
-        {VK_F10, 0, false},              {VK_F10, KC_SHIFT | KC_CTRL, false},
-        {VK_CONTEXTMENU, KC_ALT, false}, {VK_F1, KC_SHIFT, false},
+        {VK_CONTEXTMENU, 0, true},           {VK_F10, KC_SHIFT, true},        {VK_F10, 0, false},
+        {VK_F10, KC_SHIFT | KC_CTRL, false}, {VK_CONTEXTMENU, KC_ALT, false}, {VK_F1, KC_SHIFT, false},
     };
     for (const Case& c : cases) {
         popupMenuWindow = NULLHANDLE;

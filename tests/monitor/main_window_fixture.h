@@ -26,8 +26,8 @@
 namespace testing_main_window {
 
 inline constexpr ULONG WM_RUN_STEP = WM_USER + 1;  // mp1: index into steps
-inline constexpr ULONG TEST_FRAME_FLAGS = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_DLGBORDER |
-                                          FCF_TASKLIST | FCF_ICON | FCF_HIDEBUTTON;
+inline constexpr ULONG TEST_FRAME_FLAGS =
+    FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_DLGBORDER | FCF_TASKLIST | FCF_ICON | FCF_HIDEBUTTON;
 
 // Steps posted to the client run when a modal loop dispatches them.
 inline std::vector<std::function<void()>>& Steps() {
@@ -41,16 +41,10 @@ inline int& ClientCloses() {
 
 inline MRESULT EXPENTRY TestClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_RUN_STEP:
-            Steps().at(mp1)();
-            return 0;
-        case WM_CLOSE:
-            ++ClientCloses();
-            return 0;
-        case WM_ERASEBACKGROUND:
-            return 1;
-        default:
-            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_RUN_STEP: Steps().at(mp1)(); return 0;
+    case WM_CLOSE: ++ClientCloses(); return 0;
+    case WM_ERASEBACKGROUND: return 1;
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 
@@ -117,8 +111,8 @@ protected:
         FrameLog().clear();
         DrainSemaphores();
         ULONG flags = TEST_FRAME_FLAGS;
-        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TORVIS_TEST", "Calvane", WS_VISIBLE, 0,
-                                   ICON_MAIN, &client);
+        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TORVIS_TEST", "Calvane", WS_VISIBLE, 0, ICON_MAIN,
+                                   &client);
         FrameBaseProc() = WinSubclassWindow(frame, RecordingFrameProc);
         WinSetWindowPos(frame, HWND_TOP, settings.windowX, settings.windowY, 0, 0, SWP_SIZE | SWP_MOVE | SWP_SHOW);
     }

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "monitor/alarm_hooks.h"
 #include "resources/resource_ids.h"
@@ -50,8 +50,7 @@ protected:
     ColourRgb Colour(USHORT id) const {
         BYTE bgr[3] = {1, 1, 1};
         ULONG found = 0;
-        WinQueryPresParam(WinWindowFromID(dialog, id), PP_FOREGROUNDCOLOR, 0, &found, sizeof bgr, bgr,
-                          QPF_NOINHERIT);
+        WinQueryPresParam(WinWindowFromID(dialog, id), PP_FOREGROUNDCOLOR, 0, &found, sizeof bgr, bgr, QPF_NOINHERIT);
         return {bgr[2], bgr[1], bgr[0]};
     }
 };
@@ -87,8 +86,12 @@ TEST_F(MonitorCycle, LabelsShowTheReadingsInBlack) {
     EXPECT_EQ(Label(CHK_FAN1), "4500 rpm");
     EXPECT_EQ(Label(CHK_FAN2), "5000 rpm");
     EXPECT_EQ(Label(CHK_FAN3), "n/a");
-    EXPECT_EQ(Label(CHK_TEMP1), "33 \xF8" "C");
-    EXPECT_EQ(Label(CHK_TEMP2), "41 \xF8" "C");
+    EXPECT_EQ(Label(CHK_TEMP1),
+              "33 \xF8"
+              "C");
+    EXPECT_EQ(Label(CHK_TEMP2),
+              "41 \xF8"
+              "C");
     EXPECT_EQ(Label(CHK_VCORE), "+2.80 V");
     EXPECT_EQ(Label(CHK_M12V), "-12.00 V");
     for (USHORT id = CHK_FAN1; id <= CHK_TEMP3; ++id) EXPECT_EQ(Colour(id), ALARM_COLOUR_OFF) << id;
@@ -100,9 +103,13 @@ TEST_F(MonitorCycle, TheUnitAndLimitsOfTheSettingsApplyFromTheNextCycle) {
     settings.optionFlags &= uint16_t(~OPT_CELSIUS);
     settings.temperatureLimit = 40;
     RunCycleServed();
-    EXPECT_EQ(Label(CHK_TEMP1), "91 \xF8" "F");
+    EXPECT_EQ(Label(CHK_TEMP1),
+              "91 \xF8"
+              "F");
     EXPECT_EQ(Colour(CHK_TEMP1), ALARM_COLOUR_OFF);
-    EXPECT_EQ(Label(CHK_TEMP2), "105 \xF8" "F");
+    EXPECT_EQ(Label(CHK_TEMP2),
+              "105 \xF8"
+              "F");
     EXPECT_EQ(Colour(CHK_TEMP2), ALARM_COLOUR_ON);
 }
 
@@ -137,7 +144,8 @@ TEST_F(MonitorCycle, AlarmHooksHearOfEntryAndClearanceOnce) {
     const std::string log = stem + ".log", record = stem + ".record";
     std::remove(log.c_str());
     std::remove(record.c_str());
-    ConfigureAlarmHooks(alarmHooks, "printf '%s %s %s\\n' \"$TORVIS_SLOT\" \"$TORVIS_STATE\" \"$TORVIS_VALUE\" >> \"$RECORD\"",
+    ConfigureAlarmHooks(alarmHooks,
+                        "printf '%s %s %s\\n' \"$TORVIS_SLOT\" \"$TORVIS_STATE\" \"$TORVIS_VALUE\" >> \"$RECORD\"",
                         log.c_str(), {"RECORD=" + record});
     settings.temperatureLimit = 40;  // only Temp2 (41) is above it
     Load();
@@ -172,7 +180,9 @@ TEST_F(MonitorCycle, WhileMinimisedSoundsGoOnAndLabelsKeepTheirLastValues) {
     Load();
     SetCheck(dialog, CHK_TEMP2, 1);
     RunCycleServed();
-    ASSERT_EQ(Label(CHK_TEMP2), "41 \xF8" "C");
+    ASSERT_EQ(Label(CHK_TEMP2),
+              "41 \xF8"
+              "C");
     frameMinimized.store(1);
     settings.optionFlags &= uint16_t(~OPT_CELSIUS);
     settings.temperatureLimit = 35;  // Temp2 still in alarm: must sound
@@ -181,12 +191,18 @@ TEST_F(MonitorCycle, WhileMinimisedSoundsGoOnAndLabelsKeepTheirLastValues) {
         RunCycleServed();
         EXPECT_TRUE(beeper.Requested());
     }
-    EXPECT_EQ(Label(CHK_TEMP2), "41 \xF8" "C");  // not refreshed while minimised
-    EXPECT_EQ(Label(CHK_TEMP1), "33 \xF8" "C");
+    EXPECT_EQ(Label(CHK_TEMP2),
+              "41 \xF8"
+              "C");  // not refreshed while minimised
+    EXPECT_EQ(Label(CHK_TEMP1),
+              "33 \xF8"
+              "C");
     EXPECT_EQ(Colour(CHK_TEMP1), ALARM_COLOUR_OFF);
     frameMinimized.store(0);
     RunCycleServed();
-    EXPECT_EQ(Label(CHK_TEMP2), "105 \xF8" "F");
+    EXPECT_EQ(Label(CHK_TEMP2),
+              "105 \xF8"
+              "F");
     EXPECT_EQ(Colour(CHK_TEMP1), ALARM_COLOUR_OFF);  // 33 is below 35
     EXPECT_EQ(Colour(CHK_TEMP2), ALARM_COLOUR_ON);
 }
@@ -297,8 +313,7 @@ TEST_F(MonitorCycle, AQueueThatCannotBeMadeIsShownOnceInTheErrorBox) {
         char text[256] = {};
         WinQueryWindowText(box, sizeof text, text);
         boxTexts.emplace_back(text);
-        for (HWND child = WinQueryWindow(box, QW_TOP); child != NULLHANDLE;
-             child = WinQueryWindow(child, QW_NEXT)) {
+        for (HWND child = WinQueryWindow(box, QW_TOP); child != NULLHANDLE; child = WinQueryWindow(child, QW_NEXT)) {
             WinQueryWindowText(child, sizeof text, text);
             boxTexts.emplace_back(text);
         }

@@ -3,12 +3,12 @@
 // goes to a log file, one "FREQUENCY DURATION" line per tone.
 #include "tests/monitor/main_window_fixture.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "resources/resource_ids.h"
@@ -68,10 +68,14 @@ protected:
 };
 
 TEST_F(MonitorThreads, TheFirstCycleRunsAtStartAndAnAlarmOfACheckedChannelSoundsTwoTones) {
-    settings.temperatureLimit = 40;  // Temp2 reads 41
+    settings.temperatureLimit = 40;         // Temp2 reads 41
     settings.checkedBoxes[10].checked = 1;  // Temp2
     Load();
-    ASSERT_TRUE(ServeUntil([&] { return Label(CHK_TEMP2) == "41 \xF8" "C"; }));
+    ASSERT_TRUE(ServeUntil([&] {
+        return Label(CHK_TEMP2) ==
+               "41 \xF8"
+               "C";
+    }));
     ASSERT_TRUE(ServeUntil([] { return BeepLines().size() >= 2; }));
     const std::vector<std::string> lines = BeepLines();
     EXPECT_EQ(lines[0], "1000 100");

@@ -58,8 +58,10 @@ void Ratio(double d, u128* num, u128* den) {
     *num = u128(std::ldexp(f, 53));
     e -= 53;
     *den = 1;
-    if (e >= 0) *num <<= e;
-    else *den <<= -e;
+    if (e >= 0)
+        *num <<= e;
+    else
+        *den <<= -e;
 }
 
 // The text of the voltage v: v x 100 truncated, rounded to a whole number of
@@ -171,7 +173,8 @@ TEST_F(ReadingArithmetic, EveryViaInputTemperatureAndText) {
                 for (int input = 0; input < 5; ++input) {
                     const Binary exact = ExactViaVolts(input, uint8_t(raw));
                     EXPECT_EQ(r.volts[input], exact.Value()) << "input " << input << " raw " << raw;
-                    EXPECT_EQ(FormatVoltage(r.volts[input]), ExactVoltageText(exact)) << "input " << input << " raw " << raw;
+                    EXPECT_EQ(FormatVoltage(r.volts[input]), ExactVoltageText(exact))
+                        << "input " << input << " raw " << raw;
                 }
             }
             if (raw == 0 || raw == 1023) continue;  // -70.9 and 146.2 as they stand

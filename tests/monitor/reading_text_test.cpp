@@ -41,7 +41,8 @@ protected:
         Scenario scenario;
         std::string error;
         ASSERT_TRUE(ParseScenario("board winbond\n", "reading_text.scenario", scenario, error)) << error;
-        auto board = BuildScenarioBoard(scenario, [] { return uint64_t(0); }, error);
+        auto board = BuildScenarioBoard(
+            scenario, [] { return uint64_t(0); }, error);
         ASSERT_TRUE(board) << error;
         InstallBoard(board);
         ASSERT_EQ(SelectChip(), CHIP_WINBOND);
@@ -60,14 +61,28 @@ struct VoltageCase {
 
 TEST_F(ReadingText, VoltageTexts) {
     const VoltageCase cases[] = {
-        {1024.0, "n/a"},      {3.3, "+3.30 V"},      {-12.1, "-12.10 V"}, {0.0, "0.00 V"},
-        {1.648, "+1.65 V"},   {-5.02, "-5.02 V"},    {0.125, "+0.12 V"},  {0.375, "+0.38 V"},
-        {-0.004, "-0.00 V"},  {-0.125, "-0.12 V"},   {0.004, "+0.00 V"},  {0.006, "+0.01 V"},
-        {12.0, "+12.00 V"},   {1023.999, "+1024.00 V"}, {-1024.0, "-1024.00 V"}, {0.5, "+0.50 V"},
-        {2.675, "+2.67 V"},   // 2.675 is stored as 2.67499999..., so it rounds down
+        {1024.0, "n/a"},
+        {3.3, "+3.30 V"},
+        {-12.1, "-12.10 V"},
+        {0.0, "0.00 V"},
+        {1.648, "+1.65 V"},
+        {-5.02, "-5.02 V"},
+        {0.125, "+0.12 V"},
+        {0.375, "+0.38 V"},
+        {-0.004, "-0.00 V"},
+        {-0.125, "-0.12 V"},
+        {0.004, "+0.00 V"},
+        {0.006, "+0.01 V"},
+        {12.0, "+12.00 V"},
+        {1023.999, "+1024.00 V"},
+        {-1024.0, "-1024.00 V"},
+        {0.5, "+0.50 V"},
+        {2.675, "+2.67 V"},  // 2.675 is stored as 2.67499999..., so it rounds down
         // 0.005 is stored as 0.00500000000000000010...: v x 100 truncates to
         // exactly 0.5, a half that goes to the even 0.
-        {0.005, "+0.00 V"},   {-0.005, "-0.00 V"},  {0.015, "+0.01 V"},
+        {0.005, "+0.00 V"},
+        {-0.005, "-0.00 V"},
+        {0.015, "+0.01 V"},
         {1e20, "+100000000000000000000.00 V"},
     };
     for (const VoltageCase& c : cases) EXPECT_EQ(FormatVoltage(c.volts), c.text) << c.volts;
@@ -95,8 +110,8 @@ TEST_F(ReadingText, FanTextsDivideTheSpeed) {
         uint16_t speed, divisor;
         const char* text;
     } cases[] = {
-        {4500, 2, "2250 rpm"}, {4501, 2, "2250 rpm"}, {4500, 1, "4500 rpm"}, {0, 1, "0 rpm"},
-        {65534, 1, "65534 rpm"}, {1, 3, "0 rpm"},     {65535, 2, "n/a"},     {65535, 1, "n/a"},
+        {4500, 2, "2250 rpm"},   {4501, 2, "2250 rpm"}, {4500, 1, "4500 rpm"}, {0, 1, "0 rpm"},
+        {65534, 1, "65534 rpm"}, {1, 3, "0 rpm"},       {65535, 2, "n/a"},     {65535, 1, "n/a"},
     };
     for (const auto& c : cases) {
         settings.fanDivisor = c.divisor;
@@ -170,7 +185,7 @@ TEST_F(ReadingText, FanAlarmWithUnavailableFans) {
     EXPECT_FALSE(FanAlarm(3, FAN_NOT_AVAILABLE));  // not available in both
     EXPECT_TRUE(FanAlarm(3, 3000));                // 95 % against the sentinel
     alarmBaseline.reference.fans[0] = 3000;
-    EXPECT_TRUE(FanAlarm(1, FAN_NOT_AVAILABLE));   // stalled after the baseline
+    EXPECT_TRUE(FanAlarm(1, FAN_NOT_AVAILABLE));  // stalled after the baseline
 }
 
 TEST_F(ReadingText, FanAlarmAgainstAZeroReferenceCanClear) {
@@ -183,8 +198,8 @@ TEST_F(ReadingText, FanAlarmAgainstAZeroReferenceCanClear) {
 TEST_F(ReadingText, VoltageAlarmBoundaries) {
     settings.voltageLimit = 5;
     alarmBaseline.reference.volts[1] = 3.30;  // 3_3V
-    EXPECT_FALSE(VoltageAlarm(2, 3.31));  // 3.03 per mille
-    EXPECT_TRUE(VoltageAlarm(2, 3.32));   // 6.06 per mille
+    EXPECT_FALSE(VoltageAlarm(2, 3.31));      // 3.03 per mille
+    EXPECT_TRUE(VoltageAlarm(2, 3.32));       // 6.06 per mille
     EXPECT_TRUE(VoltageAlarm(2, 3.28));
     EXPECT_FALSE(VoltageAlarm(2, 3.30));
 
@@ -327,7 +342,7 @@ TEST_F(ReadingText, CyclesWithoutFansCountAsSettled) {
     EXPECT_FALSE(alarmBaseline.learning);
     EXPECT_EQ(alarmBaseline.reference.volts[2], 5.0);
     for (uint16_t seen : alarmBaseline.lastFan) EXPECT_EQ(seen, 1);  // the settle test never ran
-    EXPECT_TRUE(Cycle(s));  // 3.3 V against the frozen 5.0 V
+    EXPECT_TRUE(Cycle(s));                                           // 3.3 V against the frozen 5.0 V
 }
 
 TEST_F(ReadingText, CyclesWithoutFansCountOnlyWhileNoFanIsAvailable) {
@@ -350,15 +365,15 @@ TEST_F(ReadingText, SettleTestLimits) {
         std::vector<uint16_t> speeds;
         uint16_t stableCount;
     } cases[] = {
-        {{1000, 1000, 1400}, 2},          // exactly 40 % is settled
-        {{1000, 1000, 1409}, 2},          // 40.9 % truncates to 40: settled
-        {{1000, 1000, 1410}, 0},          // 41 % is not
-        {{1000, 1000, 600}, 2},           // 40 % down
+        {{1000, 1000, 1400}, 2},  // exactly 40 % is settled
+        {{1000, 1000, 1409}, 2},  // 40.9 % truncates to 40: settled
+        {{1000, 1000, 1410}, 0},  // 41 % is not
+        {{1000, 1000, 600}, 2},   // 40 % down
         {{1000, 1000, 590}, 0},
-        {{17999, 17999}, 1},              // just below the fast-fan limit
-        {{18000, 18000}, 0},              // at the limit every reading is unsettled
-        {{1, 1, 1}, 3},                   // the first 1 compares with the start value 1
-        {{0, 0}, 1},                      // 0 vs 1 resets; 0 vs 0 is no change
+        {{17999, 17999}, 1},  // just below the fast-fan limit
+        {{18000, 18000}, 0},  // at the limit every reading is unsettled
+        {{1, 1, 1}, 3},       // the first 1 compares with the start value 1
+        {{0, 0}, 1},          // 0 vs 1 resets; 0 vs 0 is no change
     };
     for (const auto& c : cases) {
         StartLearning(Snapshot(0, 0, 0));
@@ -405,7 +420,8 @@ TEST_P(Baseline, BeginsLearningFromAFreshSnapshot) {
     Scenario scenario;
     std::string error;
     ASSERT_TRUE(ParseScenario(GetParam(), "baseline.scenario", scenario, error)) << error;
-    auto board = BuildScenarioBoard(scenario, [] { return uint64_t(0); }, error);
+    auto board = BuildScenarioBoard(
+        scenario, [] { return uint64_t(0); }, error);
     ASSERT_TRUE(board) << error;
     InstallBoard(board);
     ASSERT_NE(SelectChip(), CHIP_NONE);
@@ -439,7 +455,8 @@ TEST_P(Baseline, BeginningAgainRestartsTheSettleTest) {
     Scenario scenario;
     std::string error;
     ASSERT_TRUE(ParseScenario(GetParam(), "baseline.scenario", scenario, error)) << error;
-    auto board = BuildScenarioBoard(scenario, [] { return uint64_t(0); }, error);
+    auto board = BuildScenarioBoard(
+        scenario, [] { return uint64_t(0); }, error);
     ASSERT_TRUE(board) << error;
     InstallBoard(board);
     ASSERT_NE(SelectChip(), CHIP_NONE);

@@ -51,8 +51,7 @@ TEST(StartMonitoring, EachThreadThatCannotStartIsSaidAndTheResultIsFalse) {
         std::vector<std::string> notSaid;
     };
     const std::string beeper = "Cannot start the beeper thread (error 164): alarms will not sound\n";
-    const std::string monitor =
-        "Cannot start the monitor thread (error 164): the readings will not be refreshed\n";
+    const std::string monitor = "Cannot start the monitor thread (error 164): the readings will not be refreshed\n";
     const Case cases[] = {
         {"both start", {}, true, {}, {beeper, monitor}},
         {"no beeper", {BeepLoop}, false, {beeper}, {monitor}},

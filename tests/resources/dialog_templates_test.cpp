@@ -41,9 +41,13 @@ constexpr std::string_view WARP = "9.WarpSans";
 constexpr ULONG KEPT_STYLES = WS_VISIBLE | WS_DISABLED | WS_GROUP | WS_TABSTOP | 0xFFFF;
 
 // Presentation parameters a template could give besides the font; none does.
-constexpr ULONG OTHER_PRES_PARAMS[] = {PP_FOREGROUNDCOLOR,       PP_BACKGROUNDCOLOR,
-                                      PP_HILITEFOREGROUNDCOLOR, PP_HILITEBACKGROUNDCOLOR,
-                                      PP_DISABLEDFOREGROUNDCOLOR, PP_BORDERCOLOR, PP_USER};
+constexpr ULONG OTHER_PRES_PARAMS[] = {PP_FOREGROUNDCOLOR,
+                                       PP_BACKGROUNDCOLOR,
+                                       PP_HILITEFOREGROUNDCOLOR,
+                                       PP_HILITEBACKGROUNDCOLOR,
+                                       PP_DISABLEDFOREGROUNDCOLOR,
+                                       PP_BORDERCOLOR,
+                                       PP_USER};
 
 std::string PresParamText(HWND hwnd, ULONG id) {
     char buf[128] = {};
@@ -138,13 +142,10 @@ protected:
             if (std::find(created.begin(), created.end(), c) != created.end()) siblings.push_back(c);
         EXPECT_EQ(siblings, created);
         const size_t frameControls = f.titleBarAndSystemMenu ? 2 : 0;
-        EXPECT_EQ(pm::ChildWindows(dlg_).size(), expected.size() + frameControls)
-            << "no control beyond those listed";
+        EXPECT_EQ(pm::ChildWindows(dlg_).size(), expected.size() + frameControls) << "no control beyond those listed";
     }
 
-    ULONG CheckOf(USHORT id) {
-        return ULONG(WinSendDlgItemMsg(dlg_, id, BM_QUERYCHECK, 0, 0));
-    }
+    ULONG CheckOf(USHORT id) { return ULONG(WinSendDlgItemMsg(dlg_, id, BM_QUERYCHECK, 0, 0)); }
 
     static test_support::HeadlessConnection connection_;
     HWND dlg_ = 0;
@@ -225,8 +226,7 @@ TEST_F(DialogOnScreen, SetupDialogShowsItsControls) {
 TEST_F(DialogOnScreen, SetupDialogStartsWithCelsiusAndRefreshIntervalChecked) {
     ASSERT_NE(Load(DLG_SETUP), 0u);
     for (const Expected& e : SETUP_CONTROLS) {
-        if (std::string_view(e.className) != WC_BUTTON || (e.style & BS_PRIMARYSTYLES) != BS_AUTORADIOBUTTON)
-            continue;
+        if (std::string_view(e.className) != WC_BUTTON || (e.style & BS_PRIMARYSTYLES) != BS_AUTORADIOBUTTON) continue;
         const bool checked = e.id == SETUP_CELSIUS || e.id == SETUP_SEL_INTERVAL;
         EXPECT_EQ(CheckOf(e.id), checked ? 1u : 0u) << e.id;
     }

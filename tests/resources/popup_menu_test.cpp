@@ -55,10 +55,12 @@ TEST(PopupMenuTemplate, ViewsSubmenu) {
 
 TEST(PopupMenuTemplate, CommandNamesMatchTheirNumbers) {
     const std::vector<std::pair<USHORT, USHORT>> named = {
-        {CMD_SETUP, 3015},         {CMD_VIEWS, 3200},         {CMD_ALWAYS_ON_TOP, 3080},
-        {CMD_TITLEBAR, 3020},      {CMD_HIDDEN, 3100},        {CMD_ABOUT, 3060},
-        {CMD_EXIT, 3050},          {CMD_VIEW_ALL, 3210},      {CMD_VIEW_VOLTAGES, 3220},
-        {CMD_VIEW_TEMPERATURES, 3230}, {CMD_VIEW_FANS, 3240}, {CMD_VIEW_FANS_TEMP, 3270},
+        {CMD_SETUP, 3015},         {CMD_VIEWS, 3200},
+        {CMD_ALWAYS_ON_TOP, 3080}, {CMD_TITLEBAR, 3020},
+        {CMD_HIDDEN, 3100},        {CMD_ABOUT, 3060},
+        {CMD_EXIT, 3050},          {CMD_VIEW_ALL, 3210},
+        {CMD_VIEW_VOLTAGES, 3220}, {CMD_VIEW_TEMPERATURES, 3230},
+        {CMD_VIEW_FANS, 3240},     {CMD_VIEW_FANS_TEMP, 3270},
         {MENU_POPUP, 3000},
     };
     for (auto [name, number] : named) EXPECT_EQ(name, number);

@@ -32,9 +32,9 @@ TEST_F(ChipSelectTest, EachBoardSelectsItsChip) {
         BoardKind board;
         ChipKind chip;
     };
-    for (Case c : {Case{BoardKind::Winbond, CHIP_WINBOND}, Case{BoardKind::Via596, CHIP_VIA},
-                   Case{BoardKind::Via686, CHIP_VIA}, Case{BoardKind::WinbondVia686, CHIP_WINBOND},
-                   Case{BoardKind::None, CHIP_NONE}}) {
+    for (Case c :
+         {Case{BoardKind::Winbond, CHIP_WINBOND}, Case{BoardKind::Via596, CHIP_VIA}, Case{BoardKind::Via686, CHIP_VIA},
+          Case{BoardKind::WinbondVia686, CHIP_WINBOND}, Case{BoardKind::None, CHIP_NONE}}) {
         viaIoBase = 0;
         Install(c.board);
         EXPECT_EQ(SelectChip(), c.chip) << int(c.board);

@@ -197,8 +197,8 @@ TEST_F(KernelReadoutTest, SnapshotConvertsTheSlotFeaturesAndReadsNothingElse) {
     EXPECT_EQ(r.temps[1], 0xFFFB);
     EXPECT_EQ(r.temps[2], KERNEL_TEMP_NOT_AVAILABLE) << "the faulted sensor fills nothing";
     const std::multiset<int> read(s->reads.begin(), s->reads.end());
-    const std::multiset<int> slotFeatures = {s->Handle("in0"),  s->Handle("in4"),   s->Handle("in7"),
-                                             s->Handle("fan1"), s->Handle("fan2"),  s->Handle("temp1"),
+    const std::multiset<int> slotFeatures = {s->Handle("in0"),  s->Handle("in4"),  s->Handle("in7"),
+                                             s->Handle("fan1"), s->Handle("fan2"), s->Handle("temp1"),
                                              s->Handle("temp2")};
     EXPECT_EQ(read, slotFeatures) << "one read per filled slot, by the source's handle";
 }
@@ -232,8 +232,8 @@ TEST_F(KernelReadoutTest, SlotSourcesOfTheSelectedChip) {
         const char* feature;
         const char* label;
     } filled[] = {
-        {"VCore", "in0", "Vcore"},  {"5V", "in4", "+5V"},       {"M12V", "in7", "-12V"},    {"Fan1", "fan1", "fan1"},
-        {"Fan2", "fan2", "fan2"},   {"Temp1", "temp1", "SYSTIN"}, {"Temp2", "temp2", "CPUTIN"},
+        {"VCore", "in0", "Vcore"}, {"5V", "in4", "+5V"},         {"M12V", "in7", "-12V"},      {"Fan1", "fan1", "fan1"},
+        {"Fan2", "fan2", "fan2"},  {"Temp1", "temp1", "SYSTIN"}, {"Temp2", "temp2", "CPUTIN"},
     };
     for (const auto& f : filled) {
         const SlotSource* source = SelectedSlotSource(f.slot);

@@ -63,10 +63,10 @@ const Case CASES[] = {
       F("c-isa-0290", "in3", "3.3V"), F("c-isa-0290", "in4", "V3.3")},
      "VCore=c-isa-0290:in1 3_3V=c-isa-0290:in2"},
     {"unlabelled and oddly labelled voltages stay out",
-     {F("c-isa-0290", "in0", "in0"), F("c-isa-0290", "in1", "AVCC"), F("c-isa-0290", "in2", "+5 V")}, ""},
+     {F("c-isa-0290", "in0", "in0"), F("c-isa-0290", "in1", "AVCC"), F("c-isa-0290", "in2", "+5 V")},
+     ""},
     {"of two equal labels the chip first by name wins, whatever the list's order",
-     {F("w83627-isa-0290", "in1", "+12V"), F("nct6798-isa-0290", "in4", "+12V"),
-      F("nct6798-isa-0290", "in2", "+5V")},
+     {F("w83627-isa-0290", "in1", "+12V"), F("nct6798-isa-0290", "in4", "+12V"), F("nct6798-isa-0290", "in2", "+5V")},
      "5V=nct6798-isa-0290:in2 12V=nct6798-isa-0290:in4"},
     {"fans by chip name, then input number; faulted ones skipped",
      {F("zz-isa-0a00", "fan1", "fan1"), F("aa-isa-0290", "fan10", "fan10"), F("aa-isa-0290", "fan2", "fan2"),
@@ -110,8 +110,7 @@ const Case CASES[] = {
 };
 
 TEST(KernelSlots, RulesFillTheSlotsInOrder) {
-    for (const Case& c : CASES)
-        EXPECT_EQ(Describe(c.features, AssignKernelSlots(c.features)), c.expected) << c.what;
+    for (const Case& c : CASES) EXPECT_EQ(Describe(c.features, AssignKernelSlots(c.features)), c.expected) << c.what;
 }
 
 TEST(KernelSlots, AssignmentDoesNotDependOnTheListsOrder) {
@@ -150,9 +149,21 @@ TEST_P(KernelConversions, FansRoundToWholeRpmWithinTheSlot) {
         double rpm;
         uint16_t slot;
     } cases[] = {
-        {1205, 1205},   {1204.5, 1205}, {1204.49, 1204}, {0.5, 1},           {0.4, FAN_NOT_AVAILABLE},
-        {0, FAN_NOT_AVAILABLE}, {-300, FAN_NOT_AVAILABLE}, {nan, FAN_NOT_AVAILABLE}, {-inf, FAN_NOT_AVAILABLE},
-        {65533.4, 65533}, {65533.5, 65534}, {65534, 65534}, {65535, 65534}, {1e9, 65534}, {inf, 65534},
+        {1205, 1205},
+        {1204.5, 1205},
+        {1204.49, 1204},
+        {0.5, 1},
+        {0.4, FAN_NOT_AVAILABLE},
+        {0, FAN_NOT_AVAILABLE},
+        {-300, FAN_NOT_AVAILABLE},
+        {nan, FAN_NOT_AVAILABLE},
+        {-inf, FAN_NOT_AVAILABLE},
+        {65533.4, 65533},
+        {65533.5, 65534},
+        {65534, 65534},
+        {65535, 65534},
+        {1e9, 65534},
+        {inf, 65534},
     };
     for (const auto& c : cases) EXPECT_EQ(KernelSlotFan(c.rpm), c.slot) << c.rpm;
 }
@@ -163,10 +174,20 @@ TEST_P(KernelConversions, TemperaturesRoundToWholeDegreesInTwosComplement) {
         double celsius;
         uint16_t slot;
     } cases[] = {
-        {45.5, 46},       {45.49, 45},       {0, 0},          {-0.4, 0},        {-0.5, 0xFFFF},
-        {-5, 0xFFFB},     {-5.5, 0xFFFA},    {120.4, 120},    {32767, 32767},   {-32768, 0x8000},
-        {40000, KERNEL_TEMP_NOT_AVAILABLE},  {-128000, KERNEL_TEMP_NOT_AVAILABLE},
-        {65586, KERNEL_TEMP_NOT_AVAILABLE},  {nan, KERNEL_TEMP_NOT_AVAILABLE},
+        {45.5, 46},
+        {45.49, 45},
+        {0, 0},
+        {-0.4, 0},
+        {-0.5, 0xFFFF},
+        {-5, 0xFFFB},
+        {-5.5, 0xFFFA},
+        {120.4, 120},
+        {32767, 32767},
+        {-32768, 0x8000},
+        {40000, KERNEL_TEMP_NOT_AVAILABLE},
+        {-128000, KERNEL_TEMP_NOT_AVAILABLE},
+        {65586, KERNEL_TEMP_NOT_AVAILABLE},
+        {nan, KERNEL_TEMP_NOT_AVAILABLE},
     };
     for (const auto& c : cases) EXPECT_EQ(KernelSlotTemperature(c.celsius), c.slot) << c.celsius;
 }

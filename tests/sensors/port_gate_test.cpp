@@ -58,8 +58,7 @@ TEST_F(PortGateTest, ChipReadWaitsForBusyFlagThenLatchesIndexAndReadsData) {
 TEST_F(PortGateTest, ChipWriteWaitsForBusyFlagThenWritesIndexAndValue) {
     bus->Script(INDEX, {0xCE, 0x4E});
     WinBIO::Chip_WRITE(0x4E, 0x81);
-    ExpectEvents({PortIn(INDEX, 0xCE), PortSleep(10), PortIn(INDEX, 0x4E), PortOut(INDEX, 0x4E),
-                  PortOut(DATA, 0x81)});
+    ExpectEvents({PortIn(INDEX, 0xCE), PortSleep(10), PortIn(INDEX, 0x4E), PortOut(INDEX, 0x4E), PortOut(DATA, 0x81)});
 }
 
 TEST_F(PortGateTest, StuckBusyFlagEndsTheWaitAfterTheBoundAndTheAccessGoesAhead) {

@@ -32,7 +32,8 @@ protected:
         Scenario s;
         std::string error;
         EXPECT_TRUE(ParseScenario(text, "t.scn", s, error)) << error;
-        auto board = BuildScenarioBoard(s, [this] { return now; }, error);
+        auto board = BuildScenarioBoard(
+            s, [this] { return now; }, error);
         EXPECT_TRUE(board) << error;
         if (board) InstallBoard(board);
         viaIoBase = 0;
@@ -90,8 +91,8 @@ TEST_F(ScenarioReadout, FanSpeedsComeBackWithTheDivisorInEffect) {
     };
     const Case cases[] = {
         {"board winbond\nFan1 4500\n", 0, 4500},
-        {"board winbond\nwinbond 0x47 0xF0\nFan2 664\n", 1, 664},   // divisor 8: count 254
-        {"board winbond\nFan3 2657\n", 2, 2657},                     // fixed divisor 2, count 254
+        {"board winbond\nwinbond 0x47 0xF0\nFan2 664\n", 1, 664},  // divisor 8: count 254
+        {"board winbond\nFan3 2657\n", 2, 2657},                   // fixed divisor 2, count 254
         {"board winbond\nFan2 stalled\n", 1, FAN_NOT_AVAILABLE},
         {"board via686\nFan1 4890\n", 0, 4890},
         {"board via686\nFan2 stalled\n", 1, FAN_NOT_AVAILABLE},
@@ -145,7 +146,7 @@ TEST_F(ScenarioReadout, PciFaultsMakeDetectionFailAsTheirRealCounterpartsWould) 
         {"board via686\nfault pci-write-fails\n", CHIP_NONE},  // cannot assign the base
         {"board via686\nfault pci-write-fails\npci 0x70 0xE001\npci 0x74 1\n", CHIP_VIA},
         {"board via686\npci 0x74 0\nfault pci-write-fails\npci 0x70 0xE001\n", CHIP_NONE},  // cannot enable
-        {"board via686\nvia 0x20 0\nvia 0x4B 0\n", CHIP_NONE},  // first temperature reads 0
+        {"board via686\nvia 0x20 0\nvia 0x4B 0\n", CHIP_NONE},                              // first temperature reads 0
         {"board via686\nfault pci-missing\nfault none\n", CHIP_VIA},
     };
     for (const Case& c : cases) {

@@ -45,9 +45,9 @@ protected:
 };
 
 TEST_F(ViaReadoutTest, RefreshReadsRegistersInExactOrder) {
-    via->SetRegister(VIA_TEMP0_LOW, 0x80, false);  // temperature 0 low bits 2
+    via->SetRegister(VIA_TEMP0_LOW, 0x80, false);   // temperature 0 low bits 2
     via->SetRegister(VIA_TEMP12_LOW, 0xD0, false);  // temperature 1 low bits 1, temperature 2 low bits 3
-    via->SetRegister(VIA_FANDIV, 0x60, false);  // fan 0 exponent 2, fan 1 exponent 1
+    via->SetRegister(VIA_FANDIV, 0x60, false);      // fan 0 exponent 2, fan 1 exponent 1
     RefreshViaRegisters(true);
     std::vector<std::string> want = {ToString(PortOut(BASE + 0x40, 0x80))};
     for (uint16_t off : {0x22, 0x23, 0x24, 0x25, 0x26, 0x29, 0x2A, 0x20, 0x21, 0x1F, 0x4B, 0x49, 0x49, 0x47})
@@ -119,10 +119,16 @@ TEST(ViaConversions, Fans) {
         uint16_t rpm;
     };
     const Case cases[] = {
-        {135, 1, 4890}, {255, 1, 2589}, {0, 1, FAN_NOT_AVAILABLE}, {0, 3, FAN_NOT_AVAILABLE},
-        {255, 0, 5177}, {100, 3, 1651},
+        {135, 1, 4890},
+        {255, 1, 2589},
+        {0, 1, FAN_NOT_AVAILABLE},
+        {0, 3, FAN_NOT_AVAILABLE},
+        {255, 0, 5177},
+        {100, 3, 1651},
         // Quotients too large for 16 bits give 65534, never the sentinel or a wrapped value.
-        {20, 0, 65534}, {1, 3, 65534}, {21, 0, 62864},
+        {20, 0, 65534},
+        {1, 3, 65534},
+        {21, 0, 62864},
     };
     for (const Case& c : cases) EXPECT_EQ(ViaFanRpmFromRaw(c.count, c.exp), c.rpm) << int(c.count);
 }
@@ -133,10 +139,18 @@ TEST(ViaConversions, Temperatures) {
         double celsius;
     };
     const Case cases[] = {
-        {512, 23.7}, {513, 23.8}, {600, 33.4}, {0, -70.9}, {1, -70.375}, {1023, 146.2},
+        {512, 23.7},
+        {513, 23.8},
+        {600, 33.4},
+        {0, -70.9},
+        {1, -70.375},
+        {1023, 146.2},
         // Past the last entry: the last entry.
-        {1020, 146.2}, {1021, 146.2}, {1022, 146.2},
-        {4, -68.8}, {1019, (1434 * 25 + 1462 * 75) / 1000.0},
+        {1020, 146.2},
+        {1021, 146.2},
+        {1022, 146.2},
+        {4, -68.8},
+        {1019, (1434 * 25 + 1462 * 75) / 1000.0},
     };
     for (const Case& c : cases) EXPECT_NEAR(ViaTemperatureFromRaw(c.raw), c.celsius, 1e-9) << c.raw;
 }

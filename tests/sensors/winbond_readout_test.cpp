@@ -33,12 +33,19 @@ TEST(WinbondFanRpm, Conversions) {
         uint16_t rpm;
     };
     const Case cases[] = {
-        {135, 2, 5000}, {150, 2, 4500}, {0xFE, 8, 664}, {1, 8, 65534},
-        {0xFF, 1, FAN_NOT_AVAILABLE}, {0xFF, 8, FAN_NOT_AVAILABLE},
+        {135, 2, 5000},
+        {150, 2, 4500},
+        {0xFE, 8, 664},
+        {1, 8, 65534},
+        {0xFF, 1, FAN_NOT_AVAILABLE},
+        {0xFF, 8, FAN_NOT_AVAILABLE},
         // A count of 0 has no finite speed: no reading.
         {0, 2, FAN_NOT_AVAILABLE},
         // Products below 21 would not fit 16 bits: the largest reading instead.
-        {20, 1, 65534}, {10, 2, 65534}, {21, 1, 64285}, {254, 1, 5314},
+        {20, 1, 65534},
+        {10, 2, 65534},
+        {21, 1, 64285},
+        {254, 1, 5314},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WinbondFanRpm(c.count, c.divisor), c.rpm) << int(c.count) << " / " << int(c.divisor);

@@ -46,7 +46,7 @@ TEST(ProfileFileName, OnlyThe255FirstCharactersCount) {
     std::string longPath = "/" + std::string(240, 'd') + "/torvis.exe";  // 253 characters
     EXPECT_EQ(ProfileFileName(longPath), "torvis.INI");
     EXPECT_EQ(ProfileFileName(longPath + "xy"), "torvis.INI");
-    EXPECT_EQ(ProfileFileName(longPath + "xyz"), "torvis.INI");   // "exexy" cut, still the extension
+    EXPECT_EQ(ProfileFileName(longPath + "xyz"), "torvis.INI");  // "exexy" cut, still the extension
     EXPECT_EQ(ProfileFileName("/" + std::string(249, 'd') + "/ab.cd"), "ab.INI");
     EXPECT_EQ(ProfileFileName("/" + std::string(250, 'd') + "/ab.cd"), "ab.INI");  // ".cd" cut to "."
     EXPECT_EQ(ProfileFileName("/" + std::string(252, 'd') + "/ab.cd"), "a.INI");   // "b.cd" cut off
@@ -196,9 +196,9 @@ TEST_F(Persistence, SwitchesOverrideTheProfile) {
 TEST_F(Persistence, ShortValuesReplaceOnlyTheFirstBytes) {
     WriteText("torvis.INI",
               "[Calvane]\n"
-              "Options=01 00 E8 03 07 00 09 00\n"      // 8 bytes: reserved1 to rpmLimit
-              "WindowPos=0A\n"                         // 1 byte: the low byte of windowX
-              "CheckedBoxes=B9 0B 01\n");              // the first entry only
+              "Options=01 00 E8 03 07 00 09 00\n"  // 8 bytes: reserved1 to rpmLimit
+              "WindowPos=0A\n"                     // 1 byte: the low byte of windowX
+              "CheckedBoxes=B9 0B 01\n");          // the first entry only
     SetDefaults();
     settings.windowX = 0x0102;
     LoadSettings();

@@ -30,7 +30,11 @@ TEST(SettingsThreads, WordsAreSeenWhole) {
         uint16_t v = ReadSetting(settings.voltageLimit);
         if (v != A && v != B && v != 5) ++torn;
         std::string t = FormatTemperature(50);
-        if (t != "50 \xF8" "C" && t != "122 \xF8" "F") ++badText;
+        if (t != "50 \xF8"
+                 "C" &&
+            t != "122 \xF8"
+                 "F")
+            ++badText;
         std::string f = FormatFan(1, 1000);
         if (f != "1000 rpm" && f != "500 rpm") ++badText;
         TemperatureAlarm(50);

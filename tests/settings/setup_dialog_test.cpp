@@ -66,8 +66,12 @@ void End(HWND dialog, USHORT button) {
     WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(button), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
 }
 
-const std::string DEG_C = "\xF8" "C";
-const std::string DEG_F = "\xF8" "F";
+const std::string DEG_C =
+    "\xF8"
+    "C";
+const std::string DEG_F =
+    "\xF8"
+    "F";
 
 class SetupDialog : public ::testing::Test {
 protected:
@@ -141,7 +145,9 @@ struct SelectionCase {
 TEST_F(SetupDialog, EachSelectionShowsItsTitleRangeAndValue) {
     const SelectionCase cases[] = {
         {SETUP_SEL_VOLTAGE, "Voltage Limits", 1, 100, 5, "0.5%"},
-        {SETUP_SEL_TEMPERATURE, "Temperature Limits", 30, 80, 60, "60\xF8" "C"},
+        {SETUP_SEL_TEMPERATURE, "Temperature Limits", 30, 80, 60,
+         "60\xF8"
+         "C"},
         {SETUP_SEL_RPM, "RPM Limits", 5, 50, 20, "20%"},
         {SETUP_SEL_INTERVAL, "Refresh Interval", 10, 100, 20, "2.0 seconds"},
     };
@@ -195,16 +201,15 @@ TEST_F(SetupDialog, HomeAndEndMoveTheSliderToItsEnds) {
 
 struct RefusedCase {
     USHORT button;
-    USHORT start;   // position reached first by tracking
+    USHORT start;  // position reached first by tracking
     USHORT command;
 };
 
 TEST_F(SetupDialog, MovesPastEitherEndAreRefusedAsAWhole) {
     const RefusedCase cases[] = {
-        {SETUP_SEL_VOLTAGE, 5, SB_PAGELEFT},   // 5 - 10 < 1
-        {SETUP_SEL_VOLTAGE, 1, SB_LINELEFT},
-        {SETUP_SEL_RPM, 50, SB_LINERIGHT},
-        {SETUP_SEL_RPM, 45, SB_PAGERIGHT},     // 55 > 50
+        {SETUP_SEL_VOLTAGE, 5, SB_PAGELEFT},  // 5 - 10 < 1
+        {SETUP_SEL_VOLTAGE, 1, SB_LINELEFT},    {SETUP_SEL_RPM, 50, SB_LINERIGHT},
+        {SETUP_SEL_RPM, 45, SB_PAGERIGHT},  // 55 > 50
         {SETUP_SEL_INTERVAL, 91, SB_PAGERIGHT},
     };
     Run([&](HWND d) {
@@ -257,7 +262,7 @@ TEST_F(SetupDialog, FahrenheitChangesOnlyTheShownTemperature) {
         Click(d, SETUP_FAHRENHEIT);
         End(d, DID_OK);
     });
-    EXPECT_FALSE(changed);  // only a limit changed: no timer restart
+    EXPECT_FALSE(changed);                     // only a limit changed: no timer restart
     EXPECT_EQ(settings.temperatureLimit, 61);  // always Celsius
     EXPECT_FALSE(settings.optionFlags & OPT_CELSIUS);
     EXPECT_EQ(settings.sliderSelect, SETUP_SEL_TEMPERATURE);

@@ -79,8 +79,8 @@ TEST(Switches, HiddenStart) {
         std::vector<std::string> tokens;
         uint8_t before, after;
     } cases[] = {
-        {{"H"}, 0, 1}, {{"H"}, 1, 0}, {{"H"}, 7, 0}, {{"/h+"}, 0, 1}, {{"H:-"}, 1, 0}, {{"HIDE"}, 1, 0},
-        {{"H", "H"}, 0, 0},
+        {{"H"}, 0, 1},   {{"H"}, 1, 0},    {{"H"}, 7, 0},      {{"/h+"}, 0, 1},
+        {{"H:-"}, 1, 0}, {{"HIDE"}, 1, 0}, {{"H", "H"}, 0, 0},
     };
     for (const auto& c : cases) {
         SetDefaults();
@@ -98,11 +98,26 @@ TEST(Switches, FanDivisor) {
         const char* token;
         uint16_t divisor;
     } cases[] = {
-        {"/D:2", 2},    {"d2", 2},        {"D2RPM", 2},     {"D", 1},         {"D:", 1},
-        {"D0", 1},      {"D:-3", 3},      {"D+4", 4},       {"D:+-3", 1},     {"D--3", 1},
-        {"D:x9", 1},    {"D 7", 1},       {"-d16", 16},     {"D007", 7},      {"D65535", 65535},
+        {"/D:2", 2},
+        {"d2", 2},
+        {"D2RPM", 2},
+        {"D", 1},
+        {"D:", 1},
+        {"D0", 1},
+        {"D:-3", 3},
+        {"D+4", 4},
+        {"D:+-3", 1},
+        {"D--3", 1},
+        {"D:x9", 1},
+        {"D 7", 1},
+        {"-d16", 16},
+        {"D007", 7},
+        {"D65535", 65535},
         // Beyond 16 bits the divisor is the largest one, never 0 or a wrapped value.
-        {"D65536", 65535}, {"D131072", 65535}, {"D99999999999999999999999", 65535}, {"D:-70000x", 65535},
+        {"D65536", 65535},
+        {"D131072", 65535},
+        {"D99999999999999999999999", 65535},
+        {"D:-70000x", 65535},
     };
     for (const auto& c : cases) {
         RunWith({c.token}, {});
@@ -149,11 +164,11 @@ TEST(Switches, EnvironmentVariableIsMatchedExactly) {
         {{"TORVIS_HARDWARE=I+", "TORVIS_BEEP=I+"}, 0},
         {{"torvis=I+", "Torvis=I+"}, 0},
         {{"TORVISX=I+", "XTORVIS=I+"}, 0},
-        {{"TORVIS"}, 0},                         // no "=": an empty value
+        {{"TORVIS"}, 0},  // no "=": an empty value
         {{"TORVIS="}, 0},
-        {{"TORVIS =I+"}, OPT_TITLEBAR},          // the name ends at a blank
+        {{"TORVIS =I+"}, OPT_TITLEBAR},                            // the name ends at a blank
         {{"HOME=/root", "TORVIS=I+", "TORVIS=V+"}, OPT_TITLEBAR},  // the first entry counts
-        {{"TORVIS=I+=V+"}, OPT_TITLEBAR},        // everything after the first "=" is the value
+        {{"TORVIS=I+=V+"}, OPT_TITLEBAR},                          // everything after the first "=" is the value
     };
     for (const auto& c : cases) {
         RunWith({}, c.environment);
@@ -180,8 +195,8 @@ TEST(Switches, OnlyTheFirst128CharactersCount) {
     // Environment entry: name and "=" included. "TORVIS=" is 7 characters, so
     // a token that starts at character 128 is cut to nothing and one that
     // starts at 127 keeps only its letter.
-    std::string padding(120, ' ');  // characters 8..127
-    RunWith({}, {"TORVIS=" + padding + "I+"}, 0);   // "I" at 128, "+" beyond: toggle
+    std::string padding(120, ' ');                 // characters 8..127
+    RunWith({}, {"TORVIS=" + padding + "I+"}, 0);  // "I" at 128, "+" beyond: toggle
     EXPECT_EQ(settings.optionFlags, OPT_TITLEBAR);
     RunWith({}, {"TORVIS=" + padding + " I+"}, 0);  // beyond the limit: nothing
     EXPECT_EQ(settings.optionFlags, 0);

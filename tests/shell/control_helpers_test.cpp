@@ -30,13 +30,11 @@ protected:
 
     // A child at an exact pixel rectangle.
     HWND AddStatic(USHORT id, LONG x, LONG y, LONG cx, LONG cy) {
-        return WinCreateWindow(dialog, WC_STATIC, "", WS_VISIBLE | SS_TEXT, x, y, cx, cy, dialog,
-                               HWND_TOP, id, nullptr, nullptr);
+        return WinCreateWindow(dialog, WC_STATIC, "", WS_VISIBLE | SS_TEXT, x, y, cx, cy, dialog, HWND_TOP, id, nullptr,
+                               nullptr);
     }
 
-    ULONG QueryCheck(USHORT id) {
-        return LONGFROMMR(WinSendDlgItemMsg(dialog, id, BM_QUERYCHECK, MPVOID, MPVOID));
-    }
+    ULONG QueryCheck(USHORT id) { return LONGFROMMR(WinSendDlgItemMsg(dialog, id, BM_QUERYCHECK, MPVOID, MPVOID)); }
 
     HWND dialog = NULLHANDLE;
 };
@@ -53,8 +51,8 @@ TEST_F(ControlHelpers, SetCheckAndIsChecked) {
 
 TEST_F(ControlHelpers, AnIndeterminateBoxIsNotChecked) {
     const USHORT id = 77;
-    ASSERT_NE(WinCreateWindow(dialog, WC_BUTTON, "three", WS_VISIBLE | BS_AUTO3STATE, 0, 0, 40, 10,
-                              dialog, HWND_TOP, id, nullptr, nullptr),
+    ASSERT_NE(WinCreateWindow(dialog, WC_BUTTON, "three", WS_VISIBLE | BS_AUTO3STATE, 0, 0, 40, 10, dialog, HWND_TOP,
+                              id, nullptr, nullptr),
               NULLHANDLE);
     SetCheck(dialog, id, 2);
     EXPECT_EQ(QueryCheck(id), 2u);
@@ -93,11 +91,11 @@ TEST_F(ControlHelpers, ControlContainsPointIncludesAllFourEdges) {
         bool inside;
     };
     const Case cases[] = {
-        {10, 20, true},  {40, 20, true},  {10, 25, true},  {40, 25, true},  // corners
-        {25, 20, true},  {25, 25, true},  {10, 22, true},  {40, 22, true},  // edges
-        {25, 22, true},                                                   // middle
-        {9, 22, false},  {41, 22, false}, {25, 19, false}, {25, 26, false},  // one outside
-        {9, 19, false},  {41, 26, false},
+        {10, 20, true}, {40, 20, true},  {10, 25, true},  {40, 25, true},   // corners
+        {25, 20, true}, {25, 25, true},  {10, 22, true},  {40, 22, true},   // edges
+        {25, 22, true},                                                     // middle
+        {9, 22, false}, {41, 22, false}, {25, 19, false}, {25, 26, false},  // one outside
+        {9, 19, false}, {41, 26, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ControlContainsPoint(dialog, id, Point(c.x, c.y)), c.inside) << c.x << "," << c.y;
@@ -115,8 +113,7 @@ TEST_F(ControlHelpers, ControlContainsPointWithNegativeCoordinates) {
 }
 
 ULONG CheckedAttribute(HWND menu, USHORT item) {
-    return LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(item, TRUE),
-                                 MPFROMSHORT(USHORT(MIA_CHECKED))));
+    return LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(item, TRUE), MPFROMSHORT(USHORT(MIA_CHECKED))));
 }
 
 TEST_F(ControlHelpers, SetMenuItemCheckedReachesIntoTheViewsSubmenu) {
@@ -187,8 +184,8 @@ TEST(ReportPmError, ShowsTheLastErrorsTextInABoxTitledErrorReturned) {
 TEST(ReportPmError, TheBoxBelongsToTheWindowActiveAtThatMoment) {
     ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
     HWND client = NULLHANDLE;
-    const HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Active",
-                                          0, NULLHANDLE, 0, &client);
+    const HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Active", 0, NULLHANDLE, 0, &client);
     WinSetWindowPos(frame, HWND_TOP, 10, 10, 120, 80, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
     DrainQueue();
     ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);

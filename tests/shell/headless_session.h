@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,8 +44,7 @@ inline std::vector<std::string> TextsOf(HWND window) {
     char buffer[256];
     WinQueryWindowText(window, sizeof buffer, buffer);
     texts.emplace_back(buffer);
-    for (HWND child = WinQueryWindow(window, QW_TOP); child != NULLHANDLE;
-         child = WinQueryWindow(child, QW_NEXT)) {
+    for (HWND child = WinQueryWindow(window, QW_TOP); child != NULLHANDLE; child = WinQueryWindow(child, QW_NEXT)) {
         WinQueryWindowText(child, sizeof buffer, buffer);
         texts.emplace_back(buffer);
     }
@@ -67,8 +66,8 @@ public:
     explicit BoxWatcher(std::vector<std::string> markers) : markers_(std::move(markers)) {
         instance = this;
         WinRegisterClass(anchorBlock, "BOXWATCHER", Proc, 0, 0);
-        window_ = WinCreateWindow(HWND_OBJECT, "BOXWATCHER", "", 0, 0, 0, 0, 0, NULLHANDLE,
-                                  HWND_TOP, 0, nullptr, nullptr);
+        window_ =
+            WinCreateWindow(HWND_OBJECT, "BOXWATCHER", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     }
     ~BoxWatcher() {
         WinDestroyWindow(window_);
@@ -84,8 +83,7 @@ private:
 
     HWND FindBox() const {
         std::vector<HWND> candidates = {WinQueryActiveWindow(HWND_DESKTOP)};
-        for (HWND w = WinQueryWindow(HWND_DESKTOP, QW_TOP); w != NULLHANDLE;
-             w = WinQueryWindow(w, QW_NEXT)) {
+        for (HWND w = WinQueryWindow(HWND_DESKTOP, QW_TOP); w != NULLHANDLE; w = WinQueryWindow(w, QW_NEXT)) {
             candidates.push_back(w);
         }
         for (HWND w : candidates) {
@@ -107,8 +105,7 @@ private:
             return;
         }
         seen.push_back({TextsOf(box), WinQueryWindow(box, QW_OWNER)});
-        for (HWND child = WinQueryWindow(box, QW_TOP); child != NULLHANDLE;
-             child = WinQueryWindow(child, QW_NEXT)) {
+        for (HWND child = WinQueryWindow(box, QW_TOP); child != NULLHANDLE; child = WinQueryWindow(child, QW_NEXT)) {
             if (WinSendMsg(child, WM_QUERYDLGCODE, MPVOID, MPVOID) & DLGC_PUSHBUTTON) {
                 WinSendMsg(child, BM_CLICK, MPFROMLONG(FALSE), MPVOID);
                 return;
@@ -138,8 +135,8 @@ public:
     RunInsideLoop(std::function<bool()> ready, std::function<void()> action)
         : ready_(std::move(ready)), action_(std::move(action)) {
         WinRegisterClass(anchorBlock, "RUNINSIDELOOP", Proc, 0, 4);
-        window_ = WinCreateWindow(HWND_OBJECT, "RUNINSIDELOOP", "", 0, 0, 0, 0, 0, NULLHANDLE,
-                                  HWND_TOP, 0, nullptr, nullptr);
+        window_ =
+            WinCreateWindow(HWND_OBJECT, "RUNINSIDELOOP", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
         current = this;
     }
     ~RunInsideLoop() {

@@ -198,18 +198,15 @@ public:
         ++calls;
         return board_->Present();
     }
-    PciStatus Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus,
-                   uint8_t& devFunc) override {
+    PciStatus Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus, uint8_t& devFunc) override {
         ++calls;
         return board_->Find(vendor, device, index, bus, devFunc);
     }
-    PciStatus ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
-                         uint32_t& value) override {
+    PciStatus ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t& value) override {
         ++calls;
         return board_->ReadConfig(bus, devFunc, reg, size, value);
     }
-    PciStatus WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
-                          uint32_t value) override {
+    PciStatus WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t value) override {
         ++calls;
         return board_->WriteConfig(bus, devFunc, reg, size, value);
     }
@@ -221,12 +218,11 @@ private:
 
 // Chooses Exit as soon as the main sensor window runs.
 std::unique_ptr<RunInsideLoop> ExitOnceTheWindowRuns() {
-    auto user = std::make_unique<RunInsideLoop>(
-        [] { return mainDialogWindow.load() != NULLHANDLE; },
-        [] {
-            WinPostMsg(mainDialogWindow.load(), WM_COMMAND, MPFROMSHORT(CMD_EXIT),
-                       MPFROM2SHORT(CMDSRC_MENU, FALSE));
-        });
+    auto user = std::make_unique<RunInsideLoop>([] { return mainDialogWindow.load() != NULLHANDLE; },
+                                                [] {
+                                                    WinPostMsg(mainDialogWindow.load(), WM_COMMAND,
+                                                               MPFROMSHORT(CMD_EXIT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+                                                });
     user->Post();
     return user;
 }
@@ -257,8 +253,7 @@ TEST_F(MonitorFrameCreateHook, ViaMonitorIsFoundWhenNoWinbondClassChipAnswers) {
 
 // A frame that is minimised or hidden when the window ends: the position kept
 // is whatever the window system reports for it then.
-class MonitorFrameEndsAway : public MonitorFrameCreateHook,
-                             public testing::WithParamInterface<ULONG> {};
+class MonitorFrameEndsAway : public MonitorFrameCreateHook, public testing::WithParamInterface<ULONG> {};
 
 TEST_P(MonitorFrameEndsAway, StoresTheReportedPosition) {
     InstallBoard(EmulatedBoard::Demo());
@@ -279,8 +274,7 @@ TEST_P(MonitorFrameEndsAway, StoresTheReportedPosition) {
     EXPECT_EQ(DrainQueue(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(MinimisedOrHidden, MonitorFrameEndsAway,
-                         testing::Values(SWP_MINIMIZE, SWP_HIDE));
+INSTANTIATE_TEST_SUITE_P(MinimisedOrHidden, MonitorFrameEndsAway, testing::Values(SWP_MINIMIZE, SWP_HIDE));
 
 TEST_F(MonitorFrameCreateHook, StartedWithArgumentsLeavesTheProfileAlone) {
     InstallBoard(EmulatedBoard::Demo());

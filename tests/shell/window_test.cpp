@@ -153,8 +153,8 @@ TEST(WindowCreate, EachCreateRegistersTheClassAgain) {
 TEST(WindowProc, MessagesBeforeWmCreateTakeTheDefaultPathAndDoNotBind) {
     // A window whose word is free, like a client before its WM_CREATE.
     WinRegisterClass(anchorBlock, "UNBOUND", WinDefWindowProc, 0, 4);
-    const HWND plain = WinCreateWindow(HWND_OBJECT, "UNBOUND", "", 0, 0, 0, 10, 10, NULLHANDLE,
-                                       HWND_TOP, 1, nullptr, nullptr);
+    const HWND plain =
+        WinCreateWindow(HWND_OBJECT, "UNBOUND", "", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
     ASSERT_NE(plain, NULLHANDLE);
     RecordingWindow w;
     creatingWindow = &w;
@@ -203,8 +203,7 @@ TEST(WindowHandleMessage, BaseResults) {
     DrainQueue();
     EXPECT_EQ(WinSendMsg(w.client, WM_CREATE, MPVOID, MPVOID), 0u);
     EXPECT_EQ(WinSendMsg(w.client, WM_ERASEBACKGROUND, MPVOID, MPVOID), 1u);
-    EXPECT_EQ(WinSendMsg(w.client, WM_USER + 7, 5, 6),
-              WinDefWindowProc(w.client, WM_USER + 7, 5, 6));
+    EXPECT_EQ(WinSendMsg(w.client, WM_USER + 7, 5, 6), WinDefWindowProc(w.client, WM_USER + 7, 5, 6));
 }
 
 TEST(WindowHandleMessage, CloseFromAnySourcePostsExactlyOneQuit) {

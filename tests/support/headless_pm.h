@@ -55,8 +55,10 @@ inline bool DispatchUntil(HAB hab, const std::function<bool()>& done,
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         QMSG q;
-        if (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE))
+            WinDispatchMsg(hab, &q);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

@@ -2,12 +2,12 @@
 // Prometheus text format, their escaping, the values, and the text file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cfenv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "monitor/reading_value.h"
 #include "settings/settings.h"
@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 // Every kind of slot: available, "n/a", a VIA temperature below zero.
 SensorReadings Mixed() {
-    return {{2.8, 3.296, VOLTS_NOT_AVAILABLE, -5.00656, 11.9776, -0.0000004}, {4500, FAN_NOT_AVAILABLE, 65534},
+    return {{2.8, 3.296, VOLTS_NOT_AVAILABLE, -5.00656, 11.9776, -0.0000004},
+            {4500, FAN_NOT_AVAILABLE, 65534},
             {35, 0xFFFB, 120}};
 }
 
@@ -44,11 +45,11 @@ TEST_F(MachineOutput, ValuesAreAvailableExactlyWhenTheWindowShowsANumber) {
     };
     const SensorReadings r = Mixed();
     const Case cases[] = {
-        {ReadingKind::Voltage, 0, true, "2.8"},      {ReadingKind::Voltage, 1, true, "3.296"},
-        {ReadingKind::Voltage, 2, false, ""},        {ReadingKind::Voltage, 3, true, "-5.00656"},
-        {ReadingKind::Voltage, 5, true, "0"},        {ReadingKind::Fan, 0, true, "4500"},
-        {ReadingKind::Fan, 1, false, ""},            {ReadingKind::Fan, 2, true, "65534"},
-        {ReadingKind::Temperature, 0, true, "35"},   {ReadingKind::Temperature, 1, false, ""},
+        {ReadingKind::Voltage, 0, true, "2.8"},     {ReadingKind::Voltage, 1, true, "3.296"},
+        {ReadingKind::Voltage, 2, false, ""},       {ReadingKind::Voltage, 3, true, "-5.00656"},
+        {ReadingKind::Voltage, 5, true, "0"},       {ReadingKind::Fan, 0, true, "4500"},
+        {ReadingKind::Fan, 1, false, ""},           {ReadingKind::Fan, 2, true, "65534"},
+        {ReadingKind::Temperature, 0, true, "35"},  {ReadingKind::Temperature, 1, false, ""},
         {ReadingKind::Temperature, 2, true, "120"},
     };
     for (const Case& c : cases) {
@@ -65,8 +66,13 @@ TEST_F(MachineOutput, ValuesAreAvailableExactlyWhenTheWindowShowsANumber) {
 
 TEST_F(MachineOutput, NumbersHaveSixDecimalsAtMostWhateverTheRounding) {
     const std::pair<double, const char*> cases[] = {
-        {3.2960000000000003, "3.296"}, {1.998349505327245, "1.99835"}, {-12.0, "-12"}, {2.9999999, "3"},
-        {1023.9999996, "1024"},        {-0.0, "0"},                    {65535, "65535"},
+        {3.2960000000000003, "3.296"},
+        {1.998349505327245, "1.99835"},
+        {-12.0, "-12"},
+        {2.9999999, "3"},
+        {1023.9999996, "1024"},
+        {-0.0, "0"},
+        {65535, "65535"},
     };
     for (int mode : {FE_TONEAREST, FE_TOWARDZERO}) {
         std::fesetround(mode);
@@ -78,33 +84,34 @@ TEST_F(MachineOutput, NumbersHaveSixDecimalsAtMostWhateverTheRounding) {
 TEST_F(MachineOutput, JsonDocumentOfALegacyChip) {
     settings.fanDivisor = 2;  // the texts follow the settings, the values do not
     const std::string json = FormatJsonReadout(CHIP_VIA, Mixed(), ReadoutSources{});
-    EXPECT_EQ(json,
-              "{\n  \"schema_version\": 1,\n  \"chip\": \"via\",\n  \"slots\": [\n"
-              "    {\"name\": \"Fan1\", \"kind\": \"fan\", \"value\": 4500, \"unit\": \"rpm\", \"text\": \"2250 rpm\", "
-              "\"source\": null},\n"
-              "    {\"name\": \"Fan2\", \"kind\": \"fan\", \"value\": null, \"unit\": \"rpm\", \"text\": \"n/a\", "
-              "\"source\": null},\n"
-              "    {\"name\": \"Fan3\", \"kind\": \"fan\", \"value\": 65534, \"unit\": \"rpm\", \"text\": \"32767 rpm\", "
-              "\"source\": null},\n"
-              "    {\"name\": \"Temp1\", \"kind\": \"temperature\", \"value\": 35, \"unit\": \"\u00B0C\", "
-              "\"text\": \"35 \u00B0C\", \"source\": null},\n"
-              "    {\"name\": \"Temp2\", \"kind\": \"temperature\", \"value\": null, \"unit\": \"\u00B0C\", "
-              "\"text\": \"n/a\", \"source\": null},\n"
-              "    {\"name\": \"Temp3\", \"kind\": \"temperature\", \"value\": 120, \"unit\": \"\u00B0C\", "
-              "\"text\": \"120 \u00B0C\", \"source\": null},\n"
-              "    {\"name\": \"VCore\", \"kind\": \"voltage\", \"value\": 2.8, \"unit\": \"V\", \"text\": \"+2.80 V\", "
-              "\"source\": null},\n"
-              "    {\"name\": \"3_3V\", \"kind\": \"voltage\", \"value\": 3.296, \"unit\": \"V\", \"text\": \"+3.30 V\", "
-              "\"source\": null},\n"
-              "    {\"name\": \"5V\", \"kind\": \"voltage\", \"value\": null, \"unit\": \"V\", \"text\": \"n/a\", "
-              "\"source\": null},\n"
-              "    {\"name\": \"M5V\", \"kind\": \"voltage\", \"value\": -5.00656, \"unit\": \"V\", \"text\": "
-              "\"-5.01 V\", \"source\": null},\n"
-              "    {\"name\": \"12V\", \"kind\": \"voltage\", \"value\": 11.9776, \"unit\": \"V\", \"text\": "
-              "\"+11.98 V\", \"source\": null},\n"
-              "    {\"name\": \"M12V\", \"kind\": \"voltage\", \"value\": 0, \"unit\": \"V\", \"text\": \"-0.00 V\", "
-              "\"source\": null}\n"
-              "  ]\n}\n");
+    EXPECT_EQ(
+        json,
+        "{\n  \"schema_version\": 1,\n  \"chip\": \"via\",\n  \"slots\": [\n"
+        "    {\"name\": \"Fan1\", \"kind\": \"fan\", \"value\": 4500, \"unit\": \"rpm\", \"text\": \"2250 rpm\", "
+        "\"source\": null},\n"
+        "    {\"name\": \"Fan2\", \"kind\": \"fan\", \"value\": null, \"unit\": \"rpm\", \"text\": \"n/a\", "
+        "\"source\": null},\n"
+        "    {\"name\": \"Fan3\", \"kind\": \"fan\", \"value\": 65534, \"unit\": \"rpm\", \"text\": \"32767 rpm\", "
+        "\"source\": null},\n"
+        "    {\"name\": \"Temp1\", \"kind\": \"temperature\", \"value\": 35, \"unit\": \"\u00B0C\", "
+        "\"text\": \"35 \u00B0C\", \"source\": null},\n"
+        "    {\"name\": \"Temp2\", \"kind\": \"temperature\", \"value\": null, \"unit\": \"\u00B0C\", "
+        "\"text\": \"n/a\", \"source\": null},\n"
+        "    {\"name\": \"Temp3\", \"kind\": \"temperature\", \"value\": 120, \"unit\": \"\u00B0C\", "
+        "\"text\": \"120 \u00B0C\", \"source\": null},\n"
+        "    {\"name\": \"VCore\", \"kind\": \"voltage\", \"value\": 2.8, \"unit\": \"V\", \"text\": \"+2.80 V\", "
+        "\"source\": null},\n"
+        "    {\"name\": \"3_3V\", \"kind\": \"voltage\", \"value\": 3.296, \"unit\": \"V\", \"text\": \"+3.30 V\", "
+        "\"source\": null},\n"
+        "    {\"name\": \"5V\", \"kind\": \"voltage\", \"value\": null, \"unit\": \"V\", \"text\": \"n/a\", "
+        "\"source\": null},\n"
+        "    {\"name\": \"M5V\", \"kind\": \"voltage\", \"value\": -5.00656, \"unit\": \"V\", \"text\": "
+        "\"-5.01 V\", \"source\": null},\n"
+        "    {\"name\": \"12V\", \"kind\": \"voltage\", \"value\": 11.9776, \"unit\": \"V\", \"text\": "
+        "\"+11.98 V\", \"source\": null},\n"
+        "    {\"name\": \"M12V\", \"kind\": \"voltage\", \"value\": 0, \"unit\": \"V\", \"text\": \"-0.00 V\", "
+        "\"source\": null}\n"
+        "  ]\n}\n");
 }
 
 // Sources as a chip kind that names them would give, with outside text in them.
@@ -145,10 +152,10 @@ TEST_F(MachineOutput, JsonStringEscapes) {
 TEST_F(MachineOutput, InvalidUtf8BecomesReplacementCharacters) {
     const std::pair<std::string, std::string> cases[] = {
         {"ok \u00E9\u4E2D\U0010FFFF", "ok \u00E9\u4E2D\U0010FFFF"},
-        {"\x80", "\uFFFD"},                              // stray continuation byte
-        {"\xC0\xAF", "\uFFFD\uFFFD"},                    // overlong "/"
-        {"\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD"},          // overlong, three bytes
-        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},          // a surrogate
+        {"\x80", "\uFFFD"},                                // stray continuation byte
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                      // overlong "/"
+        {"\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD"},            // overlong, three bytes
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // a surrogate
         {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
         {"\xF5", "\uFFFD"},
         {"a\xE4\xB8", "a\uFFFD\uFFFD"},  // cut at the end
@@ -187,12 +194,13 @@ TEST_F(MachineOutput, MetricsLabelTheSourcesAndEscapeThem) {
     EXPECT_NE(metrics.find("torvis_voltage_volts{slot=\"VCore\",chip=\"nct6775-isa-0290\",feature=\"in0\"} 2.8\n"),
               std::string::npos)
         << metrics;
-    EXPECT_NE(metrics.find("torvis_temperature_celsius{slot=\"Temp1\",chip=\"k10temp-pci-00c3\",feature=\"temp1\"} 35\n"),
-              std::string::npos)
+    EXPECT_NE(
+        metrics.find("torvis_temperature_celsius{slot=\"Temp1\",chip=\"k10temp-pci-00c3\",feature=\"temp1\"} 35\n"),
+        std::string::npos)
         << metrics;
     const std::pair<std::string, std::string> cases[] = {
-        {"a\\b", "a\\\\b"}, {"say \"hi\"", "say \\\"hi\\\""}, {"two\nlines", "two\\nlines"},
-        {"tab\there", "tab\there"}, {"\xFF", "\uFFFD"},
+        {"a\\b", "a\\\\b"}, {"say \"hi\"", "say \\\"hi\\\""}, {"two\nlines", "two\\nlines"}, {"tab\there", "tab\there"},
+        {"\xFF", "\uFFFD"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(MetricsLabelValue(in), out) << in;
 }

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "tests/support/test_files.h"
 #include "tools/read_options.h"
 #include "tools/readout_text.h"
-#include "tests/support/test_files.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ Result RunReader(const std::string& env, const std::string& args) {
     // Test cases run as parallel processes: each run has files of its own.
     test_support::ScratchDir scratch("torvis_read");
     std::string out = scratch.File("out"), err = scratch.File("err");
-    std::string command = "env -u TORVIS_HARDWARE -u TORVIS_SCENARIO -u TORVIS_SENSORS_CONFIG " + env + " '" + TORVIS_READ_PATH + "' " +
-                          args + " >'" + out + "' 2>'" + err + "'";
+    std::string command = "env -u TORVIS_HARDWARE -u TORVIS_SCENARIO -u TORVIS_SENSORS_CONFIG " + env + " '" +
+                          TORVIS_READ_PATH + "' " + args + " >'" + out + "' 2>'" + err + "'";
     int raw = std::system(command.c_str());
     Result r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -122,7 +122,8 @@ TEST(TorvisRead, SensorsConfigurationThatCannotBeParsedIsFileLineAndExitStatusTw
         const char* text;
         const char* line;  // where libsensors finds the fault
     } cases[] = {
-        {"syntax", "chip \"nct6798-*\"\n    label in0 \"Vcore\"\n    lable in1 \"+12V\"\n    label in2 \"x\"\n", ":3: "},
+        {"syntax", "chip \"nct6798-*\"\n    label in0 \"Vcore\"\n    lable in1 \"+12V\"\n    label in2 \"x\"\n",
+         ":3: "},
         {"stray", "# fine\n\nlabel in0 \"Vcore\"\n", ":3: "},
         {"compute", "chip \"nct6798-*\"\n    compute in0 @*, @/2\n", ":2: "},
         {"chip", "chip \"*\"\n", ":1: "},

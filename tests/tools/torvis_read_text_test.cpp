@@ -78,8 +78,7 @@ TEST(TorvisReadText, SwitchesOfTheEnvironmentDoNotApply) {
     // The tool shows default settings; TORVIS is the program's, not the tool's.
     const char* source = std::getenv("TORVIS_SOURCE_DIR");
     std::string command = std::string("TORVIS='D4 /T' TORVIS_HARDWARE=emulated TORVIS_SCENARIO='") +
-                          (source ? source : ".") + "/tests/scenarios/winbond-physical.scn' '" + TORVIS_READ_PATH +
-                          "'";
+                          (source ? source : ".") + "/tests/scenarios/winbond-physical.scn' '" + TORVIS_READ_PATH + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char buffer[512];

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <random>
 
-const char* const BOARD_CHANNEL_LABELS[BOARD_CHANNELS] = {"VCore", "3_3V", "5V", "M5V", "12V", "M12V",
-                                                          "Fan1", "Fan2", "Fan3", "Temp1", "Temp2", "Temp3"};
+const char* const BOARD_CHANNEL_LABELS[BOARD_CHANNELS] = {"VCore", "3_3V", "5V",   "M5V",   "12V",   "M12V",
+                                                          "Fan1",  "Fan2", "Fan3", "Temp1", "Temp2", "Temp3"};
 
 namespace {
 
@@ -28,8 +28,7 @@ std::string Number(double v) {
 // Fails when target lies outside the conversion's range by more than half a
 // step at that end.
 template <typename Forward>
-bool NearestRaw(int lo, int hi, double target, Forward forward, int& raw, std::string& error,
-                const char* label) {
+bool NearestRaw(int lo, int hi, double target, Forward forward, int& raw, std::string& error, const char* label) {
     int best = lo;
     double bestDistance = std::fabs(forward(lo) - target);
     for (int r = lo + 1; r <= hi; ++r) {
@@ -45,8 +44,8 @@ bool NearestRaw(int lo, int hi, double target, Forward forward, int& raw, std::s
         int neighbour = best == lo ? lo + 1 : best - 1;
         double halfStep = std::fabs(forward(best) - forward(neighbour)) / 2;
         if (bestDistance > halfStep + 1e-9) {
-            error = std::string(label) + " " + Number(target) + " is outside what the chip can show (" +
-                    Number(low) + " to " + Number(high) + ")";
+            error = std::string(label) + " " + Number(target) + " is outside what the chip can show (" + Number(low) +
+                    " to " + Number(high) + ")";
             return false;
         }
     }
@@ -78,9 +77,9 @@ EmulatedBoard::EmulatedBoard(BoardKind kind, Clock clock) : kind_(kind), clock_(
     if (!clock_) {
         auto start = std::chrono::steady_clock::now();
         clock_ = [start] {
-            return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             std::chrono::steady_clock::now() - start)
-                                             .count());
+            return static_cast<uint64_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                    .count());
         };
     }
     if (kind == BoardKind::Winbond || kind == BoardKind::WinbondVia686) winbond_ = std::make_unique<WinbondChip>();
@@ -166,8 +165,7 @@ bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
         if (via_) via_->jitterOn = a.on;
         return true;
     case BoardAction::Physical:
-    case BoardAction::Stalled:
-        return ApplyPhysical(a, error);
+    case BoardAction::Stalled: return ApplyPhysical(a, error);
     case BoardAction::WinbondRaw:
         if (!winbond_) {
             error = "the board has no Winbond-class chip";
@@ -206,12 +204,8 @@ bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
         }
         via_->SetConfigWord(static_cast<uint8_t>(a.reg), static_cast<uint16_t>(a.value));
         return true;
-    case BoardAction::SetFault:
-        faults_ |= FaultBit(a.fault);
-        return true;
-    case BoardAction::ClearFaults:
-        faults_ = 0;
-        return true;
+    case BoardAction::SetFault: faults_ |= FaultBit(a.fault); return true;
+    case BoardAction::ClearFaults: faults_ = 0; return true;
     }
     return false;
 }
@@ -239,7 +233,8 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
         if (IsVolts(a.channel)) {
             wReg = WINBOND_VOLT_REGISTERS[c];
             double k = VOLT_FACTORS[c];
-            NearestRaw(0, 255, a.physical, [k](int r) { return r * k; }, wRaw, wError, label);
+            NearestRaw(
+                0, 255, a.physical, [k](int r) { return r * k; }, wRaw, wError, label);
         } else if (IsFan(a.channel)) {
             int fan = c - 6;
             wReg = WINBOND_FAN_REGISTERS[fan];
@@ -247,26 +242,30 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
             if (a.kind == BoardAction::Stalled) {
                 wRaw = 0xFF;
             } else {
-                NearestRaw(1, 254, a.physical, [div](int r) { return WinbondFan(r, div); }, wRaw, wError, label);
+                NearestRaw(
+                    1, 254, a.physical, [div](int r) { return WinbondFan(r, div); }, wRaw, wError, label);
             }
         } else {
             int t = c - 9;
             wReg = t == 0 ? WINBOND_TEMP1_REGISTER : WINBOND_BANKED_TEMP_REGISTER;
             wBank = t;
-            NearestRaw(0, 255, a.physical, [](int r) { return double(r); }, wRaw, wError, label);
+            NearestRaw(
+                0, 255, a.physical, [](int r) { return double(r); }, wRaw, wError, label);
         }
     }
     if (viaHas) {
         using namespace via_model;
         if (IsVolts(a.channel)) {
             double d = VOLT_DIVISORS[c];
-            NearestRaw(0, 255, a.physical, [d](int r) { return (r * 2500 + 133) / d; }, vRaw, vError, label);
+            NearestRaw(
+                0, 255, a.physical, [d](int r) { return (r * 2500 + 133) / d; }, vRaw, vError, label);
         } else if (IsFan(a.channel)) {
             int e = via_->FanDivExp(c - 6);
             if (a.kind == BoardAction::Stalled) {
                 vRaw = 0;  // no pulses counted
             } else {
-                NearestRaw(1, 255, a.physical, [e](int r) { return ViaFan(r, e); }, vRaw, vError, label);
+                NearestRaw(
+                    1, 255, a.physical, [e](int r) { return ViaFan(r, e); }, vRaw, vError, label);
             }
         } else {
             NearestRaw(0, 1023, a.physical, ViaTemp, vRaw, vError, label);
@@ -278,9 +277,12 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
     }
     if (wRaw >= 0) winbond_->SetRegister(wBank, wReg, static_cast<uint8_t>(wRaw), true);
     if (vRaw >= 0) {
-        if (IsVolts(a.channel)) via_->SetRegister(VIA_VOLT_REGISTERS[c], static_cast<uint8_t>(vRaw), true);
-        else if (IsFan(a.channel)) via_->SetRegister(VIA_FAN_REGISTERS[c - 6], static_cast<uint8_t>(vRaw), true);
-        else via_->SetRawTemp(c - 9, static_cast<uint16_t>(vRaw), true);
+        if (IsVolts(a.channel))
+            via_->SetRegister(VIA_VOLT_REGISTERS[c], static_cast<uint8_t>(vRaw), true);
+        else if (IsFan(a.channel))
+            via_->SetRegister(VIA_FAN_REGISTERS[c - 6], static_cast<uint8_t>(vRaw), true);
+        else
+            via_->SetRawTemp(c - 9, static_cast<uint16_t>(vRaw), true);
     }
     return true;
 }

@@ -29,13 +29,13 @@ extern const char* const BOARD_CHANNEL_LABELS[BOARD_CHANNELS];
 struct BoardAction {
     enum Kind { Jitter, Physical, Stalled, WinbondRaw, ViaRaw, PciRaw, SetFault, ClearFaults };
     Kind kind = Jitter;
-    bool on = false;                        // Jitter
+    bool on = false;                             // Jitter
     BoardChannel channel = BoardChannel::VCore;  // Physical, Stalled
-    double physical = 0;                    // Physical: volts, rpm or degrees Celsius
-    int bank = 0;                           // WinbondRaw
-    uint16_t reg = 0;                       // WinbondRaw, ViaRaw, PciRaw
-    uint32_t value = 0;                     // raw value
-    BoardFault fault = BoardFault::BusyStuck;  // SetFault
+    double physical = 0;                         // Physical: volts, rpm or degrees Celsius
+    int bank = 0;                                // WinbondRaw
+    uint16_t reg = 0;                            // WinbondRaw, ViaRaw, PciRaw
+    uint32_t value = 0;                          // raw value
+    BoardFault fault = BoardFault::BusyStuck;    // SetFault
 };
 
 // Changes that take effect together, atMs milliseconds after the board starts.
@@ -74,12 +74,9 @@ public:
     void Out(uint16_t port, uint8_t value) override;
     // PciHost
     bool Present() override;
-    PciStatus Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus,
-                   uint8_t& devFunc) override;
-    PciStatus ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
-                         uint32_t& value) override;
-    PciStatus WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size,
-                          uint32_t value) override;
+    PciStatus Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus, uint8_t& devFunc) override;
+    PciStatus ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t& value) override;
+    PciStatus WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t value) override;
 
     // Direct access to the chip models for tests; null when absent. Not
     // locked: use only while no other thread touches the board.

@@ -87,8 +87,10 @@ bool ParseReal(std::string_view s, double& value) {
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == s.size()) return false;
     std::string_view ip = s.substr(0, dot), fp = s.substr(dot + 1);
     if (ip.size() > 9 || fp.size() > 9) return false;
-    for (char c : ip) if (!IsDigit(c)) return false;
-    for (char c : fp) if (!IsDigit(c)) return false;
+    for (char c : ip)
+        if (!IsDigit(c)) return false;
+    for (char c : fp)
+        if (!IsDigit(c)) return false;
     value = std::strtod(std::string(s).c_str(), nullptr);
     if (negative) value = -value;
     return true;

@@ -6,9 +6,9 @@ WinbondChip::WinbondChip() {
     regs_[WINBOND_FANDIV_REGISTER] = 0x50;
     const uint8_t volts[6] = {175, 206, 189, 208, 197, 216};  // 2.8 3.3 5.0 -5.0 12.0 -12.0
     for (int i = 0; i < 6; ++i) regs_[WINBOND_VOLT_REGISTERS[i]] = volts[i];
-    regs_[WINBOND_FAN_REGISTERS[0]] = 150;  // 4500 rpm
-    regs_[WINBOND_FAN_REGISTERS[1]] = 135;  // 5000 rpm
-    regs_[WINBOND_FAN_REGISTERS[2]] = 0xFF; // no third fan
+    regs_[WINBOND_FAN_REGISTERS[0]] = 150;   // 4500 rpm
+    regs_[WINBOND_FAN_REGISTERS[1]] = 135;   // 5000 rpm
+    regs_[WINBOND_FAN_REGISTERS[2]] = 0xFF;  // no third fan
     regs_[WINBOND_TEMP1_REGISTER] = 33;
     banked_[1][0] = 41;
     banked_[2][0] = 36;
@@ -30,9 +30,7 @@ uint8_t& WinbondChip::Slot(int bank, uint8_t reg) {
     return regs_[reg];
 }
 
-uint8_t WinbondChip::Register(int bank, uint8_t reg) const {
-    return const_cast<WinbondChip*>(this)->Slot(bank, reg);
-}
+uint8_t WinbondChip::Register(int bank, uint8_t reg) const { return const_cast<WinbondChip*>(this)->Slot(bank, reg); }
 
 void WinbondChip::SetRegister(int bank, uint8_t reg, uint8_t value, bool jittered) {
     Slot(bank, reg) = value;
@@ -59,7 +57,8 @@ uint8_t WinbondChip::In(uint16_t port) {
     bool banked = index_ >= WINBOND_BANKED_FIRST && index_ <= WINBOND_BANKED_LAST;
     int bank = banked ? CurrentBank() : 0;
     uint8_t value = Slot(bank, index_);
-    if (jitterOn && jittered_[bank][index_]) value = jitter_.Read(value, offsets_[bank][index_], upwardOnly_[bank][index_]);
+    if (jitterOn && jittered_[bank][index_])
+        value = jitter_.Read(value, offsets_[bank][index_], upwardOnly_[bank][index_]);
     return value;
 }
 

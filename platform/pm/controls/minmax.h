@@ -16,8 +16,8 @@ MRESULT EXPENTRY MinMaxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 enum class FrameButton { MINIMIZE, MAXIMIZE, HIDE };
 struct FrameButtonPart {
-  FrameButton button;
-  gfx::Rect rect;
+    FrameButton button;
+    gfx::Rect rect;
 };
 // The buttons a WC_MINMAX style shows, right-aligned squares in bounds.
 std::vector<FrameButtonPart> LayoutMinMax(const gfx::Rect& bounds, ULONG style);

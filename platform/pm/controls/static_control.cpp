@@ -9,48 +9,37 @@ namespace controls {
 namespace {
 
 void Paint(HWND hwnd) {
-  pm::PaintScope scope(hwnd);
-  if (!scope.Ok()) return;
-  ULONG style = pm::WindowStyle(hwnd);
-  std::string text = pm::WindowText(hwnd);
-  gfx::Canvas& canvas = scope.Canvas();
-  switch (style & SS_PRIMARYSTYLES) {
-    case SS_TEXT:
-      PaintStaticText(canvas, scope.Bounds(), text, TextStyleOf(hwnd), style);
-      break;
-    case SS_GROUPBOX:
-      PaintGroupBox(canvas, scope.Bounds(), text, TextStyleOf(hwnd));
-      break;
+    pm::PaintScope scope(hwnd);
+    if (!scope.Ok()) return;
+    ULONG style = pm::WindowStyle(hwnd);
+    std::string text = pm::WindowText(hwnd);
+    gfx::Canvas& canvas = scope.Canvas();
+    switch (style & SS_PRIMARYSTYLES) {
+    case SS_TEXT: PaintStaticText(canvas, scope.Bounds(), text, TextStyleOf(hwnd), style); break;
+    case SS_GROUPBOX: PaintGroupBox(canvas, scope.Bounds(), text, TextStyleOf(hwnd)); break;
     case SS_ICON: {
-      int size = int(WinQuerySysValue(HWND_DESKTOP, SV_CXICON));
-      if (const gfx::Bitmap* icon = pm::IconBitmap(0, pm::ResourceIdFromText(text), size)) {
-        PaintIcon(canvas, scope.Bounds(), *icon);
-      }
-      break;
+        int size = int(WinQuerySysValue(HWND_DESKTOP, SV_CXICON));
+        if (const gfx::Bitmap* icon = pm::IconBitmap(0, pm::ResourceIdFromText(text), size)) {
+            PaintIcon(canvas, scope.Bounds(), *icon);
+        }
+        break;
     }
-    default:
-      break;
-  }
+    default: break;
+    }
 }
 
 }  // namespace
 
 MRESULT EXPENTRY StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case WM_PAINT:
-      Paint(hwnd);
-      return 0;
-    case WM_QUERYDLGCODE:
-      return DLGC_STATIC;
+    switch (msg) {
+    case WM_PAINT: Paint(hwnd); return 0;
+    case WM_QUERYDLGCODE: return DLGC_STATIC;
     case WM_ENABLE:
     case WM_SETWINDOWPARAMS:
-    case WM_PRESPARAMCHANGED:
-      pm::Invalidate(hwnd);
-      break;
-    default:
-      break;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_PRESPARAMCHANGED: pm::Invalidate(hwnd); break;
+    default: break;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace controls

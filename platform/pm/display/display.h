@@ -31,77 +31,77 @@ namespace pm {
 using SurfaceId = ULONG;  // the top-level window's handle
 
 enum class SurfaceKind {
-  FRAME,       // a standard frame: listed in the task list when taskList is set
-  DIALOG,      // a dialog box on the desktop
-  MESSAGE_BOX,  // a message box
-  POPUP_MENU,   // a popup menu or submenu: takes the pointer and keyboard while shown
+    FRAME,        // a standard frame: listed in the task list when taskList is set
+    DIALOG,       // a dialog box on the desktop
+    MESSAGE_BOX,  // a message box
+    POPUP_MENU,   // a popup menu or submenu: takes the pointer and keyboard while shown
 };
 
 struct SurfaceInfo {
-  SurfaceKind kind = SurfaceKind::FRAME;
-  gfx::Rect rect;             // screen coordinates, lower-left origin
-  std::string title;          // code page 437
-  bool visible = false;
-  bool taskList = false;      // shown in the desktop's window list
-  SurfaceId owner = 0;        // the surface this one belongs to (dialogs, menus), or 0
+    SurfaceKind kind = SurfaceKind::FRAME;
+    gfx::Rect rect;     // screen coordinates, lower-left origin
+    std::string title;  // code page 437
+    bool visible = false;
+    bool taskList = false;  // shown in the desktop's window list
+    SurfaceId owner = 0;    // the surface this one belongs to (dialogs, menus), or 0
 };
 
 class Display {
- public:
-  virtual ~Display() = default;
+public:
+    virtual ~Display() = default;
 
-  virtual const char* Name() const = 0;
+    virtual const char* Name() const = 0;
 
-  // Surfaces. Create and Destroy come in pairs; SetGeometry may change the
-  // size, after which the next Present carries a buffer of the new size. A
-  // size may be 0 x 0 (a frame starts so until it is placed).
-  virtual void CreateSurface(SurfaceId id, const SurfaceInfo& info) = 0;
-  virtual void DestroySurface(SurfaceId id) = 0;
-  virtual void SetGeometry(SurfaceId id, const gfx::Rect& rect) = 0;
-  // Shown or hidden. A hidden frame stays reachable from the window list.
-  virtual void Show(SurfaceId id, bool visible) = 0;
-  virtual void SetMinimized(SurfaceId id, bool minimized) = 0;
-  // Puts the surface above all others (HWND_TOP); does not take the focus.
-  virtual void Raise(SurfaceId id) = 0;
-  // Gives the surface the keyboard focus (activation asked by the program).
-  virtual void Activate(SurfaceId id) = 0;
-  virtual void SetTitle(SurfaceId id, std::string_view cp437) = 0;
-  // The window icon (ARGB); an empty bitmap removes it.
-  virtual void SetIcon(SurfaceId id, const gfx::Bitmap& icon) = 0;
+    // Surfaces. Create and Destroy come in pairs; SetGeometry may change the
+    // size, after which the next Present carries a buffer of the new size. A
+    // size may be 0 x 0 (a frame starts so until it is placed).
+    virtual void CreateSurface(SurfaceId id, const SurfaceInfo& info) = 0;
+    virtual void DestroySurface(SurfaceId id) = 0;
+    virtual void SetGeometry(SurfaceId id, const gfx::Rect& rect) = 0;
+    // Shown or hidden. A hidden frame stays reachable from the window list.
+    virtual void Show(SurfaceId id, bool visible) = 0;
+    virtual void SetMinimized(SurfaceId id, bool minimized) = 0;
+    // Puts the surface above all others (HWND_TOP); does not take the focus.
+    virtual void Raise(SurfaceId id) = 0;
+    // Gives the surface the keyboard focus (activation asked by the program).
+    virtual void Activate(SurfaceId id) = 0;
+    virtual void SetTitle(SurfaceId id, std::string_view cp437) = 0;
+    // The window icon (ARGB); an empty bitmap removes it.
+    virtual void SetIcon(SurfaceId id, const gfx::Bitmap& icon) = 0;
 
-  // The surface's buffer after a repaint; dirty is the changed part in the
-  // surface's own lower-left coordinates. The buffer stays valid until the
-  // next Present, SetGeometry or DestroySurface of this surface.
-  virtual void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) = 0;
-  // The same for a changed part made of disjoint rectangles. A display that
-  // can send them one by one does; by default their bounding box is presented.
-  virtual void PresentAreas(SurfaceId id, const gfx::Bitmap& pixels, const std::vector<gfx::Rect>& areas) {
-    gfx::Rect bounds;
-    for (const gfx::Rect& r : areas) bounds = gfx::Union(bounds, r);
-    Present(id, pixels, bounds);
-  }
+    // The surface's buffer after a repaint; dirty is the changed part in the
+    // surface's own lower-left coordinates. The buffer stays valid until the
+    // next Present, SetGeometry or DestroySurface of this surface.
+    virtual void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) = 0;
+    // The same for a changed part made of disjoint rectangles. A display that
+    // can send them one by one does; by default their bounding box is presented.
+    virtual void PresentAreas(SurfaceId id, const gfx::Bitmap& pixels, const std::vector<gfx::Rect>& areas) {
+        gfx::Rect bounds;
+        for (const gfx::Rect& r : areas) bounds = gfx::Union(bounds, r);
+        Present(id, pixels, bounds);
+    }
 
-  // Pointer capture: while set, pointer input keeps coming even outside the
-  // surface (a drag, a tracking control, an open popup menu). 0 releases.
-  virtual void CapturePointer(SurfaceId id) = 0;
+    // Pointer capture: while set, pointer input keeps coming even outside the
+    // surface (a drag, a tracking control, an open popup menu). 0 releases.
+    virtual void CapturePointer(SurfaceId id) = 0;
 
-  // Blocks the display thread until input arrives, Wake is called, or
-  // timeoutMs passes (negative: no time-out); delivers pending input to the
-  // core through pm::input before returning. A Wake that comes before the
-  // call makes it return at once.
-  virtual void Wait(int timeoutMs) = 0;
-  // Makes a current or the next Wait return. Any thread, never blocks, and
-  // async-signal-safe (the core calls it from the handler of the signals
-  // that end the session): an atomic flag and a write to a descriptor the
-  // wait polls, no lock.
-  virtual void Wake() = 0;
+    // Blocks the display thread until input arrives, Wake is called, or
+    // timeoutMs passes (negative: no time-out); delivers pending input to the
+    // core through pm::input before returning. A Wake that comes before the
+    // call makes it return at once.
+    virtual void Wait(int timeoutMs) = 0;
+    // Makes a current or the next Wait return. Any thread, never blocks, and
+    // async-signal-safe (the core calls it from the handler of the signals
+    // that end the session): an atomic flag and a write to a descriptor the
+    // wait polls, no lock.
+    virtual void Wake() = 0;
 
-  // Screen size in pixels and the scale factor of pixel sizes (1.0 at 96 dpi).
-  virtual int ScreenWidth() const = 0;
-  virtual int ScreenHeight() const = 0;
-  virtual float Scale() const = 0;
-  // The double-click time of the platform, milliseconds.
-  virtual int DoubleClickTime() const { return 500; }
+    // Screen size in pixels and the scale factor of pixel sizes (1.0 at 96 dpi).
+    virtual int ScreenWidth() const = 0;
+    virtual int ScreenHeight() const = 0;
+    virtual float Scale() const = 0;
+    // The double-click time of the platform, milliseconds.
+    virtual int DoubleClickTime() const { return 500; }
 };
 
 // The display the core uses; nullptr before WinInitialize.

@@ -24,92 +24,92 @@
 namespace pm {
 
 class HeadlessDisplay final : public Display {
- public:
-  HeadlessDisplay();
-  ~HeadlessDisplay() override;
+public:
+    HeadlessDisplay();
+    ~HeadlessDisplay() override;
 
-  // The headless display in use, or nullptr when another display runs.
-  static HeadlessDisplay* Current();
+    // The headless display in use, or nullptr when another display runs.
+    static HeadlessDisplay* Current();
 
-  const char* Name() const override { return "headless"; }
-  void CreateSurface(SurfaceId id, const SurfaceInfo& info) override;
-  void DestroySurface(SurfaceId id) override;
-  void SetGeometry(SurfaceId id, const gfx::Rect& rect) override;
-  void Show(SurfaceId id, bool visible) override;
-  void SetMinimized(SurfaceId id, bool minimized) override;
-  void Raise(SurfaceId id) override;
-  void Activate(SurfaceId id) override;
-  void SetTitle(SurfaceId id, std::string_view cp437) override;
-  void SetIcon(SurfaceId id, const gfx::Bitmap& icon) override;
-  void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) override;
-  void CapturePointer(SurfaceId id) override;
-  void Wait(int timeoutMs) override;
-  void Wake() override;
-  int ScreenWidth() const override { return width_; }
-  int ScreenHeight() const override { return height_; }
-  float Scale() const override { return 1.0f; }
+    const char* Name() const override { return "headless"; }
+    void CreateSurface(SurfaceId id, const SurfaceInfo& info) override;
+    void DestroySurface(SurfaceId id) override;
+    void SetGeometry(SurfaceId id, const gfx::Rect& rect) override;
+    void Show(SurfaceId id, bool visible) override;
+    void SetMinimized(SurfaceId id, bool minimized) override;
+    void Raise(SurfaceId id) override;
+    void Activate(SurfaceId id) override;
+    void SetTitle(SurfaceId id, std::string_view cp437) override;
+    void SetIcon(SurfaceId id, const gfx::Bitmap& icon) override;
+    void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) override;
+    void CapturePointer(SurfaceId id) override;
+    void Wait(int timeoutMs) override;
+    void Wake() override;
+    int ScreenWidth() const override { return width_; }
+    int ScreenHeight() const override { return height_; }
+    float Scale() const override { return 1.0f; }
 
-  // --- For tests and tools -------------------------------------------------
+    // --- For tests and tools -------------------------------------------------
 
-  // Injected input at screen positions (lower-left origin). Click is a press
-  // and release; DoubleClick two of them, the second judged a double click.
-  void MoveTo(int x, int y);
-  void Press(int x, int y, int button = 1);
-  void Release(int x, int y, int button = 1);
-  void Click(int x, int y, int button = 1);
-  void DoubleClick(int x, int y, int button = 1);
-  void Drag(int fromX, int fromY, int toX, int toY, int steps = 4);
-  void KeyPress(USHORT vk, USHORT ch = 0, USHORT kc = 0);
-  void Char(char ch);
-  // The centre of a window on the screen (false when it is not on it).
-  static bool CentreOf(HWND hwnd, int* x, int* y);
-  // Clicks the centre of a window (or a point inside it, window coordinates).
-  bool ClickWindow(HWND hwnd, int button = 1);
-  bool ClickWindowAt(HWND hwnd, int x, int y, int button = 1);
-  // The window list: the user chose the surface.
-  void ChooseInWindowList(SurfaceId id);
+    // Injected input at screen positions (lower-left origin). Click is a press
+    // and release; DoubleClick two of them, the second judged a double click.
+    void MoveTo(int x, int y);
+    void Press(int x, int y, int button = 1);
+    void Release(int x, int y, int button = 1);
+    void Click(int x, int y, int button = 1);
+    void DoubleClick(int x, int y, int button = 1);
+    void Drag(int fromX, int fromY, int toX, int toY, int steps = 4);
+    void KeyPress(USHORT vk, USHORT ch = 0, USHORT kc = 0);
+    void Char(char ch);
+    // The centre of a window on the screen (false when it is not on it).
+    static bool CentreOf(HWND hwnd, int* x, int* y);
+    // Clicks the centre of a window (or a point inside it, window coordinates).
+    bool ClickWindow(HWND hwnd, int button = 1);
+    bool ClickWindowAt(HWND hwnd, int x, int y, int button = 1);
+    // The window list: the user chose the surface.
+    void ChooseInWindowList(SurfaceId id);
 
-  // Runs fn on the display thread the next time it would wait with nothing
-  // to do; one action per wait. Any thread.
-  void QueueIdleAction(std::function<void()> fn);
-  size_t PendingIdleActions() const;
+    // Runs fn on the display thread the next time it would wait with nothing
+    // to do; one action per wait. Any thread.
+    void QueueIdleAction(std::function<void()> fn);
+    size_t PendingIdleActions() const;
 
-  // What the display knows.
-  struct SurfaceView {
-    SurfaceInfo info;
-    bool minimized = false;
-    gfx::Bitmap pixels;
-    gfx::Bitmap icon;
-    int presents = 0;
-  };
-  bool Has(SurfaceId id) const;
-  SurfaceView View(SurfaceId id) const;
-  // Surfaces from the bottom of the stack to the top.
-  std::vector<SurfaceId> Stacking() const;
-  SurfaceId Captured() const;
-  SurfaceId LastActivated() const;
-  int Wakes() const;
+    // What the display knows.
+    struct SurfaceView {
+        SurfaceInfo info;
+        bool minimized = false;
+        gfx::Bitmap pixels;
+        gfx::Bitmap icon;
+        int presents = 0;
+    };
+    bool Has(SurfaceId id) const;
+    SurfaceView View(SurfaceId id) const;
+    // Surfaces from the bottom of the stack to the top.
+    std::vector<SurfaceId> Stacking() const;
+    SurfaceId Captured() const;
+    SurfaceId LastActivated() const;
+    int Wakes() const;
 
-  // The whole virtual screen: visible surfaces composed in stacking order
-  // on a grey desktop.
-  gfx::Bitmap ComposeScreen() const;
-  bool WriteSurfacePng(SurfaceId id, const std::string& path) const;
-  bool WriteScreenPng(const std::string& path) const;
+    // The whole virtual screen: visible surfaces composed in stacking order
+    // on a grey desktop.
+    gfx::Bitmap ComposeScreen() const;
+    bool WriteSurfacePng(SurfaceId id, const std::string& path) const;
+    bool WriteScreenPng(const std::string& path) const;
 
- private:
-  mutable std::mutex m_;
-  // Wake sets the flag and writes the descriptor, both safe in a signal
-  // handler; Wait polls the descriptor. Idle actions write it too.
-  int wakeFd_ = -1;
-  std::atomic<bool> woken_{false};
-  std::atomic<int> wakes_{0};
-  std::deque<std::function<void()>> idle_;
-  std::map<SurfaceId, SurfaceView> surfaces_;
-  std::vector<SurfaceId> stacking_;
-  SurfaceId captured_ = 0;
-  SurfaceId activated_ = 0;
-  int width_ = 1024;
-  int height_ = 768;
+private:
+    mutable std::mutex m_;
+    // Wake sets the flag and writes the descriptor, both safe in a signal
+    // handler; Wait polls the descriptor. Idle actions write it too.
+    int wakeFd_ = -1;
+    std::atomic<bool> woken_{false};
+    std::atomic<int> wakes_{0};
+    std::deque<std::function<void()>> idle_;
+    std::map<SurfaceId, SurfaceView> surfaces_;
+    std::vector<SurfaceId> stacking_;
+    SurfaceId captured_ = 0;
+    SurfaceId activated_ = 0;
+    int width_ = 1024;
+    int height_ = 768;
 };
 
 }  // namespace pm

@@ -11,15 +11,15 @@
 namespace pm {
 
 struct SdlModuleHost {
-  int version;  // SDL_MODULE_VERSION
-  void (*pointerMove)(int x, int y);
-  void (*pointerButton)(int button, bool down, int x, int y, int clicks);
-  void (*key)(USHORT vk, USHORT ch, USHORT kc);
-  void (*surfaceActivated)(SurfaceId id, bool active);
-  void (*surfaceMoved)(SurfaceId id, int x, int y);
-  void (*surfaceMinimized)(SurfaceId id, bool minimized);
-  void (*surfaceCloseRequested)(SurfaceId id);
-  void (*displayLost)(std::string_view reason);
+    int version;  // SDL_MODULE_VERSION
+    void (*pointerMove)(int x, int y);
+    void (*pointerButton)(int button, bool down, int x, int y, int clicks);
+    void (*key)(USHORT vk, USHORT ch, USHORT kc);
+    void (*surfaceActivated)(SurfaceId id, bool active);
+    void (*surfaceMoved)(SurfaceId id, int x, int y);
+    void (*surfaceMinimized)(SurfaceId id, bool minimized);
+    void (*surfaceCloseRequested)(SurfaceId id);
+    void (*displayLost)(std::string_view reason);
 };
 
 inline constexpr int SDL_MODULE_VERSION = 2;

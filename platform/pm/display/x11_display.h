@@ -52,17 +52,17 @@
 namespace pm {
 
 class X11Display : public Display {
- public:
-  // Connects to the X server of DISPLAY; nullptr with the reason when it
-  // does not open or its screen cannot show the pictures.
-  static std::unique_ptr<X11Display> Open(std::string* error);
+public:
+    // Connects to the X server of DISPLAY; nullptr with the reason when it
+    // does not open or its screen cannot show the pictures.
+    static std::unique_ptr<X11Display> Open(std::string* error);
 
-  // The X window of a surface, 0 when none (for tests and diagnostics).
-  virtual unsigned long WindowOf(SurfaceId id) const = 0;
-  // Whether a window manager runs on the X server right now.
-  virtual bool WindowManagerRunning() const = 0;
-  // X errors ignored so far for windows already closed.
-  virtual int ErrorsIgnored() const = 0;
+    // The X window of a surface, 0 when none (for tests and diagnostics).
+    virtual unsigned long WindowOf(SurfaceId id) const = 0;
+    // Whether a window manager runs on the X server right now.
+    virtual bool WindowManagerRunning() const = 0;
+    // X errors ignored so far for windows already closed.
+    virtual int ErrorsIgnored() const = 0;
 };
 
 }  // namespace pm

@@ -16,10 +16,10 @@ inline constexpr unsigned MOD1_MASK = 1u << 3;  // Alt
 // A key for pm::input::Key; deliver is false for keys the window system has
 // no use for.
 struct KeyInput {
-  bool deliver = false;
-  USHORT vk = 0;  // VK_ value, 0 for a plain character
-  USHORT ch = 0;  // code page 437 character, 0 for none
-  USHORT kc = 0;  // KC_ flags
+    bool deliver = false;
+    USHORT vk = 0;  // VK_ value, 0 for a plain character
+    USHORT ch = 0;  // code page 437 character, 0 for none
+    USHORT kc = 0;  // KC_ flags
 };
 
 // keysym is the key's symbol without modifiers (its first, unshifted
@@ -38,20 +38,20 @@ int TranslateButton(unsigned xButton);
 // another window ends the series, so that a right click, a key choosing a
 // menu item and a right click again are two single clicks, however quick.
 class ClickSeries {
- public:
-  ClickSeries(int timeMs, int radius) : timeMs_(timeMs), radius_(radius) {}
-  // A press at server time timeMs at screen position (x, y); the window
-  // system's count (1 single, 2 double).
-  int Press(int button, unsigned long window, unsigned long timeMs, int x, int y);
-  void Break() { count_ = 0; }
+public:
+    ClickSeries(int timeMs, int radius) : timeMs_(timeMs), radius_(radius) {}
+    // A press at server time timeMs at screen position (x, y); the window
+    // system's count (1 single, 2 double).
+    int Press(int button, unsigned long window, unsigned long timeMs, int x, int y);
+    void Break() { count_ = 0; }
 
- private:
-  int timeMs_, radius_;
-  int count_ = 0;
-  int button_ = 0;
-  unsigned long window_ = 0;
-  unsigned long time_ = 0;
-  int x_ = 0, y_ = 0;
+private:
+    int timeMs_, radius_;
+    int count_ = 0;
+    int button_ = 0;
+    unsigned long window_ = 0;
+    unsigned long time_ = 0;
+    int x_ = 0, y_ = 0;
 };
 
 }  // namespace pm::x11

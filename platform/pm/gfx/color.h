@@ -7,9 +7,7 @@ namespace gfx {
 
 using Color = uint32_t;  // 0x00RRGGBB; the top byte is ignored when drawing
 
-constexpr Color Rgb(uint8_t r, uint8_t g, uint8_t b) {
-  return (Color(r) << 16) | (Color(g) << 8) | Color(b);
-}
+constexpr Color Rgb(uint8_t r, uint8_t g, uint8_t b) { return (Color(r) << 16) | (Color(g) << 8) | Color(b); }
 constexpr uint8_t RedOf(Color c) { return uint8_t(c >> 16); }
 constexpr uint8_t GreenOf(Color c) { return uint8_t(c >> 8); }
 constexpr uint8_t BlueOf(Color c) { return uint8_t(c); }
@@ -33,11 +31,11 @@ inline constexpr Color BEVEL_DARK = 0x808080;         // shaded bottom-right edg
 inline constexpr Color BEVEL_DARKER = 0x404040;       // outer shadow of wide bevels
 inline constexpr Color WINDOW_TEXT = 0x000000;
 inline constexpr Color DISABLED_TEXT = 0x808080;
-inline constexpr Color FIELD_BACKGROUND = 0xFFFFFF;   // check box and radio interiors
-inline constexpr Color ACTIVE_TITLE = 0x000080;       // title bar of the active frame
+inline constexpr Color FIELD_BACKGROUND = 0xFFFFFF;  // check box and radio interiors
+inline constexpr Color ACTIVE_TITLE = 0x000080;      // title bar of the active frame
 inline constexpr Color INACTIVE_TITLE = 0x808080;
 inline constexpr Color TITLE_TEXT = 0xFFFFFF;
-inline constexpr Color MENU_HIGHLIGHT = 0x000080;     // selected menu item
+inline constexpr Color MENU_HIGHLIGHT = 0x000080;  // selected menu item
 inline constexpr Color MENU_HIGHLIGHT_TEXT = 0xFFFFFF;
 
 }  // namespace gfx

@@ -27,37 +27,37 @@ constexpr std::array<char16_t, 128> HIGH = {
 };
 
 void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
 }
 
 // Decodes one UTF-8 sequence at s[i], advancing i; U+FFFD for a bad one.
 char32_t DecodeUtf8(std::string_view s, size_t& i) {
-  auto b = uint8_t(s[i++]);
-  if (b < 0x80) return b;
-  int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : -1;
-  if (b >= 0xF8 || extra < 0) return 0xFFFD;
-  char32_t cp = b & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (uint8_t(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (uint8_t(s[i++]) & 0x3F);
-  }
-  static constexpr char32_t MIN[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < MIN[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-  return cp;
+    auto b = uint8_t(s[i++]);
+    if (b < 0x80) return b;
+    int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : -1;
+    if (b >= 0xF8 || extra < 0) return 0xFFFD;
+    char32_t cp = b & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (uint8_t(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (uint8_t(s[i++]) & 0x3F);
+    }
+    static constexpr char32_t MIN[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < MIN[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+    return cp;
 }
 
 }  // namespace
@@ -65,28 +65,28 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
 char32_t Cp437ToUnicode(uint8_t byte) { return byte < 0x80 ? char32_t(byte) : char32_t(HIGH[byte - 0x80]); }
 
 int UnicodeToCp437(char32_t cp) {
-  if (cp < 0x80) return int(cp);
-  for (size_t i = 0; i < HIGH.size(); ++i) {
-    if (HIGH[i] == cp) return int(0x80 + i);
-  }
-  return -1;
+    if (cp < 0x80) return int(cp);
+    for (size_t i = 0; i < HIGH.size(); ++i) {
+        if (HIGH[i] == cp) return int(0x80 + i);
+    }
+    return -1;
 }
 
 std::string Cp437ToUtf8(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size() + cp437.size() / 2);
-  for (char c : cp437) AppendUtf8(out, Cp437ToUnicode(uint8_t(c)));
-  return out;
+    std::string out;
+    out.reserve(cp437.size() + cp437.size() / 2);
+    for (char c : cp437) AppendUtf8(out, Cp437ToUnicode(uint8_t(c)));
+    return out;
 }
 
 std::string Utf8ToCp437(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    int b = UnicodeToCp437(DecodeUtf8(utf8, i));
-    out += b < 0 ? '?' : char(b);
-  }
-  return out;
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        int b = UnicodeToCp437(DecodeUtf8(utf8, i));
+        out += b < 0 ? '?' : char(b);
+    }
+    return out;
 }
 
 }  // namespace gfx

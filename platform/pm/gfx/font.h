@@ -27,35 +27,35 @@
 namespace gfx {
 
 class Font {
- public:
-  struct Impl;
-  explicit Font(std::unique_ptr<Impl> impl);
-  ~Font();
-  Font(const Font&) = delete;
-  Font& operator=(const Font&) = delete;
+public:
+    struct Impl;
+    explicit Font(std::unique_ptr<Impl> impl);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
 
-  // The name it was asked for, e.g. "9.WarpSans", and the file opened.
-  const std::string& Name() const;
-  const std::string& File() const;
-  int PixelSize() const;
+    // The name it was asked for, e.g. "9.WarpSans", and the file opened.
+    const std::string& Name() const;
+    const std::string& File() const;
+    int PixelSize() const;
 
-  // Metrics in pixels. The window system's dialog unit is a quarter of
-  // AverageCharWidth across and an eighth of CharHeight up.
-  int AverageCharWidth() const;
-  int CharHeight() const;  // ascent + descent
-  int Ascent() const;
-  int Descent() const;     // positive, below the baseline
-  int LineSkip() const;    // baseline to baseline
+    // Metrics in pixels. The window system's dialog unit is a quarter of
+    // AverageCharWidth across and an eighth of CharHeight up.
+    int AverageCharWidth() const;
+    int CharHeight() const;  // ascent + descent
+    int Ascent() const;
+    int Descent() const;   // positive, below the baseline
+    int LineSkip() const;  // baseline to baseline
 
-  // Width of a cp437 string on one line (a tilde counts as a character).
-  int TextWidth(std::string_view cp437) const;
+    // Width of a cp437 string on one line (a tilde counts as a character).
+    int TextWidth(std::string_view cp437) const;
 
-  // The rendered string: white pixels whose alpha is the glyph coverage,
-  // CharHeight() rows high. Cached; empty for an empty string.
-  std::shared_ptr<const Bitmap> Render(std::string_view cp437) const;
+    // The rendered string: white pixels whose alpha is the glyph coverage,
+    // CharHeight() rows high. Cached; empty for an empty string.
+    std::shared_ptr<const Bitmap> Render(std::string_view cp437) const;
 
- private:
-  std::unique_ptr<Impl> impl_;
+private:
+    std::unique_ptr<Impl> impl_;
 };
 
 // The font for "<points>.<face>" at scale (1.0 = 96 dpi). A name without a

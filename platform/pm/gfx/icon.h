@@ -18,7 +18,6 @@ namespace gfx {
 // is 0; where both are 1 (screen inversion) it is drawn black, which reads
 // best on the light dialog background. Returns an empty bitmap when the
 // spans are too short.
-Bitmap BitmapFromIcon(int cx, int cy, std::span<const uint8_t> masks,
-                      std::span<const uint8_t> colour);
+Bitmap BitmapFromIcon(int cx, int cy, std::span<const uint8_t> masks, std::span<const uint8_t> colour);
 
 }  // namespace gfx

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/hw/winbond_registers.h"
 
@@ -13,7 +13,8 @@ namespace {
 // Without I/O permission the bus floats: reads give 0xFF, writes vanish.
 // Where the process does hold the permission, real ports are not poked.
 TEST(LinuxPortBus, WithoutPermissionReadsFloatHigh) {
-    if (LinuxPortBus::Permitted(WINBOND_INDEX_PORT)) GTEST_SKIP() << "this process may use the ports; not poking real hardware";
+    if (LinuxPortBus::Permitted(WINBOND_INDEX_PORT))
+        GTEST_SKIP() << "this process may use the ports; not poking real hardware";
     LinuxPortBus bus;
     bus.Out(WINBOND_INDEX_PORT, 0x20);
     EXPECT_EQ(bus.In(WINBOND_INDEX_PORT), 0xFF);

@@ -56,7 +56,8 @@ TEST(ScenarioReader, ReportsFileLineAndWhatIsWrong) {
         {"board via686\nvia 0x80 1\n", "t.scn:2: a VIA monitor register is an offset of 0x00 to 0x7F holding 0 to 255"},
         {"board via686\npci 0x70 0x10000\n", "t.scn:2: a configuration word is at 0x00 to 0xFE and holds 0 to 0xFFFF"},
         {"board via686\nfault smoke\n",
-         "t.scn:2: unknown fault \"smoke\" (busy-stuck, pci-missing, pci-find-fails, pci-read-fails, pci-write-fails or none)"},
+         "t.scn:2: unknown fault \"smoke\" (busy-stuck, pci-missing, pci-find-fails, pci-read-fails, pci-write-fails "
+         "or none)"},
         {"board winbond\nat soon\n", "t.scn:2: not a time in seconds: \"soon\""},
         {"board winbond\nat -1\n", "t.scn:2: not a time in seconds: \"-1\""},
         {"board winbond\nat 10\nat 5\n", "t.scn:3: time goes backwards: \"5\" comes after a later time"},
@@ -108,9 +109,10 @@ TEST(ScenarioReader, RawStatementsSetRegistersExactlyAndTheTimelineRunsOnTheCloc
     uint64_t now = 0;
     Scenario s;
     std::string error;
-    ASSERT_TRUE(ParseScenario("board winbond\nwinbond 0x27 0xE7\nwinbond 1:0x50 40\nat 10\nwinbond 0x27 50\n", "x", s,
-                              error));
-    auto board = BuildScenarioBoard(s, [&] { return now; }, error);
+    ASSERT_TRUE(
+        ParseScenario("board winbond\nwinbond 0x27 0xE7\nwinbond 1:0x50 40\nat 10\nwinbond 0x27 50\n", "x", s, error));
+    auto board = BuildScenarioBoard(
+        s, [&] { return now; }, error);
     ASSERT_TRUE(board) << error;
     EXPECT_EQ(board->Winbond()->Register(0, 0x27), 0xE7);
     EXPECT_EQ(board->Winbond()->Register(1, 0x50), 40);

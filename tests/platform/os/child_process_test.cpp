@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -21,9 +21,8 @@ class ChildProcess : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              ("torvis_child." + std::to_string(getpid()) + "." +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(::testing::TempDir()) / ("torvis_child." + std::to_string(getpid()) + "." +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -75,7 +74,10 @@ TEST_F(ChildProcess, ValuesReachTheCommandAsDataNeverAsShellText) {
 
 TEST_F(ChildProcess, StatusOfTheEndedCommand) {
     const std::pair<const char*, int> cases[] = {
-        {"exit 0", 0}, {"exit 3", 3}, {"kill -TERM $$", 128 + SIGTERM}, {"no-such-command-here", 127},
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"kill -TERM $$", 128 + SIGTERM},
+        {"no-such-command-here", 127},
     };
     for (auto [command, status] : cases) {
         int error = 0;
@@ -126,13 +128,13 @@ TEST_F(ChildProcess, CommandGetsNoInputAndNoneOfTheProgramsFiles) {
     sigaddset(&block, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &block, &old);
     int error = 0;
-    const std::string command = "{ cat; [ -e /proc/$$/fd/" + std::to_string(fd) +
-                                " ] && echo open || echo closed; } > \"$OUT\"";
+    const std::string command =
+        "{ cat; [ -e /proc/$$/fd/" + std::to_string(fd) + " ] && echo open || echo closed; } > \"$OUT\"";
     PID pid = StartShellCommand("/bin/sh", command, Environment(), &error);
     // The shell blocks signals of its own around its children; the mask is
     // read by the program the shell becomes.
-    PID mask = StartShellCommand("/bin/sh", "exec grep SigBlk /proc/self/status > \"$OUT\".mask", Environment(),
-                                 &error);
+    PID mask =
+        StartShellCommand("/bin/sh", "exec grep SigBlk /proc/self/status > \"$OUT\".mask", Environment(), &error);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ::close(fd);
     ASSERT_NE(pid, 0) << error;

@@ -17,39 +17,38 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DosBeepThreads, ConcurrentLoggedTonesStayWholeLines) {
-  test_support::ScratchDir scratch("beep_threads");
-  fs::path log = scratch.File("tones.log");
-  setenv("TORVIS_BEEP", ("log:" + log.string()).c_str(), 1);
-  std::vector<std::thread> threads;
-  for (ULONG frequency : {1000u, 2000u, 3000u, 4000u}) {
-    threads.emplace_back([frequency] {
-      for (int i = 0; i < 25; ++i) DosBeep(frequency, 1);
-    });
-  }
-  for (auto& t : threads) t.join();
-  unsetenv("TORVIS_BEEP");
+    test_support::ScratchDir scratch("beep_threads");
+    fs::path log = scratch.File("tones.log");
+    setenv("TORVIS_BEEP", ("log:" + log.string()).c_str(), 1);
+    std::vector<std::thread> threads;
+    for (ULONG frequency : {1000u, 2000u, 3000u, 4000u}) {
+        threads.emplace_back([frequency] {
+            for (int i = 0; i < 25; ++i) DosBeep(frequency, 1);
+        });
+    }
+    for (auto& t : threads) t.join();
+    unsetenv("TORVIS_BEEP");
 
-  std::map<std::string, int> counts;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) ++counts[line];
-  EXPECT_EQ(counts, (std::map<std::string, int>{
-                        {"1000 1", 25}, {"2000 1", 25}, {"3000 1", 25}, {"4000 1", 25}}));
+    std::map<std::string, int> counts;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) ++counts[line];
+    EXPECT_EQ(counts, (std::map<std::string, int>{{"1000 1", 25}, {"2000 1", 25}, {"3000 1", 25}, {"4000 1", 25}}));
 }
 
 TEST(DosBeepThreads, ConcurrentSoundCardTonesAreTakenOneAfterAnother) {
-  test_support::ScratchDir scratch("beep_threads");
-  fs::path raw = scratch.File("tones.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-  setenv("TORVIS_BEEP", "audio", 1);
-  std::thread other([] { EXPECT_EQ(DosBeep(2000, 30), 0u); });
-  EXPECT_EQ(DosBeep(1000, 30), 0u);
-  other.join();
-  unsetenv("TORVIS_BEEP");
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
-  // The last device opened wrote a whole tone.
-  EXPECT_GE(fs::file_size(raw), 30u * beep::AUDIO_SAMPLE_RATE / 1000 * 2);
+    test_support::ScratchDir scratch("beep_threads");
+    fs::path raw = scratch.File("tones.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    setenv("TORVIS_BEEP", "audio", 1);
+    std::thread other([] { EXPECT_EQ(DosBeep(2000, 30), 0u); });
+    EXPECT_EQ(DosBeep(1000, 30), 0u);
+    other.join();
+    unsetenv("TORVIS_BEEP");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    // The last device opened wrote a whole tone.
+    EXPECT_GE(fs::file_size(raw), 30u * beep::AUDIO_SAMPLE_RATE / 1000 * 2);
 }
 
 }  // namespace

@@ -13,8 +13,7 @@ TEST(DosLoadModule, AMissingModuleFailsAndNamesItself) {
     char failName[255];
     std::memset(failName, 'x', sizeof failName);
     HMODULE module = 77;
-    EXPECT_EQ(DosLoadModule(failName, sizeof failName, "TORVIS.DLL", &module),
-              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DosLoadModule(failName, sizeof failName, "TORVIS.DLL", &module), ERROR_FILE_NOT_FOUND);
     EXPECT_STREQ(failName, "TORVIS.DLL");
     EXPECT_EQ(module, 77) << "the handle is left alone on failure";
 }
@@ -22,8 +21,7 @@ TEST(DosLoadModule, AMissingModuleFailsAndNamesItself) {
 TEST(DosLoadModule, TheFailNameIsCutToItsBuffer) {
     char failName[5];
     HMODULE module = 0;
-    EXPECT_EQ(DosLoadModule(failName, sizeof failName, "NOSUCHMODULE.DLL", &module),
-              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DosLoadModule(failName, sizeof failName, "NOSUCHMODULE.DLL", &module), ERROR_FILE_NOT_FOUND);
     EXPECT_STREQ(failName, "NOSU");
 }
 

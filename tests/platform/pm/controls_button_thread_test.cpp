@@ -23,37 +23,37 @@ const DLGTEMPLATE DIALOG = {
 using CrossThreadCheckTest = ControlsTest;
 
 TEST_F(CrossThreadCheckTest, OtherThreadReadsAndSetsWithoutTheOwnerRunning) {
-  Open(DIALOG);
-  HWND fan1 = Item(3001), fan2 = Item(3002);
-  Send(3001, BM_SETCHECK, 1);
-  gfx::Rect r = RectInDialog(fan1);
-  controls::CheckLayout layout = controls::LayoutCheck({0, 0, r.cx, r.cy}, pm::WindowFont(fan1));
-  gfx::Rect inside = layout.box.Offset(r.x, r.y).Inset(1);
-  ASSERT_GT(CountPixels(Pixels(), inside, IsBlack), 6);
+    Open(DIALOG);
+    HWND fan1 = Item(3001), fan2 = Item(3002);
+    Send(3001, BM_SETCHECK, 1);
+    gfx::Rect r = RectInDialog(fan1);
+    controls::CheckLayout layout = controls::LayoutCheck({0, 0, r.cx, r.cy}, pm::WindowFont(fan1));
+    gfx::Rect inside = layout.box.Offset(r.x, r.y).Inset(1);
+    ASSERT_GT(CountPixels(Pixels(), inside, IsBlack), 6);
 
-  ULONG seen = 99, old1 = 99, old2 = 99, seen2 = 99;
-  // This thread does not read its queue until the other one has finished:
-  // every call below must be served without it.
-  std::thread other([&] {
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    seen = ULONG(WinSendMsg(fan1, BM_QUERYCHECK, 0, 0));
-    old1 = ULONG(WinSendMsg(fan1, BM_SETCHECK, MPFROMSHORT(0), 0));
-    old2 = ULONG(WinSendMsg(fan2, BM_SETCHECK, MPFROMSHORT(2), 0));
-    seen2 = ULONG(WinSendMsg(fan2, BM_QUERYCHECK, 0, 0));
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
-  });
-  other.join();
-  EXPECT_EQ(seen, 1u);
-  EXPECT_EQ(old1, 1u);
-  EXPECT_EQ(old2, 0u);
-  EXPECT_EQ(seen2, 2u);
-  EXPECT_EQ(CheckOf(3001), 0u);
-  EXPECT_EQ(CheckOf(3002), 2u);
-  // The owner repaints at its next read: the mark is gone.
-  EXPECT_EQ(CountPixels(Pixels(), inside, IsBlack), 0);
-  EXPECT_TRUE(Reports().empty());
+    ULONG seen = 99, old1 = 99, old2 = 99, seen2 = 99;
+    // This thread does not read its queue until the other one has finished:
+    // every call below must be served without it.
+    std::thread other([&] {
+        HAB hab = WinInitialize(0);
+        HMQ hmq = WinCreateMsgQueue(hab, 0);
+        seen = ULONG(WinSendMsg(fan1, BM_QUERYCHECK, 0, 0));
+        old1 = ULONG(WinSendMsg(fan1, BM_SETCHECK, MPFROMSHORT(0), 0));
+        old2 = ULONG(WinSendMsg(fan2, BM_SETCHECK, MPFROMSHORT(2), 0));
+        seen2 = ULONG(WinSendMsg(fan2, BM_QUERYCHECK, 0, 0));
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+    });
+    other.join();
+    EXPECT_EQ(seen, 1u);
+    EXPECT_EQ(old1, 1u);
+    EXPECT_EQ(old2, 0u);
+    EXPECT_EQ(seen2, 2u);
+    EXPECT_EQ(CheckOf(3001), 0u);
+    EXPECT_EQ(CheckOf(3002), 2u);
+    // The owner repaints at its next read: the mark is gone.
+    EXPECT_EQ(CountPixels(Pixels(), inside, IsBlack), 0);
+    EXPECT_TRUE(Reports().empty());
 }
 
 }  // namespace

@@ -17,41 +17,41 @@
 namespace pm_test {
 
 struct Seen {
-  HWND hwnd;
-  ULONG msg;
-  MPARAM mp1;
-  MPARAM mp2;
+    HWND hwnd;
+    ULONG msg;
+    MPARAM mp1;
+    MPARAM mp2;
 };
 
 inline std::vector<Seen>& Log() {
-  static std::vector<Seen> log;
-  return log;
+    static std::vector<Seen> log;
+    return log;
 }
 
 // Messages of one kind that reached one window, in order.
 inline std::vector<Seen> LogOf(HWND hwnd, ULONG msg) {
-  std::vector<Seen> out;
-  for (const Seen& s : Log())
-    if (s.hwnd == hwnd && s.msg == msg) out.push_back(s);
-  return out;
+    std::vector<Seen> out;
+    for (const Seen& s : Log())
+        if (s.hwnd == hwnd && s.msg == msg) out.push_back(s);
+    return out;
 }
 
 // What a recording window answers to a message, when set.
 inline std::function<MRESULT(HWND, ULONG, MPARAM, MPARAM, bool*)>& Answer() {
-  static std::function<MRESULT(HWND, ULONG, MPARAM, MPARAM, bool*)> fn;
-  return fn;
+    static std::function<MRESULT(HWND, ULONG, MPARAM, MPARAM, bool*)> fn;
+    return fn;
 }
 
 // Logs the message, lets Answer() take it, else hands it to the default.
 template <PFNWP DEFAULT>
 MRESULT EXPENTRY Recording(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg != WM_PAINT) Log().push_back({hwnd, msg, mp1, mp2});
-  if (Answer()) {
-    bool handled = false;
-    MRESULT r = Answer()(hwnd, msg, mp1, mp2, &handled);
-    if (handled) return r;
-  }
-  return DEFAULT(hwnd, msg, mp1, mp2);
+    if (msg != WM_PAINT) Log().push_back({hwnd, msg, mp1, mp2});
+    if (Answer()) {
+        bool handled = false;
+        MRESULT r = Answer()(hwnd, msg, mp1, mp2, &handled);
+        if (handled) return r;
+    }
+    return DEFAULT(hwnd, msg, mp1, mp2);
 }
 inline constexpr PFNWP RecordingProc = Recording<WinDefWindowProc>;
 inline constexpr PFNWP RecordingDlgProc = Recording<WinDefDlgProc>;
@@ -59,64 +59,62 @@ inline constexpr PFNWP RecordingDlgProc = Recording<WinDefDlgProc>;
 inline constexpr PCSZ RECORDER = "PmTestRecorder";
 
 class PmTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test_support::HeadlessConnection c = test_support::ConnectHeadless();
-    hab = c.hab;
-    hmq = c.hmq;
-    ASSERT_NE(hab, 0u);
-    ASSERT_NE(hmq, 0u);
-    ASSERT_TRUE(WinRegisterClass(hab, RECORDER, RecordingProc, CS_SIZEREDRAW, 8));
-    ASSERT_NE(Screen(), nullptr);
-    Log().clear();
-    Answer() = nullptr;
-  }
+protected:
+    void SetUp() override {
+        test_support::HeadlessConnection c = test_support::ConnectHeadless();
+        hab = c.hab;
+        hmq = c.hmq;
+        ASSERT_NE(hab, 0u);
+        ASSERT_NE(hmq, 0u);
+        ASSERT_TRUE(WinRegisterClass(hab, RECORDER, RecordingProc, CS_SIZEREDRAW, 8));
+        ASSERT_NE(Screen(), nullptr);
+        Log().clear();
+        Answer() = nullptr;
+    }
 
-  void TearDown() override {
-    Pump();
-    Answer() = nullptr;
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
-    Log().clear();
-  }
+    void TearDown() override {
+        Pump();
+        Answer() = nullptr;
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+        Log().clear();
+    }
 
-  static pm::HeadlessDisplay* Screen() { return pm::HeadlessDisplay::Current(); }
+    static pm::HeadlessDisplay* Screen() { return pm::HeadlessDisplay::Current(); }
 
-  // Dispatches everything queued for this thread without waiting; returns
-  // false when WM_QUIT was read.
-  bool Pump() { return test_support::DispatchQueued(hab, test_support::OnQuit::Stop) == 0; }
+    // Dispatches everything queued for this thread without waiting; returns
+    // false when WM_QUIT was read.
+    bool Pump() { return test_support::DispatchQueued(hab, test_support::OnQuit::Stop) == 0; }
 
-  HWND Recorder(HWND parent, LONG x, LONG y, LONG cx, LONG cy, ULONG style = WS_VISIBLE,
-                USHORT id = 1) {
-    return WinCreateWindow(parent, RECORDER, "", style, x, y, cx, cy, parent, HWND_TOP, id,
-                           nullptr, nullptr);
-  }
+    HWND Recorder(HWND parent, LONG x, LONG y, LONG cx, LONG cy, ULONG style = WS_VISIBLE, USHORT id = 1) {
+        return WinCreateWindow(parent, RECORDER, "", style, x, y, cx, cy, parent, HWND_TOP, id, nullptr, nullptr);
+    }
 
-  static POINTL OnScreen(HWND hwnd, LONG x, LONG y) {
-    POINTL p{x, y};
-    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
-    return p;
-  }
+    static POINTL OnScreen(HWND hwnd, LONG x, LONG y) {
+        POINTL p{x, y};
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+        return p;
+    }
 
-  static SWP PosOf(HWND hwnd) {
-    SWP swp;
-    WinQueryWindowPos(hwnd, &swp);
-    return swp;
-  }
+    static SWP PosOf(HWND hwnd) {
+        SWP swp;
+        WinQueryWindowPos(hwnd, &swp);
+        return swp;
+    }
 
-  void ClickAt(HWND hwnd, LONG x, LONG y, int button = 1) {
-    POINTL p = OnScreen(hwnd, x, y);
-    Screen()->Click(p.x, p.y, button);
-    Pump();
-  }
+    void ClickAt(HWND hwnd, LONG x, LONG y, int button = 1) {
+        POINTL p = OnScreen(hwnd, x, y);
+        Screen()->Click(p.x, p.y, button);
+        Pump();
+    }
 
-  void Key(USHORT vk, USHORT kc = 0) {
-    Screen()->KeyPress(vk, 0, kc);
-    Pump();
-  }
+    void Key(USHORT vk, USHORT kc = 0) {
+        Screen()->KeyPress(vk, 0, kc);
+        Pump();
+    }
 
-  HAB hab = 0;
-  HMQ hmq = 0;
+    HAB hab = 0;
+    HMQ hmq = 0;
 };
 
 }  // namespace pm_test

@@ -23,123 +23,123 @@ std::atomic<std::thread::id> servedOn;
 std::atomic<HWND> otherWindow{0};
 
 MRESULT EXPENTRY AnswerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_USER) {
-    servedOn = std::this_thread::get_id();
-    return mp1 + 1;
-  }
-  if (msg == WM_USER + 1) {
-    // Sends on to the other thread's window while this thread is asked.
-    return WinSendMsg(otherWindow, WM_USER, mp1, 0) + 100;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    if (msg == WM_USER) {
+        servedOn = std::this_thread::get_id();
+        return mp1 + 1;
+    }
+    if (msg == WM_USER + 1) {
+        // Sends on to the other thread's window while this thread is asked.
+        return WinSendMsg(otherWindow, WM_USER, mp1, 0) + 100;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 constexpr PCSZ ANSWER = "PmTestAnswer";
 
 HWND AnswerWindow(HAB hab) {
-  WinRegisterClass(hab, ANSWER, AnswerProc, 0, 0);
-  return WinCreateWindow(HWND_OBJECT, ANSWER, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr, nullptr);
+    WinRegisterClass(hab, ANSWER, AnswerProc, 0, 0);
+    return WinCreateWindow(HWND_OBJECT, ANSWER, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr, nullptr);
 }
 
 TEST_F(PmThreads, ASendFromAnotherThreadRunsOnTheOwnerAndReturnsTheResult) {
-  HWND w = AnswerWindow(hab);
-  HWND done = Recorder(HWND_OBJECT, 0, 0, 1, 1);
-  MRESULT result = 0;
-  std::thread worker([&] {
-    result = WinSendMsg(w, WM_USER, 41, 0);  // this thread has no queue: it only waits
-    WinPostMsg(done, WM_USER + 7, 0, 0);
-  });
-  QMSG q;
-  while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) {
-    WinDispatchMsg(hab, &q);
-    if (q.msg == WM_USER + 7) break;
-  }
-  worker.join();
-  EXPECT_EQ(result, 42u);
-  EXPECT_EQ(servedOn.load(), std::this_thread::get_id());
+    HWND w = AnswerWindow(hab);
+    HWND done = Recorder(HWND_OBJECT, 0, 0, 1, 1);
+    MRESULT result = 0;
+    std::thread worker([&] {
+        result = WinSendMsg(w, WM_USER, 41, 0);  // this thread has no queue: it only waits
+        WinPostMsg(done, WM_USER + 7, 0, 0);
+    });
+    QMSG q;
+    while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) {
+        WinDispatchMsg(hab, &q);
+        if (q.msg == WM_USER + 7) break;
+    }
+    worker.join();
+    EXPECT_EQ(result, 42u);
+    EXPECT_EQ(servedOn.load(), std::this_thread::get_id());
 }
 
 TEST_F(PmThreads, TwoThreadsSendingToEachOtherDoNotDeadlock) {
-  HWND mine = AnswerWindow(hab);
-  std::promise<HWND> theirs;
-  std::atomic<bool> stop{false};
-  std::atomic<MRESULT> workerResult{0};
-  std::thread worker([&] {
-    HMQ q = WinCreateMsgQueue(hab, 0);
-    HWND w = AnswerWindow(hab);
-    theirs.set_value(w);
-    // Asks the main thread, whose handler asks this thread back.
-    otherWindow = w;
-    workerResult = WinSendMsg(mine, WM_USER + 1, 5, 0);
-    QMSG m;
-    while (!stop && WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &m);
-    while (!stop) std::this_thread::sleep_for(1ms);
-    WinDestroyMsgQueue(q);
-  });
-  HWND w = theirs.get_future().get();
-  // Meanwhile this thread asks the worker, whose handler... is plain.
-  MRESULT mainResult = WinSendMsg(w, WM_USER, 1, 0);
-  // Serve the worker's send (it is blocked until this thread reads).
-  test_support::DispatchUntil(hab, [&] { return workerResult != 0; });
-  stop = true;
-  worker.join();
-  EXPECT_EQ(mainResult, 2u);
-  // main's handler sent 5 to the worker's window (answer 6) and added 100.
-  EXPECT_EQ(workerResult.load(), 106u);
+    HWND mine = AnswerWindow(hab);
+    std::promise<HWND> theirs;
+    std::atomic<bool> stop{false};
+    std::atomic<MRESULT> workerResult{0};
+    std::thread worker([&] {
+        HMQ q = WinCreateMsgQueue(hab, 0);
+        HWND w = AnswerWindow(hab);
+        theirs.set_value(w);
+        // Asks the main thread, whose handler asks this thread back.
+        otherWindow = w;
+        workerResult = WinSendMsg(mine, WM_USER + 1, 5, 0);
+        QMSG m;
+        while (!stop && WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &m);
+        while (!stop) std::this_thread::sleep_for(1ms);
+        WinDestroyMsgQueue(q);
+    });
+    HWND w = theirs.get_future().get();
+    // Meanwhile this thread asks the worker, whose handler... is plain.
+    MRESULT mainResult = WinSendMsg(w, WM_USER, 1, 0);
+    // Serve the worker's send (it is blocked until this thread reads).
+    test_support::DispatchUntil(hab, [&] { return workerResult != 0; });
+    stop = true;
+    worker.join();
+    EXPECT_EQ(mainResult, 2u);
+    // main's handler sent 5 to the worker's window (answer 6) and added 100.
+    EXPECT_EQ(workerResult.load(), 106u);
 }
 
 TEST_F(PmThreads, ASendToAThreadThatEndsItsQueueFails) {
-  std::promise<HWND> made;
-  std::promise<void> sendStarted;
-  std::thread worker([&] {
-    HMQ q = WinCreateMsgQueue(hab, 0);
-    HWND w = AnswerWindow(hab);
-    made.set_value(w);
-    sendStarted.get_future().wait();
-    std::this_thread::sleep_for(30ms);  // the send is waiting by now
-    WinDestroyMsgQueue(q);
-  });
-  HWND w = made.get_future().get();
-  sendStarted.set_value();
-  EXPECT_EQ(WinSendMsg(w, WM_USER, 1, 0), 0u);
-  worker.join();
-  // The window went with the queue; later sends fail at once.
-  EXPECT_EQ(WinSendMsg(w, WM_USER, 1, 0), 0u);
-  EXPECT_FALSE(WinIsWindow(hab, w));
+    std::promise<HWND> made;
+    std::promise<void> sendStarted;
+    std::thread worker([&] {
+        HMQ q = WinCreateMsgQueue(hab, 0);
+        HWND w = AnswerWindow(hab);
+        made.set_value(w);
+        sendStarted.get_future().wait();
+        std::this_thread::sleep_for(30ms);  // the send is waiting by now
+        WinDestroyMsgQueue(q);
+    });
+    HWND w = made.get_future().get();
+    sendStarted.set_value();
+    EXPECT_EQ(WinSendMsg(w, WM_USER, 1, 0), 0u);
+    worker.join();
+    // The window went with the queue; later sends fail at once.
+    EXPECT_EQ(WinSendMsg(w, WM_USER, 1, 0), 0u);
+    EXPECT_FALSE(WinIsWindow(hab, w));
 }
 
 TEST_F(PmThreads, APostFromAnotherThreadWakesAWaitingReader) {
-  HWND w = Recorder(HWND_OBJECT, 0, 0, 1, 1);
-  std::thread worker([&] {
-    std::this_thread::sleep_for(20ms);
-    WinPostMsg(w, WM_USER + 3, 9, 0);
-  });
-  QMSG q;
-  ASSERT_TRUE(WinGetMsg(hab, &q, NULLHANDLE, 0, 0));
-  EXPECT_EQ(q.msg, WM_USER + 3u);
-  EXPECT_EQ(q.mp1, 9u);
-  worker.join();
+    HWND w = Recorder(HWND_OBJECT, 0, 0, 1, 1);
+    std::thread worker([&] {
+        std::this_thread::sleep_for(20ms);
+        WinPostMsg(w, WM_USER + 3, 9, 0);
+    });
+    QMSG q;
+    ASSERT_TRUE(WinGetMsg(hab, &q, NULLHANDLE, 0, 0));
+    EXPECT_EQ(q.msg, WM_USER + 3u);
+    EXPECT_EQ(q.mp1, 9u);
+    worker.join();
 }
 
 TEST_F(PmThreads, AThreadCreatesAndEndsItsOwnQueueEveryCycle) {
-  HWND w = AnswerWindow(hab);
-  auto worker = std::async(std::launch::async, [&] {
-    int ok = 0;
-    for (int cycle = 0; cycle < 5; ++cycle) {
-      HMQ q = WinCreateMsgQueue(hab, 0);
-      if (q && WinSetWindowText(w, "cycle")) ++ok;
-      WinDestroyMsgQueue(q);
-    }
-    return ok;
-  });
-  // The text of an application window is set on this thread, which serves
-  // the calls while it waits.
-  ASSERT_TRUE(test_support::DispatchUntil(hab, [&] { return worker.wait_for(0s) == std::future_status::ready; }))
-      << "the worker's calls were never served";
-  EXPECT_EQ(worker.get(), 5);
-  char buf[16];
-  WinQueryWindowText(w, sizeof buf, buf);
-  EXPECT_STREQ(buf, "cycle");
+    HWND w = AnswerWindow(hab);
+    auto worker = std::async(std::launch::async, [&] {
+        int ok = 0;
+        for (int cycle = 0; cycle < 5; ++cycle) {
+            HMQ q = WinCreateMsgQueue(hab, 0);
+            if (q && WinSetWindowText(w, "cycle")) ++ok;
+            WinDestroyMsgQueue(q);
+        }
+        return ok;
+    });
+    // The text of an application window is set on this thread, which serves
+    // the calls while it waits.
+    ASSERT_TRUE(test_support::DispatchUntil(hab, [&] { return worker.wait_for(0s) == std::future_status::ready; }))
+        << "the worker's calls were never served";
+    EXPECT_EQ(worker.get(), 5);
+    char buf[16];
+    WinQueryWindowText(w, sizeof buf, buf);
+    EXPECT_STREQ(buf, "cycle");
 }
 
 // A check box on this thread, asked and changed from another one while this
@@ -153,38 +153,38 @@ const DLGTITEM ITEMS[] = {
 const DLGTEMPLATE PANEL{{WC_FRAME, WS_VISIBLE, 1, 10, 10, 60, 20, ""}, 0, ITEMS};
 
 TEST_F(PmThreads, ControlStateCallsFromAnotherThreadNeedNoWakeOfTheOwner) {
-  HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, &PANEL, nullptr);
-  ASSERT_NE(dlg, 0u);
-  Pump();
-  int presentsBefore = Screen()->View(dlg).presents;
-  int wakesBefore = Screen()->Wakes();
-  auto calls = std::async(std::launch::async, [&] {
-    HMQ q = WinCreateMsgQueue(hab, 0);
-    MRESULT check = 0;
-    for (int i = 0; i < 12; ++i) {
-      check = WinSendDlgItemMsg(dlg, 100, BM_QUERYCHECK, 0, 0);
-      const uint8_t red[3] = {0, 0, 255};
-      WinSetPresParam(WinWindowFromID(dlg, 100), PP_FOREGROUNDCOLOR, 3, red);
-      WinSetDlgItemText(dlg, 100, "10000 rpm");
+    HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, &PANEL, nullptr);
+    ASSERT_NE(dlg, 0u);
+    Pump();
+    int presentsBefore = Screen()->View(dlg).presents;
+    int wakesBefore = Screen()->Wakes();
+    auto calls = std::async(std::launch::async, [&] {
+        HMQ q = WinCreateMsgQueue(hab, 0);
+        MRESULT check = 0;
+        for (int i = 0; i < 12; ++i) {
+            check = WinSendDlgItemMsg(dlg, 100, BM_QUERYCHECK, 0, 0);
+            const uint8_t red[3] = {0, 0, 255};
+            WinSetPresParam(WinWindowFromID(dlg, 100), PP_FOREGROUNDCOLOR, 3, red);
+            WinSetDlgItemText(dlg, 100, "10000 rpm");
+        }
+        WinDestroyMsgQueue(q);
+        return check;
+    });
+    bool finished = calls.wait_for(5s) == std::future_status::ready;
+    if (!finished) {
+        // Served the slow way: keep the test from hanging, and fail.
+        while (calls.wait_for(1ms) != std::future_status::ready) Pump();
     }
-    WinDestroyMsgQueue(q);
-    return check;
-  });
-  bool finished = calls.wait_for(5s) == std::future_status::ready;
-  if (!finished) {
-    // Served the slow way: keep the test from hanging, and fail.
-    while (calls.wait_for(1ms) != std::future_status::ready) Pump();
-  }
-  EXPECT_TRUE(finished) << "the calls waited for the owner thread";
-  EXPECT_EQ(calls.get(), 1u);
-  // The burst woke this thread once, when the other thread ended its queue.
-  EXPECT_EQ(Screen()->Wakes(), wakesBefore + 1);
-  Pump();
-  EXPECT_EQ(Screen()->View(dlg).presents, presentsBefore + 1);
-  char buf[32];
-  WinQueryDlgItemText(dlg, 100, sizeof buf, buf);
-  EXPECT_STREQ(buf, "10000 rpm");
-  WinDestroyWindow(dlg);
+    EXPECT_TRUE(finished) << "the calls waited for the owner thread";
+    EXPECT_EQ(calls.get(), 1u);
+    // The burst woke this thread once, when the other thread ended its queue.
+    EXPECT_EQ(Screen()->Wakes(), wakesBefore + 1);
+    Pump();
+    EXPECT_EQ(Screen()->View(dlg).presents, presentsBefore + 1);
+    char buf[32];
+    WinQueryDlgItemText(dlg, 100, sizeof buf, buf);
+    EXPECT_STREQ(buf, "10000 rpm");
+    WinDestroyWindow(dlg);
 }
 
 // Windows whose procedure is not a built-in control's own: a check box whose
@@ -196,73 +196,75 @@ std::atomic<std::thread::id> ownerThread;
 std::atomic<int> offOwner{0};
 
 MRESULT EXPENTRY SubclassedButton(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (std::this_thread::get_id() != ownerThread.load()) ++offOwner;
-  if (msg != WM_PAINT) Log().push_back({hwnd, msg, mp1, mp2});
-  if (msg == BM_QUERYCHECK) return 7;  // not the box's own answer (1)
-  return buttonProc.load()(hwnd, msg, mp1, mp2);
+    if (std::this_thread::get_id() != ownerThread.load()) ++offOwner;
+    if (msg != WM_PAINT) Log().push_back({hwnd, msg, mp1, mp2});
+    if (msg == BM_QUERYCHECK) return 7;  // not the box's own answer (1)
+    return buttonProc.load()(hwnd, msg, mp1, mp2);
 }
 
 TEST_F(PmThreads, CallsFromAnotherThreadReachASubclassedControlOrAnApplicationWindow) {
-  HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, &PANEL, nullptr);
-  ASSERT_NE(dlg, 0u);
-  HWND box = WinWindowFromID(dlg, 100);
-  buttonProc = WinSubclassWindow(box, SubclassedButton);
-  ASSERT_NE(buttonProc.load(), nullptr);
-  HWND app = Recorder(dlg, 2, 2, 8, 8, WS_VISIBLE, 200);
-  ASSERT_NE(app, 0u);
-  ownerThread = std::this_thread::get_id();
-  offOwner = 0;
-  Answer() = [](HWND, ULONG, MPARAM, MPARAM, bool*) -> MRESULT {
-    if (std::this_thread::get_id() != ownerThread.load()) ++offOwner;
-    return 0;
-  };
-  Pump();
-  Log().clear();
+    HWND dlg = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, &PANEL, nullptr);
+    ASSERT_NE(dlg, 0u);
+    HWND box = WinWindowFromID(dlg, 100);
+    buttonProc = WinSubclassWindow(box, SubclassedButton);
+    ASSERT_NE(buttonProc.load(), nullptr);
+    HWND app = Recorder(dlg, 2, 2, 8, 8, WS_VISIBLE, 200);
+    ASSERT_NE(app, 0u);
+    ownerThread = std::this_thread::get_id();
+    offOwner = 0;
+    Answer() = [](HWND, ULONG, MPARAM, MPARAM, bool*) -> MRESULT {
+        if (std::this_thread::get_id() != ownerThread.load()) ++offOwner;
+        return 0;
+    };
+    Pump();
+    Log().clear();
 
-  const uint8_t red[3] = {0, 0, 255};
-  struct Call {
-    const char* what;
-    std::function<MRESULT(HWND)> make;
-    ULONG msg;      // what the procedure must receive
-    MPARAM mp1;
-  };
-  const Call calls[] = {
-      {"text", [](HWND h) { return MRESULT(WinSetWindowText(h, "10000 rpm")); }, WM_SETWINDOWPARAMS, 0},
-      {"colour", [&](HWND h) { return MRESULT(WinSetPresParam(h, PP_FOREGROUNDCOLOR, 3, red)); },
-       WM_PRESPARAMCHANGED, MPFROMLONG(PP_FOREGROUNDCOLOR)},
-      {"check state", [](HWND h) { return WinSendMsg(h, BM_QUERYCHECK, 0, 0); }, BM_QUERYCHECK, 0},
-  };
-  for (HWND target : {box, app}) {
-    for (const Call& call : calls) {
-      SCOPED_TRACE(std::string(target == box ? "subclassed check box, " : "application window, ") +
-                   call.what);
-      Log().clear();
-      auto result = std::async(std::launch::async, [&] {
-        HMQ q = WinCreateMsgQueue(hab, 0);
-        MRESULT r = call.make(target);
-        WinDestroyMsgQueue(q);
-        return r;
-      });
-      // This thread serves the call while it waits for it.
-      ASSERT_TRUE(test_support::DispatchUntil(hab, [&] { return result.wait_for(0s) == std::future_status::ready; }))
-          << "the call was never served";
-      MRESULT r = result.get();
-      auto seen = LogOf(target, call.msg);
-      ASSERT_EQ(seen.size(), 1u) << "the procedure did not receive the message";
-      EXPECT_EQ(seen[0].mp1, call.mp1);
-      if (call.msg == BM_QUERYCHECK) EXPECT_EQ(r, target == box ? 7u : 0u);
-      else EXPECT_EQ(r, MRESULT(TRUE));
+    const uint8_t red[3] = {0, 0, 255};
+    struct Call {
+        const char* what;
+        std::function<MRESULT(HWND)> make;
+        ULONG msg;  // what the procedure must receive
+        MPARAM mp1;
+    };
+    const Call calls[] = {
+        {"text", [](HWND h) { return MRESULT(WinSetWindowText(h, "10000 rpm")); }, WM_SETWINDOWPARAMS, 0},
+        {"colour", [&](HWND h) { return MRESULT(WinSetPresParam(h, PP_FOREGROUNDCOLOR, 3, red)); }, WM_PRESPARAMCHANGED,
+         MPFROMLONG(PP_FOREGROUNDCOLOR)},
+        {"check state", [](HWND h) { return WinSendMsg(h, BM_QUERYCHECK, 0, 0); }, BM_QUERYCHECK, 0},
+    };
+    for (HWND target : {box, app}) {
+        for (const Call& call : calls) {
+            SCOPED_TRACE(std::string(target == box ? "subclassed check box, " : "application window, ") + call.what);
+            Log().clear();
+            auto result = std::async(std::launch::async, [&] {
+                HMQ q = WinCreateMsgQueue(hab, 0);
+                MRESULT r = call.make(target);
+                WinDestroyMsgQueue(q);
+                return r;
+            });
+            // This thread serves the call while it waits for it.
+            ASSERT_TRUE(test_support::DispatchUntil(hab, [&] {
+                return result.wait_for(0s) == std::future_status::ready;
+            })) << "the call was never served";
+            MRESULT r = result.get();
+            auto seen = LogOf(target, call.msg);
+            ASSERT_EQ(seen.size(), 1u) << "the procedure did not receive the message";
+            EXPECT_EQ(seen[0].mp1, call.mp1);
+            if (call.msg == BM_QUERYCHECK)
+                EXPECT_EQ(r, target == box ? 7u : 0u);
+            else
+                EXPECT_EQ(r, MRESULT(TRUE));
+        }
+        char buf[32];
+        WinQueryWindowText(target, sizeof buf, buf);
+        EXPECT_STREQ(buf, "10000 rpm");
+        uint8_t colour[3] = {};
+        EXPECT_EQ(WinQueryPresParam(target, PP_FOREGROUNDCOLOR, 0, nullptr, 3, colour, QPF_NOINHERIT), 3u);
+        EXPECT_EQ(colour[2], 255);
     }
-    char buf[32];
-    WinQueryWindowText(target, sizeof buf, buf);
-    EXPECT_STREQ(buf, "10000 rpm");
-    uint8_t colour[3] = {};
-    EXPECT_EQ(WinQueryPresParam(target, PP_FOREGROUNDCOLOR, 0, nullptr, 3, colour, QPF_NOINHERIT), 3u);
-    EXPECT_EQ(colour[2], 255);
-  }
-  EXPECT_EQ(offOwner.load(), 0) << "a procedure ran on another thread";
-  Answer() = nullptr;
-  WinDestroyWindow(dlg);
+    EXPECT_EQ(offOwner.load(), 0) << "a procedure ran on another thread";
+    Answer() = nullptr;
+    WinDestroyWindow(dlg);
 }
 
 }  // namespace

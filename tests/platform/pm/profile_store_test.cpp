@@ -152,8 +152,7 @@ TEST_F(ProfileStore, OtherApplicationsAndKeysSurviveAWrite) {
     WriteFile("[First]\nk=01 02\n[Calvane]\nWindowPos=00 00 00 00\nkeep=0a\n[Last]\nk=03\n");
     EXPECT_TRUE(Write("Calvane", "WindowPos", {1, 2, 3, 4}));
     EXPECT_TRUE(Write("Fresh", "k", {5}));
-    EXPECT_EQ(ReadFile(),
-              "[First]\nk=01 02\n[Calvane]\nWindowPos=01 02 03 04\nkeep=0a\n[Last]\nk=03\n[Fresh]\nk=05\n");
+    EXPECT_EQ(ReadFile(), "[First]\nk=01 02\n[Calvane]\nWindowPos=01 02 03 04\nkeep=0a\n[Last]\nk=03\n[Fresh]\nk=05\n");
 }
 
 TEST_F(ProfileStore, WriteMergesWhatOthersSavedSinceTheOpen) {
@@ -205,8 +204,8 @@ TEST_F(ProfileStore, TheNextSaveRemovesTemporaryFilesOfEndedProcesses) {
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // its id now names no process
     const std::string ended = "TEST.INI.tmp" + std::to_string(child) + "-3";
     const std::string living = "TEST.INI.tmp1-0";  // the first process is always there
-    const std::vector<std::string> unrelated = {"TEST.INI.tmp", "TEST.INI.tmpx-1", "TEST.INI.tmp12-", "OTHER.INI.tmp" +
-                                                std::to_string(child) + "-0"};
+    const std::vector<std::string> unrelated = {"TEST.INI.tmp", "TEST.INI.tmpx-1", "TEST.INI.tmp12-",
+                                                "OTHER.INI.tmp" + std::to_string(child) + "-0"};
     for (const std::string& name : unrelated) std::ofstream(dir / name) << "x";
     std::ofstream(dir / ended) << "[A]\nk=EE\n";
     std::ofstream(dir / living) << "[A]\nk=EE\n";
@@ -260,8 +259,7 @@ TEST_F(ProfileStore, AFailedSaveSaysWhichFileAndWhy) {
         std::string why;
     };
     const Case cases[] = {
-        {"a directory named like the profile",
-         [](const fs::path&, const std::string& p) { fs::create_directory(p); },
+        {"a directory named like the profile", [](const fs::path&, const std::string& p) { fs::create_directory(p); },
          "it cannot be read (Is a directory), so it is not replaced"},
         {"a profile the user cannot read",
          [](const fs::path&, const std::string& p) {
@@ -269,8 +267,7 @@ TEST_F(ProfileStore, AFailedSaveSaysWhichFileAndWhy) {
              ::chmod(p.c_str(), 0);
          },
          "it cannot be read (Permission denied), so it is not replaced"},
-        {"a read-only folder",
-         [](const fs::path& d, const std::string&) { ::chmod(d.c_str(), 0555); },
+        {"a read-only folder", [](const fs::path& d, const std::string&) { ::chmod(d.c_str(), 0555); },
          "no file can be created in the folder " + dir.string() + " (Permission denied)"},
         {"a write-protected profile",
          [](const fs::path&, const std::string& p) {

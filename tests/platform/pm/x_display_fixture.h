@@ -6,8 +6,8 @@
 // them. Everything started is stopped by process id, and dies with the test
 // process. The tests are typed: each runs on both displays.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -33,244 +33,246 @@
 
 namespace pm::testing {
 
-
 inline bool OnPath(const char* program) {
-  std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
+    std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
 }
 
 inline pid_t Spawn(const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 inline void Stop(pid_t& pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  pid = 0;
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
 }
 
 // Window id in property `name` of w on connection d, 0 when absent.
 inline Window WindowProp(::Display* d, Window w, const char* name) {
-  Atom type;
-  int format;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  Window out = 0;
-  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
-                         &data) == Success && data && n == 1) {
-    out = *reinterpret_cast<Window*>(data);
-  }
-  if (data) XFree(data);
-  return out;
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window out = 0;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+                           &data) == Success &&
+        data && n == 1) {
+        out = *reinterpret_cast<Window*>(data);
+    }
+    if (data) XFree(data);
+    return out;
 }
 
 // How a test reaches each display.
 struct SdlBackend {
-  using DisplayType = SdlDisplay;
-  static std::unique_ptr<SdlDisplay> Open(std::string* error) { return SdlDisplay::Open(error); }
-  static Window Xid(SdlDisplay& d, SurfaceId id) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(d.WindowOf(id), &info)) return 0;
-    return info.info.x11.window;
-  }
-  static int ErrorsIgnored(SdlDisplay&) { return sdl::X11ErrorsIgnored(); }
+    using DisplayType = SdlDisplay;
+    static std::unique_ptr<SdlDisplay> Open(std::string* error) { return SdlDisplay::Open(error); }
+    static Window Xid(SdlDisplay& d, SurfaceId id) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(d.WindowOf(id), &info)) return 0;
+        return info.info.x11.window;
+    }
+    static int ErrorsIgnored(SdlDisplay&) { return sdl::X11ErrorsIgnored(); }
 };
 
 struct X11Backend {
-  using DisplayType = X11Display;
-  static std::unique_ptr<X11Display> Open(std::string* error) { return X11Display::Open(error); }
-  static Window Xid(X11Display& d, SurfaceId id) { return d.WindowOf(id); }
-  static int ErrorsIgnored(X11Display& d) { return d.ErrorsIgnored(); }
+    using DisplayType = X11Display;
+    static std::unique_ptr<X11Display> Open(std::string* error) { return X11Display::Open(error); }
+    static Window Xid(X11Display& d, SurfaceId id) { return d.WindowOf(id); }
+    static int ErrorsIgnored(X11Display& d) { return d.ErrorsIgnored(); }
 };
 
 struct BackendNames {
-  template <typename T>
-  static std::string GetName(int) {
-    return std::is_same_v<T, SdlBackend> ? "Sdl" : "X11";
-  }
+    template <typename T>
+    static std::string GetName(int) {
+        return std::is_same_v<T, SdlBackend> ? "Sdl" : "X11";
+    }
 };
 
 using Backends = ::testing::Types<X11Backend, SdlBackend>;
 
 template <typename Backend>
 class XDisplayTest : public ::testing::Test {
- protected:
-  void StartServer(bool withWindowManager) {
-    if (!OnPath("Xvfb") || (withWindowManager && !OnPath("openbox"))) GTEST_SKIP() << "Xvfb or openbox missing";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      close(fds[0]);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    xvfb_ = pid;
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    name_ = ":" + number;
-    setenv("DISPLAY", name_.c_str(), 1);
-    // No session bus belongs to this private server: without an address
-    // SDL's input method support would have D-Bus launch one for it.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 0);
-    x_ = XOpenDisplay(name_.c_str());
-    ASSERT_NE(x_, nullptr);
-    if (withWindowManager) {
-      wm_ = Spawn({"openbox", "--sm-disable"});
-      for (int i = 0; i < 100 && !WindowManagerUp(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      ASSERT_TRUE(WindowManagerUp());
-      // The check window comes early in the window manager's start, and a
-      // window mapped just then is lost: probe windows, a fresh one every
-      // fifth of a second, show when it has begun to manage them.
-      bool managed = false;
-      for (int attempt = 0; attempt < 50 && !managed; ++attempt) {
-        Window probe = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 10, 10, 0, 0, 0);
-        XMapWindow(x_, probe);
-        XSync(x_, False);
-        for (int i = 0; i < 8 && !managed; ++i) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(25));
-          managed = InClientList(probe);
+protected:
+    void StartServer(bool withWindowManager) {
+        if (!OnPath("Xvfb") || (withWindowManager && !OnPath("openbox"))) GTEST_SKIP() << "Xvfb or openbox missing";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(fds[0]);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
         }
-        XDestroyWindow(x_, probe);
+        close(fds[1]);
+        xvfb_ = pid;
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        name_ = ":" + number;
+        setenv("DISPLAY", name_.c_str(), 1);
+        // No session bus belongs to this private server: without an address
+        // SDL's input method support would have D-Bus launch one for it.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 0);
+        x_ = XOpenDisplay(name_.c_str());
+        ASSERT_NE(x_, nullptr);
+        if (withWindowManager) {
+            wm_ = Spawn({"openbox", "--sm-disable"});
+            for (int i = 0; i < 100 && !WindowManagerUp(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ASSERT_TRUE(WindowManagerUp());
+            // The check window comes early in the window manager's start, and a
+            // window mapped just then is lost: probe windows, a fresh one every
+            // fifth of a second, show when it has begun to manage them.
+            bool managed = false;
+            for (int attempt = 0; attempt < 50 && !managed; ++attempt) {
+                Window probe = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 10, 10, 0, 0, 0);
+                XMapWindow(x_, probe);
+                XSync(x_, False);
+                for (int i = 0; i < 8 && !managed; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                    managed = InClientList(probe);
+                }
+                XDestroyWindow(x_, probe);
+                XSync(x_, False);
+            }
+            ASSERT_TRUE(managed) << "the window manager does not manage windows";
+        }
+        std::string error;
+        display_ = Backend::Open(&error);
+        ASSERT_NE(display_, nullptr) << error;
+        height_ = display_->ScreenHeight();
+    }
+
+    void TearDown() override {
+        display_.reset();
+        if (x_) XCloseDisplay(x_);
+        x_ = nullptr;
+        Stop(wm_);
+        Stop(xvfb_);
+    }
+
+    bool WindowManagerUp() {
+        Window child = WindowProp(x_, DefaultRootWindow(x_), "_NET_SUPPORTING_WM_CHECK");
+        return child && WindowProp(x_, child, "_NET_SUPPORTING_WM_CHECK") == child;
+    }
+
+    // Lets the display handle what arrived for a while.
+    void Pump(int ms = 300) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) display_->Wait(20);
         XSync(x_, False);
-      }
-      ASSERT_TRUE(managed) << "the window manager does not manage windows";
     }
-    std::string error;
-    display_ = Backend::Open(&error);
-    ASSERT_NE(display_, nullptr) << error;
-    height_ = display_->ScreenHeight();
-  }
 
-  void TearDown() override {
-    display_.reset();
-    if (x_) XCloseDisplay(x_);
-    x_ = nullptr;
-    Stop(wm_);
-    Stop(xvfb_);
-  }
-
-  bool WindowManagerUp() {
-    Window child = WindowProp(x_, DefaultRootWindow(x_), "_NET_SUPPORTING_WM_CHECK");
-    return child && WindowProp(x_, child, "_NET_SUPPORTING_WM_CHECK") == child;
-  }
-
-  // Lets the display handle what arrived for a while.
-  void Pump(int ms = 300) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) display_->Wait(20);
-    XSync(x_, False);
-  }
-
-  // Pumps until pred holds or five seconds pass; true when it held. The
-  // window manager works at its own pace, more slowly on a loaded machine.
-  template <typename Pred>
-  bool Eventually(Pred pred) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-      XSync(x_, False);
-      if (pred()) return true;
-      if (std::chrono::steady_clock::now() >= end) return false;
-      display_->Wait(20);
+    // Pumps until pred holds or five seconds pass; true when it held. The
+    // window manager works at its own pace, more slowly on a loaded machine.
+    template <typename Pred>
+    bool Eventually(Pred pred) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            XSync(x_, False);
+            if (pred()) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            display_->Wait(20);
+        }
     }
-  }
 
-  Window Xid(SurfaceId id) { return Backend::Xid(*display_, id); }
-  int ErrorsIgnored() { return Backend::ErrorsIgnored(*display_); }
+    Window Xid(SurfaceId id) { return Backend::Xid(*display_, id); }
+    int ErrorsIgnored() { return Backend::ErrorsIgnored(*display_); }
 
-  // Top-left screen position and size as the X server has them.
-  void Geometry(Window w, int* x, int* y, unsigned* cx, unsigned* cy) {
-    Window child, root;
-    int gx, gy;
-    unsigned border, depth;
-    XGetGeometry(x_, w, &root, &gx, &gy, cx, cy, &border, &depth);
-    XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, x, y, &child);
-  }
-
-  int MapState(Window w) {
-    XWindowAttributes a;
-    XGetWindowAttributes(x_, w, &a);
-    return a.map_state;
-  }
-
-  long WmState(Window w) {
-    Atom type;
-    int format;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    Atom wmState = XInternAtom(x_, "WM_STATE", False);
-    long state = -1;
-    if (XGetWindowProperty(x_, w, wmState, 0, 2, False, wmState, &type, &format, &n, &after, &data) == Success &&
-        data && n >= 1) {
-      state = reinterpret_cast<long*>(data)[0];
+    // Top-left screen position and size as the X server has them.
+    void Geometry(Window w, int* x, int* y, unsigned* cx, unsigned* cy) {
+        Window child, root;
+        int gx, gy;
+        unsigned border, depth;
+        XGetGeometry(x_, w, &root, &gx, &gy, cx, cy, &border, &depth);
+        XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, x, y, &child);
     }
-    if (data) XFree(data);
-    return state;
-  }
 
-  bool InClientList(Window w) {
-    Atom type;
-    int format;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_CLIENT_LIST", False), 0, 1024, False,
-                           XA_WINDOW, &type, &format, &n, &after, &data) == Success && data) {
-      auto* list = reinterpret_cast<Window*>(data);
-      for (unsigned long i = 0; i < n; ++i) found |= list[i] == w;
+    int MapState(Window w) {
+        XWindowAttributes a;
+        XGetWindowAttributes(x_, w, &a);
+        return a.map_state;
     }
-    if (data) XFree(data);
-    return found;
-  }
 
-  // The colour at window pixel (x, y), top-left origin, as the server shows it.
-  unsigned long PixelOnScreen(Window w, int x, int y) {
-    XImage* img = XGetImage(x_, w, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return ~0ul;
-    unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
-    XDestroyImage(img);
-    return p;
-  }
+    long WmState(Window w) {
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        Atom wmState = XInternAtom(x_, "WM_STATE", False);
+        long state = -1;
+        if (XGetWindowProperty(x_, w, wmState, 0, 2, False, wmState, &type, &format, &n, &after, &data) == Success &&
+            data && n >= 1) {
+            state = reinterpret_cast<long*>(data)[0];
+        }
+        if (data) XFree(data);
+        return state;
+    }
 
-  SurfaceInfo Frame(gfx::Rect r, bool visible = true) {
-    SurfaceInfo info;
-    info.kind = SurfaceKind::FRAME;
-    info.rect = r;
-    info.title = "Calvane \xF8";
-    info.visible = visible;
-    info.taskList = true;
-    return info;
-  }
+    bool InClientList(Window w) {
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                               XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+            data) {
+            auto* list = reinterpret_cast<Window*>(data);
+            for (unsigned long i = 0; i < n; ++i) found |= list[i] == w;
+        }
+        if (data) XFree(data);
+        return found;
+    }
 
-  pid_t xvfb_ = 0, wm_ = 0;
-  std::string name_;
-  ::Display* x_ = nullptr;
-  std::unique_ptr<typename Backend::DisplayType> display_;
-  int height_ = 0;
+    // The colour at window pixel (x, y), top-left origin, as the server shows it.
+    unsigned long PixelOnScreen(Window w, int x, int y) {
+        XImage* img = XGetImage(x_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return ~0ul;
+        unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+        XDestroyImage(img);
+        return p;
+    }
+
+    SurfaceInfo Frame(gfx::Rect r, bool visible = true) {
+        SurfaceInfo info;
+        info.kind = SurfaceKind::FRAME;
+        info.rect = r;
+        info.title = "Calvane \xF8";
+        info.visible = visible;
+        info.taskList = true;
+        return info;
+    }
+
+    pid_t xvfb_ = 0, wm_ = 0;
+    std::string name_;
+    ::Display* x_ = nullptr;
+    std::unique_ptr<typename Backend::DisplayType> display_;
+    int height_ = 0;
 };
 
 }  // namespace pm::testing

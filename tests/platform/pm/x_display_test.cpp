@@ -13,324 +13,325 @@ using XDisplayTest = testing::XDisplayTest<Backend>;
 TYPED_TEST_SUITE(XDisplayTest, testing::Backends, testing::BackendNames);
 
 TYPED_TEST(XDisplayTest, NoScreenIsAClearFailure) {
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  std::string error;
-  EXPECT_EQ(TypeParam::Open(&error), nullptr);
-  EXPECT_NE(error.find("DISPLAY is not set"), std::string::npos) << error;
-  EXPECT_NE(error.find("TORVIS_DISPLAY=headless"), std::string::npos) << error;
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::string error;
+    EXPECT_EQ(TypeParam::Open(&error), nullptr);
+    EXPECT_NE(error.find("DISPLAY is not set"), std::string::npos) << error;
+    EXPECT_NE(error.find("TORVIS_DISPLAY=headless"), std::string::npos) << error;
 }
 
 TYPED_TEST(XDisplayTest, WindowsSitWhereTheWindowSystemPutsThem) {
-  this->StartServer(false);
-  if (this->HasFatalFailure() || this->IsSkipped()) return;
-  EXPECT_EQ(this->display_->ScreenWidth(), 1280);
-  EXPECT_EQ(this->height_, 1024);
-  EXPECT_STREQ(this->display_->Name(), (std::is_same_v<TypeParam, testing::SdlBackend> ? "sdl" : "x11"));
-  this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
-  this->Pump();
-  Window w = this->Xid(7);
-  ASSERT_NE(w, 0u);
-  int x, y;
-  unsigned cx, cy;
-  this->Geometry(w, &x, &y, &cx, &cy);
-  EXPECT_EQ(x, 100);
-  EXPECT_EQ(y, 1024 - 200 - 80);  // lower-left 200 is 744 rows from the top
-  EXPECT_EQ(cx, 160u);
-  EXPECT_EQ(cy, 80u);
-  EXPECT_EQ(this->MapState(w), IsViewable);
+    this->StartServer(false);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    EXPECT_EQ(this->display_->ScreenWidth(), 1280);
+    EXPECT_EQ(this->height_, 1024);
+    EXPECT_STREQ(this->display_->Name(), (std::is_same_v<TypeParam, testing::SdlBackend> ? "sdl" : "x11"));
+    this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
+    this->Pump();
+    Window w = this->Xid(7);
+    ASSERT_NE(w, 0u);
+    int x, y;
+    unsigned cx, cy;
+    this->Geometry(w, &x, &y, &cx, &cy);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 1024 - 200 - 80);  // lower-left 200 is 744 rows from the top
+    EXPECT_EQ(cx, 160u);
+    EXPECT_EQ(cy, 80u);
+    EXPECT_EQ(this->MapState(w), IsViewable);
 
-  this->display_->SetGeometry(7, {300, 0, 120, 60});
-  this->Pump();
-  this->Geometry(w, &x, &y, &cx, &cy);
-  EXPECT_EQ(x, 300);
-  EXPECT_EQ(y, 1024 - 60);  // resting on the bottom of the screen
-  EXPECT_EQ(cx, 120u);
-  EXPECT_EQ(cy, 60u);
+    this->display_->SetGeometry(7, {300, 0, 120, 60});
+    this->Pump();
+    this->Geometry(w, &x, &y, &cx, &cy);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 1024 - 60);  // resting on the bottom of the screen
+    EXPECT_EQ(cx, 120u);
+    EXPECT_EQ(cy, 60u);
 
-  // The title in UTF-8 for the desktop.
-  char* title = nullptr;
-  Atom type;
-  int format;
-  unsigned long n, after;
-  unsigned char* data = nullptr;
-  ASSERT_EQ(XGetWindowProperty(this->x_, w, XInternAtom(this->x_, "_NET_WM_NAME", False), 0, 64, False,
-                               XInternAtom(this->x_, "UTF8_STRING", False), &type, &format, &n, &after, &data),
-            Success);
-  title = reinterpret_cast<char*>(data);
-  EXPECT_STREQ(title, "Calvane \u00B0");
-  if (data) XFree(data);
+    // The title in UTF-8 for the desktop.
+    char* title = nullptr;
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(this->x_, w, XInternAtom(this->x_, "_NET_WM_NAME", False), 0, 64, False,
+                                 XInternAtom(this->x_, "UTF8_STRING", False), &type, &format, &n, &after, &data),
+              Success);
+    title = reinterpret_cast<char*>(data);
+    EXPECT_STREQ(title, "Calvane \u00B0");
+    if (data) XFree(data);
 }
 
 // A frame of no size (as the program's frame is while a message box shows
 // at its start) is not put on the screen as a 1 x 1 window, with or without
 // a window manager, and appears once it has a size.
 TYPED_TEST(XDisplayTest, WindowOfNoSizeStaysUnmappedUntilItHasASize) {
-  for (bool wm : {false, true}) {
-    SCOPED_TRACE(wm ? "openbox" : "no window manager");
-    this->StartServer(wm);
-    if (this->HasFatalFailure() || this->IsSkipped()) return;
-    this->display_->CreateSurface(7, this->Frame({0, 0, 0, 0}));
-    this->display_->Activate(7);
-    this->display_->CreateSurface(8, this->Frame({0, 0, 0, 0}, false));
-    this->display_->Show(8, false);
-    this->Pump(500);
-    EXPECT_EQ(this->MapState(this->Xid(7)), IsUnmapped);
-    EXPECT_EQ(this->MapState(this->Xid(8)), IsUnmapped);
-    EXPECT_FALSE(this->InClientList(this->Xid(7)));
-    EXPECT_FALSE(this->InClientList(this->Xid(8)));
+    for (bool wm : {false, true}) {
+        SCOPED_TRACE(wm ? "openbox" : "no window manager");
+        this->StartServer(wm);
+        if (this->HasFatalFailure() || this->IsSkipped()) return;
+        this->display_->CreateSurface(7, this->Frame({0, 0, 0, 0}));
+        this->display_->Activate(7);
+        this->display_->CreateSurface(8, this->Frame({0, 0, 0, 0}, false));
+        this->display_->Show(8, false);
+        this->Pump(500);
+        EXPECT_EQ(this->MapState(this->Xid(7)), IsUnmapped);
+        EXPECT_EQ(this->MapState(this->Xid(8)), IsUnmapped);
+        EXPECT_FALSE(this->InClientList(this->Xid(7)));
+        EXPECT_FALSE(this->InClientList(this->Xid(8)));
 
-    this->display_->SetGeometry(7, {100, 200, 160, 80});
-    ASSERT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(7)) == IsViewable; }));
-    int x, y;
-    unsigned cx, cy;
-    EXPECT_TRUE(this->Eventually([&] {
-      this->Geometry(this->Xid(7), &x, &y, &cx, &cy);
-      return x == 100 && y == this->height_ - 200 - 80 && cx == 160u && cy == 80u;
-    })) << x << "," << y << " " << cx << "x" << cy;
+        this->display_->SetGeometry(7, {100, 200, 160, 80});
+        ASSERT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(7)) == IsViewable; }));
+        int x, y;
+        unsigned cx, cy;
+        EXPECT_TRUE(this->Eventually([&] {
+            this->Geometry(this->Xid(7), &x, &y, &cx, &cy);
+            return x == 100 && y == this->height_ - 200 - 80 && cx == 160u && cy == 80u;
+        })) << x
+            << "," << y << " " << cx << "x" << cy;
 
-    this->display_->SetGeometry(7, {100, 200, 0, 0});
-    EXPECT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(7)) == IsUnmapped; }));
-    this->TearDown();  // the next round starts a server of its own
-  }
+        this->display_->SetGeometry(7, {100, 200, 0, 0});
+        EXPECT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(7)) == IsUnmapped; }));
+        this->TearDown();  // the next round starts a server of its own
+    }
 }
 
 TYPED_TEST(XDisplayTest, IconReachesTheDesktop) {
-  this->StartServer(false);
-  if (this->HasFatalFailure() || this->IsSkipped()) return;
-  this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
-  gfx::Bitmap icon(32, 32, 0);  // transparent but for a green square
-  gfx::Canvas(icon).FillRect({8, 8, 16, 16}, 0x00C000);
-  this->display_->SetIcon(7, icon);
-  this->Pump(100);
-  Atom type;
-  int format;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  ASSERT_EQ(XGetWindowProperty(this->x_, this->Xid(7), XInternAtom(this->x_, "_NET_WM_ICON", False), 0, 2 + 32 * 32, False,
-                               XA_CARDINAL, &type, &format, &n, &after, &data),
-            Success);
-  ASSERT_NE(data, nullptr);
-  ASSERT_EQ(n, 2u + 32 * 32);
-  auto* v = reinterpret_cast<unsigned long*>(data);  // Xlib hands 32-bit items as longs
-  EXPECT_EQ(v[0], 32u);
-  EXPECT_EQ(v[1], 32u);
-  EXPECT_EQ(v[2 + 0] >> 24, 0u);                    // top-left corner transparent
-  EXPECT_EQ(v[2 + 16 * 32 + 16] & 0xFFFFFFFF, 0xFF00C000u);  // the square, opaque
-  XFree(data);
+    this->StartServer(false);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
+    gfx::Bitmap icon(32, 32, 0);  // transparent but for a green square
+    gfx::Canvas(icon).FillRect({8, 8, 16, 16}, 0x00C000);
+    this->display_->SetIcon(7, icon);
+    this->Pump(100);
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(this->x_, this->Xid(7), XInternAtom(this->x_, "_NET_WM_ICON", False), 0, 2 + 32 * 32,
+                                 False, XA_CARDINAL, &type, &format, &n, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(n, 2u + 32 * 32);
+    auto* v = reinterpret_cast<unsigned long*>(data);  // Xlib hands 32-bit items as longs
+    EXPECT_EQ(v[0], 32u);
+    EXPECT_EQ(v[1], 32u);
+    EXPECT_EQ(v[2 + 0] >> 24, 0u);                             // top-left corner transparent
+    EXPECT_EQ(v[2 + 16 * 32 + 16] & 0xFFFFFFFF, 0xFF00C000u);  // the square, opaque
+    XFree(data);
 }
 
 TYPED_TEST(XDisplayTest, PresentShowsThePixelsAndUploadsOnlyTheChangedPart) {
-  this->StartServer(false);
-  if (this->HasFatalFailure() || this->IsSkipped()) return;
-  this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
-  this->Pump();
-  gfx::Bitmap pixels(160, 80, gfx::Opaque(gfx::RED));
-  gfx::Canvas(pixels).FillRect({0, 0, 160, 10}, gfx::WHITE);  // the bottom ten rows
-  this->display_->Present(7, pixels, {0, 0, 160, 80});
-  this->Pump(100);
-  Window w = this->Xid(7);
-  EXPECT_EQ(this->PixelOnScreen(w, 5, 0), 0xFF0000u);   // top row
-  EXPECT_EQ(this->PixelOnScreen(w, 5, 79), 0xFFFFFFu);  // bottom row, drawn at y = 0
-  EXPECT_EQ(this->PixelOnScreen(w, 5, 69), 0xFF0000u);
+    this->StartServer(false);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
+    this->Pump();
+    gfx::Bitmap pixels(160, 80, gfx::Opaque(gfx::RED));
+    gfx::Canvas(pixels).FillRect({0, 0, 160, 10}, gfx::WHITE);  // the bottom ten rows
+    this->display_->Present(7, pixels, {0, 0, 160, 80});
+    this->Pump(100);
+    Window w = this->Xid(7);
+    EXPECT_EQ(this->PixelOnScreen(w, 5, 0), 0xFF0000u);   // top row
+    EXPECT_EQ(this->PixelOnScreen(w, 5, 79), 0xFFFFFFu);  // bottom row, drawn at y = 0
+    EXPECT_EQ(this->PixelOnScreen(w, 5, 69), 0xFF0000u);
 
-  // Everything turns blue in the buffer, but only a 10 x 10 corner is said
-  // to have changed: only that part may reach the screen.
-  pixels.Fill(gfx::Opaque(0x0000FF));
-  this->display_->Present(7, pixels, {150, 70, 10, 10});  // the top-right corner
-  this->Pump(100);
-  EXPECT_EQ(this->PixelOnScreen(w, 155, 5), 0x0000FFu);
-  EXPECT_EQ(this->PixelOnScreen(w, 145, 5), 0xFF0000u);
-  EXPECT_EQ(this->PixelOnScreen(w, 155, 15), 0xFF0000u);
-  EXPECT_EQ(this->PixelOnScreen(w, 5, 79), 0xFFFFFFu);
+    // Everything turns blue in the buffer, but only a 10 x 10 corner is said
+    // to have changed: only that part may reach the screen.
+    pixels.Fill(gfx::Opaque(0x0000FF));
+    this->display_->Present(7, pixels, {150, 70, 10, 10});  // the top-right corner
+    this->Pump(100);
+    EXPECT_EQ(this->PixelOnScreen(w, 155, 5), 0x0000FFu);
+    EXPECT_EQ(this->PixelOnScreen(w, 145, 5), 0xFF0000u);
+    EXPECT_EQ(this->PixelOnScreen(w, 155, 15), 0xFF0000u);
+    EXPECT_EQ(this->PixelOnScreen(w, 5, 79), 0xFFFFFFu);
 }
 
 TYPED_TEST(XDisplayTest, WithoutWindowManagerHiddenWindowsAreUnmapped) {
-  this->StartServer(false);
-  if (this->HasFatalFailure() || this->IsSkipped()) return;
-  EXPECT_FALSE(this->display_->WindowManagerRunning());
-  this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
-  this->Pump();
-  Window w = this->Xid(7);
-  this->display_->Show(7, false);
-  this->Pump();
-  EXPECT_EQ(this->MapState(w), IsUnmapped);
-  this->display_->Show(7, true);
-  this->Pump();
-  EXPECT_EQ(this->MapState(w), IsViewable);
-  this->display_->SetMinimized(7, true);
-  this->Pump();
-  EXPECT_EQ(this->MapState(w), IsUnmapped);
-  this->display_->SetMinimized(7, false);
-  this->Pump();
-  EXPECT_EQ(this->MapState(w), IsViewable);
+    this->StartServer(false);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    EXPECT_FALSE(this->display_->WindowManagerRunning());
+    this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
+    this->Pump();
+    Window w = this->Xid(7);
+    this->display_->Show(7, false);
+    this->Pump();
+    EXPECT_EQ(this->MapState(w), IsUnmapped);
+    this->display_->Show(7, true);
+    this->Pump();
+    EXPECT_EQ(this->MapState(w), IsViewable);
+    this->display_->SetMinimized(7, true);
+    this->Pump();
+    EXPECT_EQ(this->MapState(w), IsUnmapped);
+    this->display_->SetMinimized(7, false);
+    this->Pump();
+    EXPECT_EQ(this->MapState(w), IsViewable);
 }
 
 TYPED_TEST(XDisplayTest, HiddenFrameStaysInTheWindowList) {
-  this->StartServer(true);
-  if (this->HasFatalFailure() || this->IsSkipped()) return;
-  EXPECT_TRUE(this->display_->WindowManagerRunning());
-  this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
-  Window w = this->Xid(7);
-  EXPECT_TRUE(this->Eventually([&] { return this->InClientList(w) && this->WmState(w) == NormalState; }));
+    this->StartServer(true);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    EXPECT_TRUE(this->display_->WindowManagerRunning());
+    this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
+    Window w = this->Xid(7);
+    EXPECT_TRUE(this->Eventually([&] { return this->InClientList(w) && this->WmState(w) == NormalState; }));
 
-  this->display_->Show(7, false);
-  // Iconified, not withdrawn: still listed.
-  EXPECT_TRUE(this->Eventually([&] { return this->WmState(w) == IconicState; }));
-  EXPECT_TRUE(this->InClientList(w));
+    this->display_->Show(7, false);
+    // Iconified, not withdrawn: still listed.
+    EXPECT_TRUE(this->Eventually([&] { return this->WmState(w) == IconicState; }));
+    EXPECT_TRUE(this->InClientList(w));
 
-  this->display_->Show(7, true);
-  EXPECT_TRUE(this->Eventually([&] { return this->WmState(w) == NormalState && this->MapState(w) == IsViewable; }));
-  int x, y;
-  unsigned cx, cy;
-  EXPECT_TRUE(this->Eventually([&] {
-    this->Geometry(w, &x, &y, &cx, &cy);
-    return x == 100 && y == 744;
-  })) << x << "," << y;
+    this->display_->Show(7, true);
+    EXPECT_TRUE(this->Eventually([&] { return this->WmState(w) == NormalState && this->MapState(w) == IsViewable; }));
+    int x, y;
+    unsigned cx, cy;
+    EXPECT_TRUE(this->Eventually([&] {
+        this->Geometry(w, &x, &y, &cx, &cy);
+        return x == 100 && y == 744;
+    })) << x
+        << "," << y;
 }
 
 // Shown and hidden again before the window manager has mapped it (a
 // program started hidden does that): it ends up listed and iconified, not
 // on the screen.
 TYPED_TEST(XDisplayTest, FrameHiddenBeforeTheWindowManagerMappedItEndsIconified) {
-  this->StartServer(true);
-  if (this->HasFatalFailure() || this->IsSkipped()) return;
-  this->display_->CreateSurface(8, this->Frame({500, 500, 100, 50}));
-  this->display_->Show(8, false);
-  this->display_->Show(8, true);
-  this->display_->Activate(8);
-  this->display_->Show(8, false);
-  Window w = this->Xid(8);
-  EXPECT_TRUE(this->Eventually([&] { return this->InClientList(w) && this->WmState(w) == IconicState; }));
-  this->Pump(1000);
-  EXPECT_EQ(this->WmState(w), IconicState);
-  EXPECT_NE(this->MapState(w), IsViewable);
+    this->StartServer(true);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    this->display_->CreateSurface(8, this->Frame({500, 500, 100, 50}));
+    this->display_->Show(8, false);
+    this->display_->Show(8, true);
+    this->display_->Activate(8);
+    this->display_->Show(8, false);
+    Window w = this->Xid(8);
+    EXPECT_TRUE(this->Eventually([&] { return this->InClientList(w) && this->WmState(w) == IconicState; }));
+    this->Pump(1000);
+    EXPECT_EQ(this->WmState(w), IconicState);
+    EXPECT_NE(this->MapState(w), IsViewable);
 }
 
 TYPED_TEST(XDisplayTest, FrameHiddenFromTheStartIsListedIconified) {
-  this->StartServer(true);
-  if (this->HasFatalFailure() || this->IsSkipped()) return;
-  this->display_->CreateSurface(8, this->Frame({500, 500, 100, 50}, false));
-  this->display_->Show(8, false);
-  Window w = this->Xid(8);
-  EXPECT_TRUE(this->Eventually([&] { return this->InClientList(w) && this->WmState(w) == IconicState; }));
-  this->display_->Show(8, true);
-  EXPECT_TRUE(this->Eventually([&] { return this->WmState(w) == NormalState && this->MapState(w) == IsViewable; }));
+    this->StartServer(true);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    this->display_->CreateSurface(8, this->Frame({500, 500, 100, 50}, false));
+    this->display_->Show(8, false);
+    Window w = this->Xid(8);
+    EXPECT_TRUE(this->Eventually([&] { return this->InClientList(w) && this->WmState(w) == IconicState; }));
+    this->display_->Show(8, true);
+    EXPECT_TRUE(this->Eventually([&] { return this->WmState(w) == NormalState && this->MapState(w) == IsViewable; }));
 }
 
 // Bottom-to-top position of w in the window manager's stacking list, or -1.
 int StackIndex(::Display* x, Window w) {
-  Atom type;
-  int format;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  int index = -1;
-  if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST_STACKING", False), 0, 1024, False,
-                         XA_WINDOW, &type, &format, &n, &after, &data) == Success && data) {
-    for (unsigned long i = 0; i < n; ++i)
-      if (reinterpret_cast<Window*>(data)[i] == w) index = int(i);
-  }
-  if (data) XFree(data);
-  return index;
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    int index = -1;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST_STACKING", False), 0, 1024, False,
+                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+        data) {
+        for (unsigned long i = 0; i < n; ++i)
+            if (reinterpret_cast<Window*>(data)[i] == w) index = int(i);
+    }
+    if (data) XFree(data);
+    return index;
 }
 
 TYPED_TEST(XDisplayTest, RaiseRestacksWithoutTakingTheFocus) {
-  this->StartServer(true);
-  if (this->HasFatalFailure() || this->IsSkipped()) return;
-  this->display_->CreateSurface(1, this->Frame({100, 100, 200, 100}));
-  this->display_->CreateSurface(2, this->Frame({150, 150, 200, 100}));
-  Window a = this->Xid(1), b = this->Xid(2);
-  ASSERT_TRUE(this->Eventually([&] { return this->InClientList(a) && this->InClientList(b); }));
-  this->display_->Activate(1);
-  auto focused = [&](Window w) {
-    Window f;
-    int revert;
-    XGetInputFocus(this->x_, &f, &revert);
-    return f == w;
-  };
-  ASSERT_TRUE(this->Eventually([&] { return focused(a) && StackIndex(this->x_, a) > StackIndex(this->x_, b); }));
-  this->display_->Raise(2);
-  EXPECT_TRUE(this->Eventually([&] { return StackIndex(this->x_, b) > StackIndex(this->x_, a); }));
-  this->Pump(300);
-  EXPECT_TRUE(focused(a));  // the raised frame did not take the focus
+    this->StartServer(true);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    this->display_->CreateSurface(1, this->Frame({100, 100, 200, 100}));
+    this->display_->CreateSurface(2, this->Frame({150, 150, 200, 100}));
+    Window a = this->Xid(1), b = this->Xid(2);
+    ASSERT_TRUE(this->Eventually([&] { return this->InClientList(a) && this->InClientList(b); }));
+    this->display_->Activate(1);
+    auto focused = [&](Window w) {
+        Window f;
+        int revert;
+        XGetInputFocus(this->x_, &f, &revert);
+        return f == w;
+    };
+    ASSERT_TRUE(this->Eventually([&] { return focused(a) && StackIndex(this->x_, a) > StackIndex(this->x_, b); }));
+    this->display_->Raise(2);
+    EXPECT_TRUE(this->Eventually([&] { return StackIndex(this->x_, b) > StackIndex(this->x_, a); }));
+    this->Pump(300);
+    EXPECT_TRUE(focused(a));  // the raised frame did not take the focus
 }
 
 TYPED_TEST(XDisplayTest, MenusAndUnlistedWindowsStayOutOfTheWindowList) {
-  this->StartServer(true);
-  if (this->HasFatalFailure() || this->IsSkipped()) return;
-  SurfaceInfo dialog = this->Frame({10, 10, 50, 50});
-  dialog.kind = SurfaceKind::DIALOG;
-  dialog.taskList = false;
-  this->display_->CreateSurface(3, dialog);
-  SurfaceInfo menu = dialog;
-  menu.kind = SurfaceKind::POPUP_MENU;
-  menu.rect = {200, 200, 60, 90};
-  menu.owner = 3;
-  this->display_->CreateSurface(4, menu);
-  EXPECT_TRUE(this->Eventually([&] { return this->InClientList(this->Xid(3)); }));
-  XWindowAttributes a;
-  XGetWindowAttributes(this->x_, this->Xid(4), &a);
-  EXPECT_TRUE(a.override_redirect);  // the menu is not managed at all
-  EXPECT_FALSE(this->InClientList(this->Xid(4)));
-  // The dialog is managed but asks to be left out of the task bar.
-  Atom type;
-  int format;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool skip = false;
-  ASSERT_EQ(XGetWindowProperty(this->x_, this->Xid(3), XInternAtom(this->x_, "_NET_WM_STATE", False), 0, 16, False, XA_ATOM, &type,
-                               &format, &n, &after, &data),
-            Success);
-  Atom skipAtom = XInternAtom(this->x_, "_NET_WM_STATE_SKIP_TASKBAR", False);
-  for (unsigned long i = 0; i < n; ++i) skip |= reinterpret_cast<Atom*>(data)[i] == skipAtom;
-  if (data) XFree(data);
-  EXPECT_TRUE(skip);
-  this->display_->DestroySurface(4);
-  this->display_->DestroySurface(3);
-  this->Pump(100);
-  EXPECT_EQ(this->Xid(4), 0u);
+    this->StartServer(true);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    SurfaceInfo dialog = this->Frame({10, 10, 50, 50});
+    dialog.kind = SurfaceKind::DIALOG;
+    dialog.taskList = false;
+    this->display_->CreateSurface(3, dialog);
+    SurfaceInfo menu = dialog;
+    menu.kind = SurfaceKind::POPUP_MENU;
+    menu.rect = {200, 200, 60, 90};
+    menu.owner = 3;
+    this->display_->CreateSurface(4, menu);
+    EXPECT_TRUE(this->Eventually([&] { return this->InClientList(this->Xid(3)); }));
+    XWindowAttributes a;
+    XGetWindowAttributes(this->x_, this->Xid(4), &a);
+    EXPECT_TRUE(a.override_redirect);  // the menu is not managed at all
+    EXPECT_FALSE(this->InClientList(this->Xid(4)));
+    // The dialog is managed but asks to be left out of the task bar.
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool skip = false;
+    ASSERT_EQ(XGetWindowProperty(this->x_, this->Xid(3), XInternAtom(this->x_, "_NET_WM_STATE", False), 0, 16, False,
+                                 XA_ATOM, &type, &format, &n, &after, &data),
+              Success);
+    Atom skipAtom = XInternAtom(this->x_, "_NET_WM_STATE_SKIP_TASKBAR", False);
+    for (unsigned long i = 0; i < n; ++i) skip |= reinterpret_cast<Atom*>(data)[i] == skipAtom;
+    if (data) XFree(data);
+    EXPECT_TRUE(skip);
+    this->display_->DestroySurface(4);
+    this->display_->DestroySurface(3);
+    this->Pump(100);
+    EXPECT_EQ(this->Xid(4), 0u);
 }
-
 
 // Whatever covered the window, another window or the window manager moving
 // things around, every exposed part shows the last picture again at once,
 // without a new one from the window system.
 TYPED_TEST(XDisplayTest, UncoveredPartsShowThePictureAgain) {
-  for (bool wm : {false, true}) {
-    SCOPED_TRACE(wm ? "openbox" : "no window manager");
-    this->StartServer(wm);
-    if (this->HasFatalFailure() || this->IsSkipped()) return;
-    this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
-    Window w = this->Xid(7);
-    ASSERT_TRUE(this->Eventually([&] { return this->MapState(w) == IsViewable; }));
-    gfx::Bitmap pixels(160, 80, gfx::Opaque(gfx::RED));
-    this->display_->Present(7, pixels, {0, 0, 160, 80});
-    ASSERT_TRUE(this->Eventually([&] { return this->PixelOnScreen(w, 80, 40) == 0xFF0000u; }));
-    // A plain window of another client over most of it, then away again.
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.background_pixel = 0x00FF00;
-    Window cover = XCreateWindow(this->x_, DefaultRootWindow(this->x_), 90, 1024 - 200 - 80 - 10, 150, 90, 0,
-                                 CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(this->x_, cover);
-    XSync(this->x_, False);
-    int rx, ry;
-    unsigned rcx, rcy;
-    this->Geometry(w, &rx, &ry, &rcx, &rcy);
-    auto onRoot = [&](int x, int y) {
-      XImage* img = XGetImage(this->x_, DefaultRootWindow(this->x_), rx + x, ry + y, 1, 1, AllPlanes, ZPixmap);
-      unsigned long p = img ? XGetPixel(img, 0, 0) & 0xFFFFFF : ~0ul;
-      if (img) XDestroyImage(img);
-      return p;
-    };
-    ASSERT_TRUE(this->Eventually([&] { return onRoot(80, 40) == 0x00FF00u; }));
-    XDestroyWindow(this->x_, cover);
-    XSync(this->x_, False);
-    EXPECT_TRUE(this->Eventually([&] {
-      return onRoot(5, 5) == 0xFF0000u && onRoot(80, 40) == 0xFF0000u && onRoot(130, 70) == 0xFF0000u;
-    }));
-    this->TearDown();
-  }
+    for (bool wm : {false, true}) {
+        SCOPED_TRACE(wm ? "openbox" : "no window manager");
+        this->StartServer(wm);
+        if (this->HasFatalFailure() || this->IsSkipped()) return;
+        this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
+        Window w = this->Xid(7);
+        ASSERT_TRUE(this->Eventually([&] { return this->MapState(w) == IsViewable; }));
+        gfx::Bitmap pixels(160, 80, gfx::Opaque(gfx::RED));
+        this->display_->Present(7, pixels, {0, 0, 160, 80});
+        ASSERT_TRUE(this->Eventually([&] { return this->PixelOnScreen(w, 80, 40) == 0xFF0000u; }));
+        // A plain window of another client over most of it, then away again.
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = 0x00FF00;
+        Window cover = XCreateWindow(this->x_, DefaultRootWindow(this->x_), 90, 1024 - 200 - 80 - 10, 150, 90, 0,
+                                     CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+        XMapRaised(this->x_, cover);
+        XSync(this->x_, False);
+        int rx, ry;
+        unsigned rcx, rcy;
+        this->Geometry(w, &rx, &ry, &rcx, &rcy);
+        auto onRoot = [&](int x, int y) {
+            XImage* img = XGetImage(this->x_, DefaultRootWindow(this->x_), rx + x, ry + y, 1, 1, AllPlanes, ZPixmap);
+            unsigned long p = img ? XGetPixel(img, 0, 0) & 0xFFFFFF : ~0ul;
+            if (img) XDestroyImage(img);
+            return p;
+        };
+        ASSERT_TRUE(this->Eventually([&] { return onRoot(80, 40) == 0x00FF00u; }));
+        XDestroyWindow(this->x_, cover);
+        XSync(this->x_, False);
+        EXPECT_TRUE(this->Eventually(
+            [&] { return onRoot(5, 5) == 0xFF0000u && onRoot(80, 40) == 0xFF0000u && onRoot(130, 70) == 0xFF0000u; }));
+        this->TearDown();
+    }
 }
 
 }  // namespace
@@ -346,27 +347,27 @@ using X11DisplayTest = testing::XDisplayTest<testing::X11Backend>;
 // system says so in one line and asks for the end, which then ends the
 // process with the lost display's status.
 TEST_F(X11DisplayTest, LostConnectionEndsTheProgramWithItsReason) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  StartServer(false);
-  if (HasFatalFailure() || IsSkipped()) return;
-  display_->CreateSurface(7, Frame({100, 200, 160, 80}));
-  Pump(100);
-  EXPECT_EXIT(
-      {
-        XCloseDisplay(x_);
-        x_ = nullptr;
-        kill(xvfb_, SIGKILL);
-        waitpid(xvfb_, nullptr, 0);
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end) {
-          display_->Present(7, gfx::Bitmap(160, 80, gfx::WHITE), {0, 0, 160, 80});
-          display_->Wait(100);
-          if (core::TakeEndRequest()) core::EndIfDisplayLost();
-        }
-        std::exit(0);
-      },
-      [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 3; },
-      "lost the connection to the display \\(the X server closed the connection\\)");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StartServer(false);
+    if (HasFatalFailure() || IsSkipped()) return;
+    display_->CreateSurface(7, Frame({100, 200, 160, 80}));
+    Pump(100);
+    EXPECT_EXIT(
+        {
+            XCloseDisplay(x_);
+            x_ = nullptr;
+            kill(xvfb_, SIGKILL);
+            waitpid(xvfb_, nullptr, 0);
+            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < end) {
+                display_->Present(7, gfx::Bitmap(160, 80, gfx::WHITE), {0, 0, 160, 80});
+                display_->Wait(100);
+                if (core::TakeEndRequest()) core::EndIfDisplayLost();
+            }
+            std::exit(0);
+        },
+        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 3; },
+        "lost the connection to the display \\(the X server closed the connection\\)");
 }
 
 }  // namespace

@@ -46,99 +46,99 @@
 namespace pm {
 
 class SdlDisplay final : public Display {
- public:
-  // Opens the video subsystem; nullptr with the reason when there is no real
-  // screen (no DISPLAY, or SDL chose its offscreen or dummy driver).
-  static std::unique_ptr<SdlDisplay> Open(std::string* error);
-  ~SdlDisplay() override;
+public:
+    // Opens the video subsystem; nullptr with the reason when there is no real
+    // screen (no DISPLAY, or SDL chose its offscreen or dummy driver).
+    static std::unique_ptr<SdlDisplay> Open(std::string* error);
+    ~SdlDisplay() override;
 
-  const char* Name() const override { return "sdl"; }
-  void CreateSurface(SurfaceId id, const SurfaceInfo& info) override;
-  void DestroySurface(SurfaceId id) override;
-  void SetGeometry(SurfaceId id, const gfx::Rect& rect) override;
-  void Show(SurfaceId id, bool visible) override;
-  void SetMinimized(SurfaceId id, bool minimized) override;
-  void Raise(SurfaceId id) override;
-  void Activate(SurfaceId id) override;
-  void SetTitle(SurfaceId id, std::string_view cp437) override;
-  void SetIcon(SurfaceId id, const gfx::Bitmap& icon) override;
-  void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) override;
-  void CapturePointer(SurfaceId id) override;
-  void Wait(int timeoutMs) override;
-  void Wake() override;
-  int ScreenWidth() const override { return screenWidth_; }
-  int ScreenHeight() const override { return screenHeight_; }
-  float Scale() const override { return scale_; }
-  int DoubleClickTime() const override;
+    const char* Name() const override { return "sdl"; }
+    void CreateSurface(SurfaceId id, const SurfaceInfo& info) override;
+    void DestroySurface(SurfaceId id) override;
+    void SetGeometry(SurfaceId id, const gfx::Rect& rect) override;
+    void Show(SurfaceId id, bool visible) override;
+    void SetMinimized(SurfaceId id, bool minimized) override;
+    void Raise(SurfaceId id) override;
+    void Activate(SurfaceId id) override;
+    void SetTitle(SurfaceId id, std::string_view cp437) override;
+    void SetIcon(SurfaceId id, const gfx::Bitmap& icon) override;
+    void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) override;
+    void CapturePointer(SurfaceId id) override;
+    void Wait(int timeoutMs) override;
+    void Wake() override;
+    int ScreenWidth() const override { return screenWidth_; }
+    int ScreenHeight() const override { return screenHeight_; }
+    float Scale() const override { return scale_; }
+    int DoubleClickTime() const override;
 
-  // The SDL window of a surface, or nullptr (for tests and diagnostics).
-  SDL_Window* WindowOf(SurfaceId id) const;
-  // Whether a window manager runs on the X server right now.
-  bool WindowManagerRunning() const;
+    // The SDL window of a surface, or nullptr (for tests and diagnostics).
+    SDL_Window* WindowOf(SurfaceId id) const;
+    // Whether a window manager runs on the X server right now.
+    bool WindowManagerRunning() const;
 
- private:
-  struct Surface {
-    SDL_Window* window = nullptr;
-    SurfaceInfo info;
-    bool minimized = false;      // as the window system last set or was told
-    bool iconicHidden = false;   // hidden by iconifying: still in the window list
-    bool unmappedHidden = false; // hidden or minimised by unmapping (no window manager)
-    bool everMapped = false;
-    bool revealReported = false; // the desktop showed it and we said so once
-    bool activatePending = false; // activated before the server mapped it
-    unsigned long hideSerial = 0;  // X request that last hid it (see sdl_x11.h)
-    bool mapBeforeHide = false;    // the latest map came before that request
-    bool mapUnanswered = false;     // mapped by us, no MapNotify seen since
-    bool iconifyWhenMapped = false; // hidden before the window manager mapped it
-    std::vector<SDL_Point> echoes;  // positions we asked for, whose MOVED events are ours
-  };
+private:
+    struct Surface {
+        SDL_Window* window = nullptr;
+        SurfaceInfo info;
+        bool minimized = false;       // as the window system last set or was told
+        bool iconicHidden = false;    // hidden by iconifying: still in the window list
+        bool unmappedHidden = false;  // hidden or minimised by unmapping (no window manager)
+        bool everMapped = false;
+        bool revealReported = false;     // the desktop showed it and we said so once
+        bool activatePending = false;    // activated before the server mapped it
+        unsigned long hideSerial = 0;    // X request that last hid it (see sdl_x11.h)
+        bool mapBeforeHide = false;      // the latest map came before that request
+        bool mapUnanswered = false;      // mapped by us, no MapNotify seen since
+        bool iconifyWhenMapped = false;  // hidden before the window manager mapped it
+        std::vector<SDL_Point> echoes;   // positions we asked for, whose MOVED events are ours
+    };
 
-  SdlDisplay() = default;
-  Surface* Find(SurfaceId id);
-  const Surface* Find(SurfaceId id) const;
-  SurfaceId IdOfWindow(Uint32 windowId) const;
-  void PlaceWindow(Surface& s);
-  void HandleEvent(const SDL_Event& e);
-  void HandleWindowEvent(const SDL_WindowEvent& e);
-  void FlushMotion();
-  // Screen position (top-left origin) of a pointer event of SDL.
-  bool PointerPosition(Uint32 windowId, int x, int y, int* gx, int* gy);
-  void ResolveFocus();
-  void UpdateCapture();
-  void ClosePopup(SurfaceId id);
-  // Iconify or map iconic through Xlib, since SDL offers neither for an
-  // unmapped window.
-  void HideIconic(Surface& s);
-  // Unmaps a window, remembering the request for MarkMap.
-  void Withdraw(Surface& s);
-  // Notes whether a map the server reported was asked for before the latest
-  // hide: such a map is no reason to show the window again.
-  void MarkMap(const void* sysWmMessage);
-  void ShowNormal(Surface& s);
-  // Lists a frame hidden from the start in the window list, where it belongs.
-  void HideFromStart(Surface& s);
+    SdlDisplay() = default;
+    Surface* Find(SurfaceId id);
+    const Surface* Find(SurfaceId id) const;
+    SurfaceId IdOfWindow(Uint32 windowId) const;
+    void PlaceWindow(Surface& s);
+    void HandleEvent(const SDL_Event& e);
+    void HandleWindowEvent(const SDL_WindowEvent& e);
+    void FlushMotion();
+    // Screen position (top-left origin) of a pointer event of SDL.
+    bool PointerPosition(Uint32 windowId, int x, int y, int* gx, int* gy);
+    void ResolveFocus();
+    void UpdateCapture();
+    void ClosePopup(SurfaceId id);
+    // Iconify or map iconic through Xlib, since SDL offers neither for an
+    // unmapped window.
+    void HideIconic(Surface& s);
+    // Unmaps a window, remembering the request for MarkMap.
+    void Withdraw(Surface& s);
+    // Notes whether a map the server reported was asked for before the latest
+    // hide: such a map is no reason to show the window again.
+    void MarkMap(const void* sysWmMessage);
+    void ShowNormal(Surface& s);
+    // Lists a frame hidden from the start in the window list, where it belongs.
+    void HideFromStart(Surface& s);
 
-  std::map<SurfaceId, Surface> surfaces_;
-  SDL_Window* helper_ = nullptr;
-  Uint32 wakeEvent_ = 0;
-  std::atomic<bool> wakePending_{false};
-  int xFd_ = -1;    // the X connection, -1 off X11
-  int wakeFd_ = -1; // eventfd that Wake signals, with xFd_
-  bool HandlePending();  // every queued SDL event; whether there was one
-  SurfaceId capture_ = 0;
-  bool captured_ = false;  // SDL_CaptureMouse is on
-  bool grabbed_ = false;   // the X pointer grab of an open menu is on
-  std::vector<SurfaceId> popups_;  // open popup menus, innermost last
-  sdl::ClickSeries clicks_;
-  SurfaceId activeReported_ = 0;
-  bool focusDirty_ = false;
-  bool motionPending_ = false;
-  int motionX_ = 0, motionY_ = 0;  // global, top-left origin
-  int lastGlobalX_ = 0, lastGlobalY_ = 0;
-  bool rootValid_ = false;  // rootX_/rootY_ belong to the next SDL pointer event
-  int rootX_ = 0, rootY_ = 0;
-  int screenWidth_ = 0, screenHeight_ = 0;
-  float scale_ = 1.0f;
+    std::map<SurfaceId, Surface> surfaces_;
+    SDL_Window* helper_ = nullptr;
+    Uint32 wakeEvent_ = 0;
+    std::atomic<bool> wakePending_{false};
+    int xFd_ = -1;         // the X connection, -1 off X11
+    int wakeFd_ = -1;      // eventfd that Wake signals, with xFd_
+    bool HandlePending();  // every queued SDL event; whether there was one
+    SurfaceId capture_ = 0;
+    bool captured_ = false;          // SDL_CaptureMouse is on
+    bool grabbed_ = false;           // the X pointer grab of an open menu is on
+    std::vector<SurfaceId> popups_;  // open popup menus, innermost last
+    sdl::ClickSeries clicks_;
+    SurfaceId activeReported_ = 0;
+    bool focusDirty_ = false;
+    bool motionPending_ = false;
+    int motionX_ = 0, motionY_ = 0;  // global, top-left origin
+    int lastGlobalX_ = 0, lastGlobalY_ = 0;
+    bool rootValid_ = false;  // rootX_/rootY_ belong to the next SDL pointer event
+    int rootX_ = 0, rootY_ = 0;
+    int screenWidth_ = 0, screenHeight_ = 0;
+    float scale_ = 1.0f;
 };
 
 }  // namespace pm

@@ -11,10 +11,10 @@ namespace pm::sdl {
 // A key for pm::input::Key; deliver is false for keys the window system has
 // no use for.
 struct KeyInput {
-  bool deliver = false;
-  USHORT vk = 0;  // VK_ value, 0 for a plain character
-  USHORT ch = 0;  // code page 437 character, 0 for none
-  USHORT kc = 0;  // KC_ flags
+    bool deliver = false;
+    USHORT vk = 0;  // VK_ value, 0 for a plain character
+    USHORT ch = 0;  // code page 437 character, 0 for none
+    USHORT kc = 0;  // KC_ flags
 };
 
 // sym and mod as SDL reports them; repeat for an auto-repeated press.
@@ -34,18 +34,18 @@ int TranslateClicks(int sdlClicks);
 // another window, so that a right click, a key choosing a menu item and a
 // right click again are two single clicks, however quick.
 class ClickSeries {
- public:
-  // A press SDL counted as click sdlClicks of its series; the window
-  // system's count (1 single, 2 double).
-  int Press(int sdlClicks, int button, Uint32 window);
-  // Ends the current series.
-  void Break() { broken_ = true; }
+public:
+    // A press SDL counted as click sdlClicks of its series; the window
+    // system's count (1 single, 2 double).
+    int Press(int sdlClicks, int button, Uint32 window);
+    // Ends the current series.
+    void Break() { broken_ = true; }
 
- private:
-  int base_ = 0;  // SDL's count when the series began, less one
-  int button_ = 0;
-  Uint32 window_ = 0;
-  bool broken_ = false;
+private:
+    int base_ = 0;  // SDL's count when the series began, less one
+    int button_ = 0;
+    Uint32 window_ = 0;
+    bool broken_ = false;
 };
 
 // Converts a row between the screen's top-left origin and the window

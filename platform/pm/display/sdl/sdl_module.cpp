@@ -26,11 +26,11 @@ void DisplayLost(std::string_view reason) { host->displayLost(reason); }
 }  // namespace pm
 
 extern "C" __attribute__((visibility("default"))) pm::Display* TorvisSdlDisplayOpen(const pm::SdlModuleHost* h,
-                                                                                   std::string* error) {
-  if (!h || h->version != pm::SDL_MODULE_VERSION) {
-    if (error) *error = "the SDL display module does not match the program";
-    return nullptr;
-  }
-  pm::host = h;
-  return pm::SdlDisplay::Open(error).release();
+                                                                                    std::string* error) {
+    if (!h || h->version != pm::SDL_MODULE_VERSION) {
+        if (error) *error = "the SDL display module does not match the program";
+        return nullptr;
+    }
+    pm::host = h;
+    return pm::SdlDisplay::Open(error).release();
 }

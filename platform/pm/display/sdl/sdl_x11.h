@@ -40,10 +40,10 @@ void X11UngrabPointer(SDL_Window* any);
 // only window coordinates, which are stale for a window just moved (a frame
 // dragged by the pointer), so the screen position is taken from here.
 struct PointerEvent {
-  enum Kind { NONE, MOVE, DOWN, UP, CROSSING } kind = NONE;
-  int button = 0;        // X numbering: 1 left, 2 middle, 3 right
-  int x = 0, y = 0;      // screen, top-left origin
-  bool grabbed = false;  // came through the menu grab, outside our windows
+    enum Kind { NONE, MOVE, DOWN, UP, CROSSING } kind = NONE;
+    int button = 0;        // X numbering: 1 left, 2 middle, 3 right
+    int x = 0, y = 0;      // screen, top-left origin
+    bool grabbed = false;  // came through the menu grab, outside our windows
 };
 PointerEvent X11PointerEventOf(const void* sysWmMessage);
 
