@@ -11,11 +11,12 @@ ReadoutSources SelectedReadoutSources(ChipKind kind) {
 }
 
 std::string FormatSources() {
+    const ReadoutSources sources = SelectedReadoutSources(CHIP_KERNEL);
     std::string text;
-    for (const ReadoutChannel& c : READOUT_CHANNELS) {
-        const SlotSource* source = SelectedSlotSource(c.label);
-        if (!source) continue;
-        text += std::string(c.label) + "\t" + source->chip + "\t" + source->feature + "\t" + source->label + "\n";
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const SlotSource& s = sources[i];
+        if (s.Empty()) continue;
+        text += std::string(READOUT_CHANNELS[i].label) + "\t" + s.chip + "\t" + s.feature + "\t" + s.label + "\n";
     }
     return text;
 }

@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace {
-
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         ssize_t n = ::write(fd, data.data(), data.size());
@@ -26,6 +24,8 @@ std::string DirectoryOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+namespace {
 
 std::atomic<uint32_t> temporaryCounter{0};
 

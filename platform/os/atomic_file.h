@@ -19,3 +19,10 @@ using BeforeRenameHook = bool (*)(const std::string& temporaryPath);
 // value of the step that failed (0 when the hook stopped the write).
 bool WriteFileAtomically(const std::string& path, std::string_view text, int* error = nullptr,
                          BeforeRenameHook beforeRename = nullptr);
+
+// Writes all of data to fd, going on after short writes and EINTR. False on
+// any other failure, with errno set (EIO when write wrote nothing).
+bool WriteAll(int fd, std::string_view data);
+
+// The folder part of path: "." without a slash, "/" for a file in the root.
+std::string DirectoryOf(const std::string& path);

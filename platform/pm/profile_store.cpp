@@ -15,6 +15,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/os/atomic_file.h"
+
 namespace {
 
 constexpr std::string_view BLANKS = " \t";
@@ -92,22 +94,6 @@ ReadResult ReadWholeFile(const std::string& path, std::string& text) {
     }
     ::close(fd);
     return ReadResult::ok;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::atomic<ProfileSaveHook> saveHook{nullptr};
