@@ -191,6 +191,7 @@ private:
         bool iconicHidden = false;    // hidden by iconifying: still in the window list
         bool unmappedHidden = false;  // hidden or minimised by unmapping (no window manager)
         bool everMapped = false;
+        bool mapDeferred = false;                 // first map asked for, sent when the loop next waits
         bool revealReported = false;              // the desktop showed it and we said so once
         bool activatePending = false;             // activated before the server mapped it
         unsigned long hideSerial = 0;             // request that last hid it
@@ -212,7 +213,11 @@ private:
     void PlaceWindow(Surface& s);
     void SetSizeHints(Surface& s);
     void SetInitialState(Surface& s, int state);
+    // Maps a window raised; a frame's first map waits for MapDeferred.
     void ShowNormal(Surface& s);
+    void MapNow(Surface& s);
+    // Sends the first maps asked for since the loop last waited.
+    void MapDeferred();
     void Withdraw(Surface& s);
     void HideIconic(Surface& s);
     void HideFromStart(Surface& s);
@@ -498,6 +503,7 @@ void X11DisplayImpl::DestroySurface(SurfaceId id) {
 }
 
 void X11DisplayImpl::PlaceWindow(Surface& s) {
+    if (s.mapDeferred) return;  // placed when it is mapped
     int x = s.info.rect.x, y = FlipRectY(s.info.rect.y, s.info.rect.cy, screenHeight_);
     if (x == s.knownX && y == s.knownY) return;
     s.echoes.emplace_back(x, y);
@@ -519,7 +525,7 @@ void X11DisplayImpl::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
     }
     bool onScreen = s->info.visible && !s->minimized;
     if (!HasSize(s->info)) {
-        if (hadSize && onScreen) Withdraw(*s);
+        if (hadSize && onScreen && !s->mapDeferred) Withdraw(*s);
         return;
     }
     if (!hadSize) {
@@ -549,6 +555,28 @@ void X11DisplayImpl::HideFromStart(Surface& s) {
 }
 
 void X11DisplayImpl::ShowNormal(Surface& s) {
+    // A new frame is shown and hidden again within one burst of calls when
+    // it starts hidden: its first map waits until the loop is about to sleep,
+    // so the screen only ever sees where the burst ended.
+    if (!s.everMapped && s.info.kind == SurfaceKind::FRAME) {
+        s.mapDeferred = true;
+        return;
+    }
+    MapNow(s);
+}
+
+void X11DisplayImpl::MapDeferred() {
+    for (auto& [id, s] : surfaces_) {
+        if (!s.mapDeferred) continue;
+        s.mapDeferred = false;
+        if (s.info.visible && !s.minimized && HasSize(s.info)) {
+            MapNow(s);
+            PlaceWindow(s);
+        }
+    }
+}
+
+void X11DisplayImpl::MapNow(Surface& s) {
     if (!s.mapped) s.mapUnanswered = true;
     s.iconifyWhenMapped = false;
     SetInitialState(s, NormalState);
@@ -603,6 +631,12 @@ void X11DisplayImpl::Show(SurfaceId id, bool visible) {
     }
     s->info.visible = false;
     s->revealReported = false;
+    if (s->mapDeferred) {
+        // Never reached the screen: hidden as from the start.
+        s->mapDeferred = false;
+        HideFromStart(*s);
+        return;
+    }
     if (!HasSize(s->info)) {
         // Never mapped while it had no size.
     } else if (s->info.kind == SurfaceKind::FRAME && s->info.taskList && WindowManagerRunning()) {
@@ -627,7 +661,7 @@ void X11DisplayImpl::SetMinimized(SurfaceId id, bool minimized) {
     Surface* s = Find(id);
     if (!s || s->minimized == minimized) return;
     s->minimized = minimized;
-    if (!s->info.visible || !HasSize(s->info)) return;
+    if (!s->info.visible || !HasSize(s->info) || s->mapDeferred) return;
     if (minimized) {
         if (WindowManagerRunning()) {
             s->hideSerial = NextRequest(x_);
@@ -1040,6 +1074,7 @@ void X11DisplayImpl::ConnectionLost(const char* reason) {
 }
 
 void X11DisplayImpl::Wait(int timeoutMs) {
+    if (!lost_) MapDeferred();
     uint64_t count;
     bool woken = read(wakeFd_, &count, sizeof count) == sizeof count;
     if (lost_) {

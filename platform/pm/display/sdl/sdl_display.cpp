@@ -184,6 +184,7 @@ void SdlDisplay::DestroySurface(SurfaceId id) {
 }
 
 void SdlDisplay::PlaceWindow(Surface& s) {
+    if (s.mapDeferred) return;  // placed when it is mapped
     SDL_Point p{s.info.rect.x, sdl::FlipRectY(s.info.rect.y, s.info.rect.cy, screenHeight_)};
     int x, y;
     SDL_GetWindowPosition(s.window, &x, &y);
@@ -202,7 +203,7 @@ void SdlDisplay::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
     if (resized) SDL_SetWindowSize(s->window, std::max(rect.cx, 1), std::max(rect.cy, 1));
     bool onScreen = s->info.visible && !s->minimized;
     if (!HasSize(s->info)) {
-        if (hadSize && onScreen) Withdraw(*s);
+        if (hadSize && onScreen && !s->mapDeferred) Withdraw(*s);
         return;
     }
     if (!hadSize) {
@@ -232,6 +233,28 @@ void SdlDisplay::HideFromStart(Surface& s) {
 }
 
 void SdlDisplay::ShowNormal(Surface& s) {
+    // A new frame is shown and hidden again within one burst of calls when
+    // it starts hidden: its first map waits until the loop is about to sleep,
+    // so the screen only ever sees where the burst ended.
+    if (!s.everMapped && s.info.kind == SurfaceKind::FRAME) {
+        s.mapDeferred = true;
+        return;
+    }
+    MapNow(s);
+}
+
+void SdlDisplay::MapDeferred() {
+    for (auto& [id, s] : surfaces_) {
+        if (!s.mapDeferred) continue;
+        s.mapDeferred = false;
+        if (s.info.visible && !s.minimized && HasSize(s.info)) {
+            MapNow(s);
+            PlaceWindow(s);
+        }
+    }
+}
+
+void SdlDisplay::MapNow(Surface& s) {
     // SDL learns of the map from the server's notification.
     if (!(SDL_GetWindowFlags(s.window) & SDL_WINDOW_SHOWN)) s.mapUnanswered = true;
     s.iconifyWhenMapped = false;
@@ -296,6 +319,12 @@ void SdlDisplay::Show(SurfaceId id, bool visible) {
     }
     s->info.visible = false;
     s->revealReported = false;
+    if (s->mapDeferred) {
+        // Never reached the screen: hidden as from the start.
+        s->mapDeferred = false;
+        HideFromStart(*s);
+        return;
+    }
     if (!HasSize(s->info)) {
         // Never mapped while it had no size.
     } else if (s->info.kind == SurfaceKind::FRAME && s->info.taskList && WindowManagerRunning()) {
@@ -320,7 +349,7 @@ void SdlDisplay::SetMinimized(SurfaceId id, bool minimized) {
     Surface* s = Find(id);
     if (!s || s->minimized == minimized) return;
     s->minimized = minimized;
-    if (!s->info.visible || !HasSize(s->info)) return;
+    if (!s->info.visible || !HasSize(s->info) || s->mapDeferred) return;
     if (minimized) {
         if (WindowManagerRunning()) {
             SDL_MinimizeWindow(s->window);
@@ -650,6 +679,7 @@ bool SdlDisplay::HandlePending() {
 }
 
 void SdlDisplay::Wait(int timeoutMs) {
+    MapDeferred();
     if (xFd_ >= 0) {
         // SDL_PollEvent reads the connection without waiting; the sleep is ours.
         uint64_t count;

@@ -84,6 +84,7 @@ private:
         bool iconicHidden = false;    // hidden by iconifying: still in the window list
         bool unmappedHidden = false;  // hidden or minimised by unmapping (no window manager)
         bool everMapped = false;
+        bool mapDeferred = false;        // first map asked for, sent when the loop next waits
         bool revealReported = false;     // the desktop showed it and we said so once
         bool activatePending = false;    // activated before the server mapped it
         unsigned long hideSerial = 0;    // X request that last hid it (see sdl_x11.h)
@@ -114,7 +115,11 @@ private:
     // Notes whether a map the server reported was asked for before the latest
     // hide: such a map is no reason to show the window again.
     void MarkMap(const void* sysWmMessage);
+    // Maps a window raised; a frame's first map waits for MapDeferred.
     void ShowNormal(Surface& s);
+    void MapNow(Surface& s);
+    // Sends the first maps asked for since the loop last waited.
+    void MapDeferred();
     // Lists a frame hidden from the start in the window list, where it belongs.
     void HideFromStart(Surface& s);
 
