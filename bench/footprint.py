@@ -11,7 +11,10 @@ alone on its server so that neither shares the other's pages:
 - over the idle minute, CPU time and wake-ups (voluntary context switches)
   per thread and in all;
 - processes the program started (its children, or any process of its
-  session or process group).
+  session or process group);
+- over the same minute, the CPU time and wake-ups of wake_floor, which
+  makes the refresh's wake-ups with no work in them: the part of the
+  program's CPU time that is the machine's price of waking up at all.
 
 Run through bench/footprint.sh.
 """
@@ -165,7 +168,16 @@ def first_pictures(x11, marks, start, settle):
     return painted, stable
 
 
-def measure(label, argv, env, bench_dir, seconds, settle, warmup):
+def totals(pid):
+    """CPU nanoseconds and voluntary switches over all threads of pid."""
+    cpu = wake = 0
+    for _, vol, ns in threads(pid).values():
+        cpu += ns
+        wake += vol
+    return cpu, wake
+
+
+def measure(label, argv, env, bench_dir, seconds, settle, warmup, floor):
     session = harness.XSession(wm="none").start()
     try:
         work = os.path.join(session.dir, "work")
@@ -205,10 +217,14 @@ def measure(label, argv, env, bench_dir, seconds, settle, warmup):
         figures["ms_first_readings"] = ms(first_abs)
         figures["ms_picture_final"] = ms(start + stable) if stable is not None else None
         before = threads(program.pid)
+        floor_before = totals(floor.pid)
         t0 = time.monotonic()
         time.sleep(seconds)
         after = threads(program.pid)
+        floor_after = totals(floor.pid)
         elapsed = time.monotonic() - t0
+        figures["floor_cpu_ms_per_min"] = round((floor_after[0] - floor_before[0]) / 1e6 / elapsed * 60, 1)
+        figures["floor_wakeups_per_s"] = round((floor_after[1] - floor_before[1]) / elapsed, 2)
         per_thread = []
         total_cpu = total_wake = 0
         for tid, (name, vol1, cpu1) in sorted(after.items(), key=lambda kv: int(kv[0])):
@@ -253,15 +269,21 @@ def main():
     runs = [("torvis", [args.torvis], torvis_env),
             ("conky", ["conky", "-q", "-c", conky_config], {"HOME": conky_dir})]
     results = {}
-    for label, argv, env in runs:
-        figures, per_thread, libs = measure(label, argv, env, args.bench_dir, args.seconds, args.settle,
-                                            args.warmup)
-        results[label] = figures
-        print("== %s" % label)
-        print(" ".join("%s=%s" % kv for kv in figures.items() if kv[0] != "label"))
-        for line in per_thread:
-            print("  " + line)
-        print("  libraries: " + " ".join(libs))
+    # The floor runs through both measurements, so each is set beside it.
+    floor = subprocess.Popen([os.path.join(args.bench_dir, "wake_floor"), "2000"])
+    try:
+        for label, argv, env in runs:
+            figures, per_thread, libs = measure(label, argv, env, args.bench_dir, args.seconds, args.settle,
+                                                args.warmup, floor)
+            results[label] = figures
+            print("== %s" % label)
+            print(" ".join("%s=%s" % kv for kv in figures.items() if kv[0] != "label"))
+            for line in per_thread:
+                print("  " + line)
+            print("  libraries: " + " ".join(libs))
+    finally:
+        floor.kill()
+        floor.wait()
 
     t, c = results["torvis"], results["conky"]
     print("== torvis / conky")
@@ -272,6 +294,8 @@ def main():
                ("RSS < 8 MB", t["rss_mb"] < 8), ("PSS < 6 MB", t["pss_mb"] < 6),
                ("<= 1.5 wake-ups/s", t["wakeups_per_s"] <= 1.5), ("CPU < 5 ms/min", t["cpu_ms_per_min"] < 5),
                ("no process started", not t["processes_started"])]
+    print("torvis CPU over the wake-up floor beside it: %s - %s = %.1f ms/min" % (
+        t["cpu_ms_per_min"], t["floor_cpu_ms_per_min"], t["cpu_ms_per_min"] - t["floor_cpu_ms_per_min"]))
     print("== targets")
     for what, met in targets:
         print("%s: %s" % (what, "met" if met else "NOT met"))

@@ -17,4 +17,5 @@ out="$build/bench/footprint"
 mkdir -p "$out"
 cc -O2 -Wall -Wextra -shared -fPIC -o "$out/milestones.so" bench/milestones.c -ldl
 cc -O2 -Wall -Wextra -DLAUNCHER -o "$out/stamp-exec" bench/milestones.c
+cc -O2 -Wall -Wextra -pthread -o "$out/wake_floor" bench/wake_floor.c
 exec python3 bench/footprint.py "$build/shell/torvis" --bench-dir "$out"
