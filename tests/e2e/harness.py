@@ -25,6 +25,9 @@ WM = os.environ.get("TORVIS_E2E_WM", "none")
 # The display the programs use: "x11" (their default on X) or "sdl".
 DISPLAY_KIND = os.environ.get("TORVIS_E2E_DISPLAY", "x11")
 SCREEN = (1024, 768)
+# The programs' double-click time (DOUBLE_CLICK_MS of the X11 and the SDL
+# displays in platform/pm/display): two presses further apart are two clicks.
+DOUBLE_CLICK_MS = 500
 
 
 def wait_for(predicate, timeout=10.0, interval=0.05, what="a condition"):
@@ -329,6 +332,25 @@ class XSession:
     def move(self, x, y):
         self.x("xdotool", "mousemove", str(x), str(y))
 
+    def pointer(self):
+        """Where the pointer is, screen top-left origin."""
+        out = self.x("xdotool", "getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
+    def move_and_wait(self, x, y):
+        """Moves the pointer and waits until the server has it there."""
+        self.move(x, y)
+        wait_for(lambda: self.pointer() == (x, y), what="the pointer at %d, %d" % (x, y))
+
+    def wait_out_double_click(self):
+        """Lets the double-click time pass, so that the next press is judged
+        a click of its own. The program measures that time itself and reports
+        nothing when it ends, so this is a pause, not a wait for an event.
+        Call it once the program has handled the last press: its clock may
+        start late under load, never early."""
+        time.sleep(DOUBLE_CLICK_MS / 1000 * 1.2)
+
     def click(self, x, y, button=1):
         self.move(x, y)
         time.sleep(0.05)
@@ -376,6 +398,16 @@ class XSession:
         subprocess.run(["import", "-display", self.display, "-window", "root", path],
                        capture_output=True, timeout=20, check=True)
         return path
+
+    def wait_drawn(self, window, before, background=(204, 204, 204), what="the window's picture"):
+        """Waits until a newly shown window's area holds its own picture: no
+        longer what the screenshot before had there (an X window shows what
+        was below until its first picture comes) and mostly its background
+        colour (an SDL window starts black). Returns that screenshot."""
+        x, y, w, h = self.geometry(window)
+        return self.wait_screen(lambda im: im.region((x, y, w, h)) != before.region((x, y, w, h))
+                                and im.count((x, y, w, h), lambda rgb: rgb == background) > w * h // 2,
+                                what=what)
 
     def wait_screen(self, predicate, timeout=10, what="the screen to change"):
         """Takes screenshots until predicate(image) holds; returns that image."""

@@ -1,7 +1,6 @@
 """The window system on the real display: the demo program driven with the
 pointer and the keyboard under Xvfb, bare and with openbox."""
 
-import time
 import unittest
 
 import harness
@@ -69,6 +68,22 @@ class DemoTestCase(SessionTestCase):
     def start_demo(self, *args):
         return Demo(self.session, *args)
 
+    def open_menu(self, demo):
+        """Right click in the client; the popup's id and the point, once the
+        menu is on the screen (as a person sees it before the next key)."""
+        client = demo.rect("client")
+        point = (client[0] + client[2] - 40, client[1] + 30)
+        demo.set_mark()
+        before = set(self.session.windows_of(demo.program.pid))
+        screen = self.session.screenshot()
+        self.session.click(*point, button=3)
+        demo.expect("button2down")
+        popup = wait_for(lambda: set(self.session.windows_of(demo.program.pid)) - before,
+                         what="the popup menu").pop()
+        self.session.settled_geometry(popup, quiet=0.1)
+        self.session.wait_drawn(popup, screen, what="the popup menu on the screen")
+        return popup, point
+
 
 class FrameTest(DemoTestCase):
     def test_frame_appears_where_and_as_large_as_asked(self):
@@ -98,7 +113,7 @@ class FrameTest(DemoTestCase):
         checked = self.session.wait_screen(lambda im: im.region(check) != before,
                                            what="the check mark").region(check)
         demo.set_mark()
-        time.sleep(0.7)  # not a double click
+        self.session.wait_out_double_click()  # a second click, not a double click
         self.session.click(*centre(check))
         self.assertEqual(demo.expect("control %d" % FRAME_CHECK), "control %d 0" % FRAME_CHECK)
         self.session.wait_screen(lambda im: im.region(check) != checked, what="the check mark to go")
@@ -132,16 +147,19 @@ class FrameTest(DemoTestCase):
         point = (client[0] + client[2] - 20, client[1] + client[3] - 15)
         self.session.double_click(*point)
         demo.expect("button1dblclk")
-        time.sleep(0.5)
-        self.assertEqual(len(demo.events("button1dblclk")), 1)
-        # Two clicks far enough apart are no double click.
-        demo.set_mark()
+        # Two clicks further apart than the double-click time are no double click.
+        self.session.wait_out_double_click()
         self.session.click(*point)
-        time.sleep(1.0)
+        wait_for(lambda: len(demo.events("button1down")) == 2, what="the first single click")
+        self.session.wait_out_double_click()
         self.session.click(*point)
-        time.sleep(0.5)
-        self.assertEqual(len(demo.events("button1down")), 2)
-        self.assertEqual(demo.events("button1dblclk"), [])
+        # A key after the clicks: once it is reported, so is all that the
+        # clicks gave.
+        self.session.key("a")
+        demo.expect("char")
+        reported = [line.split()[0] for line in demo.lines()[demo.mark:]
+                    if line.startswith(("button1", "char"))]
+        self.assertEqual(reported, ["button1down", "button1dblclk", "button1down", "button1down", "char"])
 
     def test_keys_reach_the_focused_window(self):
         demo = self.start_demo()
@@ -175,38 +193,26 @@ class NoDisplayTest(DemoTestCase):
 
 
 class PopupMenuTest(DemoTestCase):
-    def open_menu(self, demo):
-        client = demo.rect("client")
-        point = (client[0] + client[2] - 40, client[1] + 30)
-        demo.set_mark()
-        before = set(self.session.windows_of(demo.program.pid))
-        self.session.click(*point, button=3)
-        demo.expect("button2down")
-        popup = wait_for(lambda: set(self.session.windows_of(demo.program.pid)) - before,
-                         what="the popup menu")
-        time.sleep(0.3)  # as a person would: the menu is on the screen before the next key
-        return popup.pop(), point
+    def assert_closed_without_a_command(self, demo, popup):
+        wait_for(lambda: popup not in self.session.windows_of(demo.program.pid),
+                 what="the popup menu to close")
+        # The frame takes the pointer again afterwards; a command the menu
+        # gave as it closed comes before this click's report.
+        self.session.click(*centre(demo.rect("check")))
+        demo.expect("control %d 1" % FRAME_CHECK)
+        self.assertEqual(demo.events("command"), [])
 
     def test_outside_click_closes_the_menu_without_a_command(self):
         demo = self.start_demo()
         popup, _ = self.open_menu(demo)
         self.session.click(900, 700)
-        wait_for(lambda: popup not in self.session.windows_of(demo.program.pid),
-                 what="the popup menu to close")
-        time.sleep(0.3)
-        self.assertEqual(demo.events("command"), [])
-        # The frame takes the pointer again afterwards.
-        self.session.click(*centre(demo.rect("check")))
-        demo.expect("control %d 1" % FRAME_CHECK)
+        self.assert_closed_without_a_command(demo, popup)
 
     def test_escape_closes_the_menu_without_a_command(self):
         demo = self.start_demo()
         popup, _ = self.open_menu(demo)
         self.session.key("Escape")
-        wait_for(lambda: popup not in self.session.windows_of(demo.program.pid),
-                 what="the popup menu to close")
-        time.sleep(0.3)
-        self.assertEqual(demo.events("command"), [])
+        self.assert_closed_without_a_command(demo, popup)
 
     def test_clicking_an_item_sends_its_command(self):
         demo = self.start_demo()
@@ -244,10 +250,7 @@ class PopupMenuTest(DemoTestCase):
 
 class HideMinimiseTest(DemoTestCase):
     def hide(self, demo):
-        client = demo.rect("client")
-        self.session.click(client[0] + client[2] - 40, client[1] + 30, button=3)
-        demo.expect("button2down")
-        time.sleep(0.3)
+        self.open_menu(demo)
         self.session.key("h")
         demo.expect("command %d" % CMD_HIDE)
         self.session.wait_no_window(demo.title)
@@ -297,29 +300,31 @@ class DialogTest(DemoTestCase):
         self.assertEqual(demo.expect("control %d" % CHK_SOUND), "control %d 1" % CHK_SOUND)
         self.session.click(*centre(demo.rect("fast")))
         self.assertEqual(demo.expect("control %d" % RAD_FAST), "control %d 1" % RAD_FAST)
-        # Clicking a group box does nothing.
+        # Clicking a group box does nothing: by the time the OK click that
+        # follows has ended the dialog, nothing came of it.
         options = demo.rect("options")
         demo.set_mark()
         self.session.click(options[0] + 3, options[1] + options[3] - 3)
-        time.sleep(0.5)
-        self.assertEqual(demo.events("control"), [])
         self.session.click(*centre(demo.rect("ok")))
         self.assertEqual(demo.expect("dialog"), "dialog %d" % DID_OK)
+        self.assertEqual(demo.events("control"), [])
         self.session.wait_no_window("Demo Dialog")
 
     def test_scroll_bar_arrows_and_page_areas(self):
         demo, _ = self.open_dialog()
         x, y, w, h = demo.rect("scroll")
-        self.session.click(x + w - h // 2 - 1, y + h // 2)      # right arrow
-        self.assertEqual(demo.expect("scroll"), "scroll 4")
         demo.set_mark()
-        time.sleep(0.6)
-        self.session.click(x + h // 2, y + h // 2)              # left arrow
-        self.assertEqual(demo.expect("scroll"), "scroll 3")
-        demo.set_mark()
-        time.sleep(0.6)
-        self.session.click(x + w - h - 3, y + h // 2)           # right of the thumb
-        self.assertEqual(demo.expect("scroll"), "scroll 6")
+        clicks = [((x + w - h // 2 - 1, y + h // 2), "scroll 4"),  # right arrow
+                  ((x + h // 2, y + h // 2), "scroll 3"),          # left arrow
+                  ((x + w - h - 3, y + h // 2), "scroll 6")]       # right of the thumb
+        for i, (point, _) in enumerate(clicks):
+            self.session.click(*point)
+            wait_for(lambda: len(demo.events("scroll")) > i, what="the scroll of click %d" % (i + 1))
+        # Once Escape has ended the dialog, every scroll the clicks gave is in:
+        # one step each.
+        self.session.key("Escape")
+        self.assertEqual(demo.expect("dialog"), "dialog %d" % DID_CANCEL)
+        self.assertEqual(demo.events("scroll"), [report for _, report in clicks])
 
     def test_keyboard_tab_space_arrows_and_escape(self):
         demo, _ = self.open_dialog()
@@ -350,7 +355,10 @@ class DialogTest(DemoTestCase):
         if overlap:
             self.skipTest("the dialog covers the frame's check box")
         self.session.click(*centre(check))
-        time.sleep(0.5)
+        # A click in the dialog after it: once that is reported, the click
+        # on the owner has been dealt with.
+        self.session.click(*centre(demo.rect("sound")))
+        demo.expect("control %d" % CHK_SOUND)
         self.assertEqual(demo.events("control %d" % FRAME_CHECK), [])
 
 

@@ -5,7 +5,6 @@ and the switches."""
 
 import os
 import signal
-import time
 import unittest
 
 import harness
@@ -68,6 +67,41 @@ def word(blob, index):
     return blob[2 * index] | (blob[2 * index + 1] << 8)
 
 
+BACKGROUND = (204, 204, 204)
+
+
+def temperature_rows(image, geometry):
+    """The pixels of the three rows of the Temperatures box (check box and
+    reading), top first, each from its own top-left corner; None while three
+    rows cannot be told apart. Two rows showing the same text in the same
+    colour, both checked or both not, are equal. The box spans (60, 2) to
+    (113, 34) in dialog units of the main dialog (116 wide); the rows are
+    what is inked between its title and its lower edge."""
+    x, y, w, h = geometry
+    unit = w / 116
+    left, right = int(x + 62 * unit), int(x + 110 * unit)
+    top, bottom = int(y + h - 28 * unit), int(y + h - 3 * unit)
+    runs = []
+    for row in range(top, bottom):
+        if any(image.pixel(col, row) != BACKGROUND for col in range(left, right)):
+            if runs and runs[-1][-1] == row - 1:
+                runs[-1].append(row)
+            else:
+                runs.append([row])
+    # A row is a check box high (6 units); the title's tails and the box's
+    # edge are thin lines.
+    runs = [r for r in runs if len(r) >= 2 * unit]
+    if len(runs) != 3:
+        return None
+    return [tuple(image.pixel(col, row) for row in r for col in range(left, right)) for r in runs]
+
+
+def rows_alike(image, geometry, a, b):
+    """Whether temperature rows a and b (0 is Temp1) show the same."""
+    rows = temperature_rows(image, geometry)
+    return rows is not None and rows[a] == rows[b]
+
+
 class TorvisTestCase(SessionTestCase):
     def setUp(self):
         super().setUp()
@@ -108,11 +142,13 @@ class TorvisTestCase(SessionTestCase):
         """Right click in the window, away from the check boxes; the popup's id."""
         x, y, w, h = self.session.geometry(self.window)
         before = set(self.session.windows_of(self.program.pid))
+        screen = self.session.screenshot()
         self.session.click(x + w // 2, y + h - 4, button=3)
         popup = wait_for(lambda: set(self.session.windows_of(self.program.pid)) - before,
                          what="the popup menu").pop()
-        wait_for(lambda: self.session.map_state(popup) == "IsViewable", what="the popup menu on the screen")
+        wait_for(lambda: self.session.map_state(popup) == "IsViewable", what="the popup menu mapped")
         self.session.settled_geometry(popup, quiet=0.1)
+        self.session.wait_drawn(popup, screen, what="the popup menu on the screen")
         return popup
 
     def exit_through_menu(self):
@@ -121,12 +157,13 @@ class TorvisTestCase(SessionTestCase):
         self.assertEqual(self.program.wait(15), 0)
 
     def menu_keys(self, *keys):
-        """Opens the popup menu and types keys into it. The pointer leaves the
-        menu first, so no item is under it; the first Down selects the first item."""
-        self.open_menu()
-        self.session.move(harness.SCREEN[0] - 10, 10)
-        time.sleep(0.2)
+        """Opens the popup menu and types keys into it; the popup's id. The
+        pointer leaves the menu first, so no item is under it; the first Down
+        selects the first item."""
+        popup = self.open_menu()
+        self.session.move_and_wait(harness.SCREEN[0] - 10, 10)
         self.session.key(*keys)
+        return popup
 
     def choose_view(self, position):
         """The view at position (0 "All" .. 4 "Fans & Temp") of the Views submenu;
@@ -225,7 +262,11 @@ class StartTest(TorvisTestCase):
         shown = lambda: [w for w in self.session.windows(TITLE)  # noqa: E731
                          if on_screen(self.session.geometry(w))]
         box = wait_for(shown, timeout=20, what="the message box")[0]
-        time.sleep(0.5)
+        # Once the box has its picture, a main window shown before it or
+        # with it would be on the screen too.
+        x, y, w, h = self.session.geometry(box)
+        self.session.wait_screen(lambda im: im.count((x, y, w, h), lambda rgb: rgb == BACKGROUND) > w * h // 2,
+                                 what="the message box's picture")
         self.assertEqual(shown(), [box])
         x, y, w, h = self.session.geometry(box)
         self.assertGreater(w, 100)
@@ -257,8 +298,11 @@ class AlarmTest(TorvisTestCase):
     def test_hot_temperature_turns_red_and_sounds_when_checked(self):
         self.write_profile(profile_text(interval=1000, checked_ids=(3010,)))
         self.start(scenario="hot_later.scn")
-        time.sleep(1.5)
-        self.assertEqual(self.red_pixels(self.session.screenshot("cool")), 0)
+        # Temp2 reads as Temp3 after a second: a refresh or more after the start.
+        cool = self.session.wait_screen(lambda im: rows_alike(im, self.geometry, 1, 2),
+                                        what="Temp2 to read as Temp3")
+        self.session.save_png("cool")
+        self.assertEqual(self.red_pixels(cool), 0)
         self.assertEqual(self.beep_lines(), [])
         self.session.wait_screen(lambda im: im.count(self.geometry, is_red) > 10, timeout=15,
                                  what="the hot temperature in red")
@@ -286,14 +330,19 @@ class AlarmTest(TorvisTestCase):
         self.start(scenario="hot_later.scn")
         self.session.wait_screen(lambda im: im.count(self.geometry, is_red) > 10, timeout=15,
                                  what="the hot temperature in red")
-        time.sleep(2.5)
+        # Two seconds after Temp1, Temp2 turns as hot: refreshes with the
+        # alarm on have passed once both read alike.
+        self.session.wait_screen(lambda im: rows_alike(im, self.geometry, 0, 1), timeout=15,
+                                 what="Temp2 to read as the hot Temp1")
         self.assertEqual(self.beep_lines(), [])
 
     def test_stalled_fan_turns_red_and_sounds(self):
         self.write_profile(profile_text(interval=1000, checked_ids=(3001,)))
         self.start(scenario="fan_stall.scn")
-        time.sleep(2)
-        self.assertEqual(self.red_pixels(), 0)
+        # Temp2 reads as Temp3 after two seconds, while the baseline is still learnt.
+        early = self.session.wait_screen(lambda im: rows_alike(im, self.geometry, 1, 2),
+                                         what="Temp2 to read as Temp3")
+        self.assertEqual(self.red_pixels(early), 0)
         self.session.wait_screen(lambda im: im.count(self.geometry, is_red) > 10, timeout=30,
                                  what="the stalled fan in red")
         wait_for(lambda: self.beep_lines()[:2] == ["1000 100", "2000 100"], timeout=10,
@@ -340,13 +389,12 @@ class WindowOptionTest(TorvisTestCase):
         x, y, w, h = full = self.geometry
         point = (x + w // 2, y + h - 4)  # below the group boxes
         self.session.double_click(*point)
-        bare = self.session.wait_geometry(self.window, lambda g: g != full, what="the title bar to go")
-        time.sleep(0.3)
+        self.session.wait_geometry(self.window, lambda g: g != full, what="the title bar to go")
         bare = self.session.settled_geometry(self.window)
         self.assertEqual(bare[2], w)
         self.assertLess(bare[3], h)
         self.assertEqual(lower_left(bare), lower_left(full))
-        time.sleep(0.6)
+        self.session.wait_out_double_click()  # a double click of its own, not a third click
         self.session.double_click(bare[0] + w // 2, bare[1] + bare[3] - 4)
         self.session.wait_geometry(self.window, lambda g: g == full, what="the title bar to come back")
 
@@ -367,8 +415,9 @@ class WindowOptionTest(TorvisTestCase):
         x, y, w, h = self.geometry
         body = (x, y + 30, w, h - 30)  # below the title bar, whose colour follows activation
         alone = self.session.screenshot().region(body)
-        self.menu_keys("p")  # Always on to~p
-        time.sleep(0.5)
+        popup = self.menu_keys("p")  # Always on to~p
+        # The menu posts its command as it closes; the option is on from there.
+        wait_for(lambda: popup not in self.session.windows_of(self.program.pid), what="the menu to close")
         # Another program's window over it.
         demo = self.session.run([harness.build_path("tests", "e2e", "pm_demo"), "--at", str(x - 20),
                                  str(harness.SCREEN[1] - (y + h) - 20)], name="pm_demo")
@@ -393,13 +442,21 @@ class SetupTest(TorvisTestCase):
         border = (main_w - 116 * sx) / 2
         return lambda dx, dy: (int(x + border + dx * sx), int(y + h - border - dy * sy))
 
+    def click_for_a_new_interval(self, at, point):
+        """Clicks point and waits until the interval's text below the scroll
+        bar, (12, 28) to (86, 36), shows the change."""
+        (left, top), (right, bottom) = at(12, 36), at(86, 28)
+        text = (left, top, right - left, bottom - top)
+        before = self.session.screenshot().region(text)
+        self.session.click(*point)
+        self.session.wait_screen(lambda im: im.region(text) != before, what="the new interval")
+
     def test_interval_change_with_ok_is_kept(self):
         self.start(scenario="steady.scn")
         at = self.open_setup()
         right_arrow = at(89 - 4, 40)  # the scroll bar spans (10, 36) to (89, 44)
         for _ in range(2):
-            self.session.click(*right_arrow)
-            time.sleep(0.6)
+            self.click_for_a_new_interval(at, right_arrow)
         self.session.click(*at(35 + 19, 7 + 6))  # OK
         self.session.wait_no_window("Setup Dialog")
         self.exit_through_menu()
@@ -408,8 +465,7 @@ class SetupTest(TorvisTestCase):
     def test_cancel_keeps_the_interval(self):
         self.start(scenario="steady.scn")
         at = self.open_setup()
-        self.session.click(*at(89 - 4, 40))
-        time.sleep(0.6)
+        self.click_for_a_new_interval(at, at(89 - 4, 40))
         self.session.click(*at(120 + 19, 7 + 6))  # Cancel
         self.session.wait_no_window("Setup Dialog")
         self.exit_through_menu()
@@ -433,11 +489,15 @@ class SwitchTest(TorvisTestCase):
         self.assertFalse(word(self.profile()["Options"], 7) & OPT_TITLEBAR)
 
     def test_hidden_start_switch_keeps_the_window_off_the_screen_until_chosen(self):
-        self.start(scenario="steady.scn", args=["-H+"], wait=False)
+        self.write_profile(profile_text(interval=1000, checked_ids=(3010,)))
+        self.start(scenario="hot_later.scn", args=["-H+"], wait=False)
         listed = lambda: [w for w in self.session.windows(TITLE, visible=False)  # noqa: E731
                           if w in self.session.client_list()]
         if self.session.wm == "none":
-            time.sleep(3)
+            # The alarm sounds from the refreshes of a started program, whose
+            # window would be on the screen by then.
+            wait_for(lambda: self.beep_lines()[:2] == ["1000 100", "2000 100"], timeout=15,
+                     what="the alarm of the hidden program")
             self.assertEqual([w for w in self.session.windows(TITLE) if on_screen(self.session.geometry(w))], [])
             self.assertTrue(self.program.running())
             return

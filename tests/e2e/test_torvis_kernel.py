@@ -6,11 +6,11 @@ the chips it reads directly."""
 import os
 import shutil
 import sys
-import time
 import unittest
 
 import harness
 from harness import SessionTestCase, is_red, wait_for
+from test_torvis import rows_alike
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hwmon"))
 import fakehw  # noqa: E402
@@ -66,11 +66,19 @@ class KernelSensorsWindowTest(SessionTestCase):
 
     def test_readings_follow_the_kernel_sensor_and_alarm_when_checked(self):
         self.start([fakehw.fixture("superio.umockdev")], checked=(TEMP3_BOX,))
-        time.sleep(1.5)  # a refresh or more at 52 degrees Celsius
-        self.assertEqual(self.session.screenshot("cool").count(self.geometry, is_red), 0)
+        hwmon = "devices/platform/nct6775.656/hwmon/hwmon2/"
+        # Temp2 (the chip's temp1, 35 degrees Celsius) set to what Temp1 (its
+        # temp2) reads: once the two read alike, a refresh has passed with
+        # Temp3 at 52 degrees.
+        with open(self.sysfs_attribute(hwmon + "temp1_input"), "w") as f:
+            f.write("45500\n")
+        cool = self.session.wait_screen(lambda im: rows_alike(im, self.geometry, 0, 1), timeout=15,
+                                        what="Temp2 to read as Temp1")
+        self.session.save_png("cool")
+        self.assertEqual(cool.count(self.geometry, is_red), 0)
         self.assertEqual(self.beep_lines(), [])
         # Temp3 is the chip's temp7; the next snapshot reads the new value.
-        with open(self.sysfs_attribute("devices/platform/nct6775.656/hwmon/hwmon2/temp7_input"), "w") as f:
+        with open(self.sysfs_attribute(hwmon + "temp7_input"), "w") as f:
             f.write("95000\n")
         self.session.wait_screen(lambda im: im.count(self.geometry, is_red) > 10, timeout=15,
                                  what="the hot temperature in red")
