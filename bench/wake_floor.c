@@ -37,13 +37,13 @@ int main(int argc, char** argv) {
     if (answer < 0 || pthread_create(&thread, NULL, worker, NULL) != 0) return 1;
     for (;;) {
         struct pollfd p = {answer, POLLIN, 0};
-        poll(&p, 1, period);  /* the refresh tick */
+        poll(&p, 1, period); /* the refresh tick */
         pthread_mutex_lock(&lock);
         ++requests;
         pthread_mutex_unlock(&lock);
         pthread_cond_signal(&asked);
         p.revents = 0;
-        poll(&p, 1, -1);  /* the worker's answer */
+        poll(&p, 1, -1); /* the worker's answer */
         uint64_t count;
         if (read(answer, &count, sizeof count) < 0) count = 0;
     }

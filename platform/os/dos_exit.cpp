@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <iostream>
 
 void DosExit(ULONG action, ULONG code) {
     if (action == EXIT_THREAD) pthread_exit(nullptr);
-    std::cout.flush();
-    std::cerr.flush();
+    // The C++ standard streams write through stdio (they are synchronised
+    // with it), so flushing stdio flushes them too. Not including <iostream>
+    // here spares every program the streams' and locales' set-up at start.
     std::fflush(nullptr);
     _exit(static_cast<int>(code & 0xFF));
 }
