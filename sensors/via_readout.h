@@ -21,10 +21,9 @@ extern ViaState viaState;
 // A non-forced refresh keeps the cache this long after the last one.
 inline constexpr uint32_t VIA_CACHE_MS = 2000;
 
-inline constexpr double VIA_VOLT_DIVISORS[5] = {210240.0, 210240.0, 157370.0, 101080.0, 41714.0};
-
-// Tenths of a degree Celsius, indexed by the upper eight bits of a 10-bit reading.
-extern const int16_t ViaTempTable[256];
+// Tenths of a degree Celsius, indexed by the upper eight bits of a 10-bit
+// reading: the monitor's own response.
+inline constexpr const int16_t (&ViaTempTable)[256] = VIA_TEMP_RESPONSE;
 
 // Reads every monitor register into the cache, unless force is false and the
 // last refresh is at most VIA_CACHE_MS old.

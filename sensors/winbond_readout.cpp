@@ -4,7 +4,6 @@
 #include "sensors/truncated_real.h"
 
 namespace {
-constexpr uint32_t FAN_CLOCK = 1350000;
 constexpr uint32_t FAN_MAX_RPM = 65534;  // the largest reading that is not the sentinel
 }  // namespace
 
@@ -13,7 +12,7 @@ uint16_t WinbondFanRpm(uint8_t count, uint8_t divisor) {
     uint32_t product = static_cast<uint32_t>(count) * divisor;
     // A count of 0 would mean infinitely fast: no sensible reading.
     if (product == 0) return FAN_NOT_AVAILABLE;
-    uint32_t rpm = FAN_CLOCK / product;
+    uint32_t rpm = WINBOND_FAN_CLOCK / product;
     return static_cast<uint16_t>(rpm > FAN_MAX_RPM ? FAN_MAX_RPM : rpm);
 }
 

@@ -18,7 +18,3 @@ double WinbondVoltageFromRaw(int slot, uint8_t raw);
 // FAN_NOT_AVAILABLE; a quotient above 65534 gives 65534, so a reading never
 // passes for the sentinel.
 uint16_t WinbondFanRpm(uint8_t count, uint8_t divisor);
-
-// Conversion factors of the voltage slots, volts per raw step (VCore 3_3V
-// 5V M5V 12V M12V, read from WINBOND_VOLT_REGISTERS).
-inline constexpr double WINBOND_VOLT_FACTORS[6] = {0.016, 0.016, 0.0265, -0.02407, 0.0608, -0.05556};

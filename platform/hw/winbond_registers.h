@@ -1,5 +1,6 @@
 // Register map of a Winbond-class monitoring chip, shared by the port gate,
-// the readout, the emulated chip and their tests. All registers are 8 bits.
+// the readout, the emulated chip and their tests, and how readings convert.
+// All registers are 8 bits.
 #pragma once
 
 #include <cstdint>
@@ -42,3 +43,8 @@ inline constexpr uint8_t WINBOND_BANKED_LAST = 0x5F;
 
 // Temp2 in bank 1, Temp3 in bank 2.
 inline constexpr uint8_t WINBOND_BANKED_TEMP_REGISTER = 0x50;
+
+// Volts per raw step of each voltage register (VCore 3_3V 5V M5V 12V M12V,
+// in WINBOND_VOLT_REGISTERS order), and the fan clock: count x divisor x rpm.
+inline constexpr double WINBOND_VOLT_FACTORS[6] = {0.016, 0.016, 0.0265, -0.02407, 0.0608, -0.05556};
+inline constexpr uint32_t WINBOND_FAN_CLOCK = 1350000;

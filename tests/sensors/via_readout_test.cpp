@@ -161,10 +161,6 @@ TEST(ViaConversions, TableRisesStrictlyFromItsEnds) {
     for (int i = 1; i < 256; ++i) EXPECT_LT(ViaTempTable[i - 1], ViaTempTable[i]) << i;
 }
 
-TEST(ViaConversions, EmulatedMonitorRespondsWithTheSameTable) {
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(via_model::TEMP_RESPONSE[i], ViaTempTable[i]) << i;
-}
-
 TEST_F(ViaReadoutTest, SnapshotFillsEverySlotFromOneRefresh) {
     via->SetRegister(0x22, 192, false);
     via->SetRegister(0x26, 200, false);

@@ -54,21 +54,19 @@ bool NearestRaw(int lo, int hi, double target, Forward forward, int& raw, std::s
 }
 
 double WinbondFan(int count, int divisor) {
-    return std::fmin(static_cast<double>(winbond_model::FAN_CLOCK / static_cast<uint32_t>(count * divisor)),
-                     FAN_MAX_RPM);
+    return std::fmin(static_cast<double>(WINBOND_FAN_CLOCK / static_cast<uint32_t>(count * divisor)), FAN_MAX_RPM);
 }
 
 double ViaFan(int count, int divExp) {
-    uint32_t q = via_model::FAN_CLOCK / (static_cast<uint32_t>(count) << divExp);
+    uint32_t q = VIA_FAN_CLOCK / (static_cast<uint32_t>(count) << divExp);
     return std::fmin(static_cast<double>(q) + 1, FAN_MAX_RPM);
 }
 
 double ViaTemp(int raw) {
-    using via_model::TEMP_RESPONSE;
     int i = raw >> 2, f = raw & 3;
-    if (f == 0) return TEMP_RESPONSE[i] / 10.0;
-    if (i == 255) return TEMP_RESPONSE[255] / 10.0;
-    return (TEMP_RESPONSE[i] * 25 * (4 - f) + TEMP_RESPONSE[i + 1] * 25 * f) / 1000.0;
+    if (f == 0) return VIA_TEMP_RESPONSE[i] / 10.0;
+    if (i == 255) return VIA_TEMP_RESPONSE[255] / 10.0;
+    return (VIA_TEMP_RESPONSE[i] * 25 * (4 - f) + VIA_TEMP_RESPONSE[i + 1] * 25 * f) / 1000.0;
 }
 
 }  // namespace
@@ -229,10 +227,9 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
     uint8_t wReg = 0;
     std::string wError, vError;
     if (winbond_) {
-        using namespace winbond_model;
         if (IsVolts(a.channel)) {
             wReg = WINBOND_VOLT_REGISTERS[c];
-            double k = VOLT_FACTORS[c];
+            double k = WINBOND_VOLT_FACTORS[c];
             NearestRaw(
                 0, 255, a.physical, [k](int r) { return r * k; }, wRaw, wError, label);
         } else if (IsFan(a.channel)) {
@@ -256,7 +253,7 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
     if (viaHas) {
         using namespace via_model;
         if (IsVolts(a.channel)) {
-            double d = VOLT_DIVISORS[c];
+            double d = VIA_VOLT_DIVISORS[c];
             NearestRaw(
                 0, 255, a.physical, [d](int r) { return (r * 2500 + 133) / d; }, vRaw, vError, label);
         } else if (IsFan(a.channel)) {

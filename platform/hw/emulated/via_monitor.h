@@ -12,15 +12,6 @@
 namespace via_model {
 // Where the emulated board puts the south bridge.
 inline constexpr uint8_t SOUTH_BRIDGE_DEVICE = 7;
-
-// Volts: (raw x 2500 + 133) / divisor, per input; rpm: clock / (count x divisor) + 1.
-inline constexpr double VOLT_DIVISORS[5] = {210240.0, 210240.0, 157370.0, 101080.0, 41714.0};
-inline constexpr uint32_t FAN_CLOCK = 1320132;
-
-// The monitor's temperature response: tenths of a degree at each value of
-// the upper eight bits of a 10-bit reading; quarter steps lie on the line
-// between neighbours.
-extern const int16_t TEMP_RESPONSE[256];
 }  // namespace via_model
 
 class ViaMonitor {

@@ -9,13 +9,6 @@
 #include "platform/hw/emulated/jitter.h"
 #include "platform/hw/winbond_registers.h"
 
-namespace winbond_model {
-// Volts per step of each voltage register (in WINBOND_VOLT_REGISTERS order)
-// and the fan clock: counts x divisor x rpm.
-inline constexpr double VOLT_FACTORS[6] = {0.016, 0.016, 0.0265, -0.02407, 0.0608, -0.05556};
-inline constexpr uint32_t FAN_CLOCK = 1350000;
-}  // namespace winbond_model
-
 class WinbondChip {
 public:
     WinbondChip();  // power-on state
