@@ -76,7 +76,8 @@ DefinitionBlock ("", "SSDT", 2, "TORVIS", "VMBOARD", 1)
         {
             /* Tenths of a kelvin. */
             Method (_TMP, 0, Serialized) { Return (Add (Multiply (TVAL, 10), 2732)) }
-            Method (_CRT, 0, Serialized) { Return (3732) }
+            /* 200 degrees: the host's hottest value stays below it. */
+            Method (_CRT, 0, Serialized) { Return (4732) }
         }
     }
 }

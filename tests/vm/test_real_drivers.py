@@ -38,13 +38,17 @@ MODULES = [
 COOL, HOT = 40, 75
 BOOT_DEADLINE = 240  # seconds for the whole run; TCG boots in about ten
 
-# Slots whose source the sensors configuration and the board settle.
+# Each slot's source, as the sensors configuration and the board settle it.
+ATK, LM87, W83781D = "atk0110-acpi-0", "lm87-i2c-0-2e", "w83781d-i2c-0-2d"
 EXPECTED_SOURCES = {
-    "Fan1": ("atk0110-acpi-0", "fan1"), "Fan2": ("atk0110-acpi-0", "fan2"),
-    "Fan3": ("lm87-i2c-0-2e", "fan1"), "Temp2": ("lm87-i2c-0-2e", "temp1"),
-    "Temp3": ("acpitz-acpi-0", "temp1"),
-    "M5V": ("w83781d-i2c-0-2d", "in6"), "M12V": ("w83781d-i2c-0-2d", "in5"),
+    "Fan1": (ATK, "fan1"), "Fan2": (ATK, "fan2"), "Fan3": (LM87, "fan1"),
+    "Temp1": ("acpitz-acpi-0", "temp1"), "Temp2": (LM87, "temp1"), "Temp3": (W83781D, "temp1"),
+    "VCore": (ATK, "in0"), "3_3V": (ATK, "in1"), "5V": (ATK, "in2"), "12V": (ATK, "in3"),
+    "M5V": (W83781D, "in6"), "M12V": (W83781D, "in5"),
 }
+# The temperatures the guest gives lm87 (Temp2) and w83781d (Temp3) after
+# they swapped their hwmon numbers.
+SWAPPED_TEMPERATURES = {"Temp2": 71, "Temp3": 72}
 
 
 def need(condition, what):
@@ -249,7 +253,8 @@ def boot():
         os.unlink(os.path.join(WORK, sock))
     argv = [qemu, "-M", "q35", "-accel", "tcg", "-nic", "none", "-nographic", "-no-reboot", "-m", "384",
             "-kernel", image, "-initrd", initramfs,
-            "-append", "console=ttyS0 panic=-1 loglevel=4 rdinit=/init",
+            "-append", "console=ttyS0 panic=-1 loglevel=4 rdinit=/init LM87_TEMP=%d W83781D_TEMP=%d"
+            % (SWAPPED_TEMPERATURES["Temp2"], SWAPPED_TEMPERATURES["Temp3"]),
             "-acpitable", "file=" + table + ".aml", "-device", "pc-testdev",
             "-drive", "file=" + drive + ",if=none,format=raw,id=nvm", "-device", "nvme,serial=torvisvm,drive=nvm",
             "-qmp", "unix:" + sock + ",server=on,wait=off", "-S"]
@@ -366,11 +371,15 @@ class RealDriversTest(unittest.TestCase):
         cls.sections, cls.events, cls.console = boot()
 
     def section(self, name):
-        self.assertNotIn("FAIL", self.events, "the guest gave up: %s" % self.events.get("FAIL"))
-        self.assertIn(name, self.sections, "no %s readout; the console is in %s/console.log" % (name, WORK))
+        self.assertIn(name, self.sections, "no %s readout (the guest: %s); the whole console is in %s/console.log"
+                      % (name, self.events.get("FAIL", "no failure"), WORK))
         lines, status = self.sections[name]
         self.assertEqual(status, 0, "\n".join(lines))
         return lines
+
+    def seen(self):
+        """{what the guest waited for: the alarm log's line without its time}."""
+        return {line.split()[0]: line.split(None, 2)[2] for line in self.events.get("SEEN", []) if line.count(" ") >= 2}
 
     def oracle(self):
         return parse_sensors(self.section("sensors"))
@@ -384,27 +393,33 @@ class RealDriversTest(unittest.TestCase):
         nvme = next(c for c in chips if c.startswith("nvme-pci-"))
         self.assertEqual(chips[nvme]["temp1"][0], "Composite")
 
-    def test_raw_readout_agrees_with_sensors(self):
-        kind, values, sources = parse_raw(self.section("raw"))
+    def check_against_sensors(self, raw, sensors):
+        """torvis-read --raw --sources against `sensors -u` of the same moment;
+        returns the slots' values."""
+        kind, values, sources = parse_raw(self.section(raw))
         self.assertEqual(kind, "kernel")
         self.assertEqual(list(values), SLOTS)
-        self.assertEqual({s: sources[s][:2] for s in EXPECTED_SOURCES if s in sources}, EXPECTED_SOURCES)
-        peer = self.oracle()
+        self.assertEqual({s: source[:2] for s, source in sources.items()}, EXPECTED_SOURCES)
+        peer = parse_sensors(self.section(sensors))
         for slot, (chip, feature, label) in sources.items():
-            with self.subTest(slot=slot):
+            with self.subTest(readout=raw, slot=slot):
                 self.assertIn(chip, peer)
                 self.assertIn(feature, peer[chip])
                 peer_label, subfeatures = peer[chip][feature]
                 self.assertEqual(label, peer_label)
                 value = subfeatures[feature + "_input"]
                 if slot.startswith("Fan"):
-                    want = min(round_half_up(value), 65534) if value >= 0.5 else 65535
-                    self.assertEqual(int(values[slot]), want)
+                    self.assertEqual(int(values[slot]), round_half_up(value) if 0 <= value <= 65534 else 65535)
                 elif slot.startswith("Temp"):
+                    self.assertLessEqual(abs(value), 32767)
                     self.assertEqual(int(values[slot]), round_half_up(value) & 0xFFFF)
                 else:
                     self.assertAlmostEqual(float(values[slot]), value, delta=0.0005)
-        self.assertEqual(values["Temp3"], str(COOL))
+        return values
+
+    def test_raw_readout_agrees_with_sensors(self):
+        values = self.check_against_sensors("raw", "sensors")
+        self.assertEqual(values["Temp1"], str(COOL), "the host's value through the thermal zone")
 
     def test_json_carries_the_same_sources_and_values(self):
         _, values, sources = parse_raw(self.section("raw"))
@@ -424,10 +439,32 @@ class RealDriversTest(unittest.TestCase):
 
     def test_running_program_shows_the_hosts_change(self):
         self.section("torvis")
-        self.assertEqual(len(self.events.get("SEEN", [])), 2, self.events)
-        hot, cool = self.events["SEEN"]
-        self.assertRegex(hot, r"^hot \S+ Temp3 alarm %d \u00b0C$" % HOT)
-        self.assertRegex(cool, r"^cool \S+ Temp3 clear %d \u00b0C$" % COOL)
+        seen = self.seen()
+        self.assertEqual(seen.get("hot"), "Temp1 alarm %d \u00b0C" % HOT)
+        self.assertEqual(seen.get("cool"), "Temp1 clear %d \u00b0C" % COOL)
+
+    def test_running_program_keeps_each_slot_on_its_chip_when_hwmon_numbers_swap(self):
+        before = dict(reversed(line.split()) for line in self.section("hwmon") if line.strip())
+        after = dict(reversed(line.split()) for line in self.section("hwmon-swapped") if line.strip())
+        self.assertEqual((after["lm87"], after["w83781d"]), (before["w83781d"], before["lm87"]),
+                         "the two chips took each other's numbers")
+        seen = self.seen()
+        self.assertEqual(seen.get("lm87"), "Temp2 alarm %d \u00b0C" % SWAPPED_TEMPERATURES["Temp2"])
+        self.assertEqual(seen.get("w83781d"), "Temp3 alarm %d \u00b0C" % SWAPPED_TEMPERATURES["Temp3"])
+        # Nothing else in the log after the swap shows a number: a slot may
+        # read n/a while its device is away, and clear again at the value it had.
+        texts = {slot["name"]: slot["text"] for slot in json.loads("\n".join(self.section("json")))["slots"]}
+        allowed = {tuple(seen[chip].split(None, 2)) for chip in ("lm87", "w83781d")}
+        for line in self.section("swap-log"):
+            if not line.strip():
+                continue
+            _, slot, state, text = line.split(None, 3)
+            with self.subTest(line=line):
+                self.assertTrue((slot, state, text) in allowed or text == "n/a"
+                                or (state == "clear" and text == texts[slot]), "a reading from another device")
+        values = self.check_against_sensors("raw-swapped", "sensors-swapped")
+        for slot, celsius in SWAPPED_TEMPERATURES.items():
+            self.assertEqual(values[slot], str(celsius))
 
 
 if __name__ == "__main__":
