@@ -110,8 +110,11 @@ def module_bytes(path):
 
 
 def libraries(program):
-    """The shared libraries program loads, the dynamic loader included."""
+    """The shared libraries program loads, the dynamic loader included; none
+    for a static program."""
     done = subprocess.run(["ldd", program], capture_output=True, text=True)
+    if "not a dynamic executable" in done.stdout + done.stderr:
+        return []
     need(done.returncode == 0, "ldd to list the libraries of " + program + ": " + done.stderr.strip())
     return re.findall(r"(/\S+) \(0x", done.stdout)
 
@@ -125,6 +128,7 @@ class Cpio:
         self.names = set()
 
     def entry(self, name, mode, data=b"", rdev=(0, 0)):
+        """One entry, after the folders above it; a name already there is kept."""
         name = name.lstrip("/")
         if name in self.names:
             return
@@ -132,6 +136,9 @@ class Cpio:
         if parent and parent not in self.names:
             self.entry(parent, 0o40755)
         self.names.add(name)
+        self.record(name, mode, data, rdev)
+
+    def record(self, name, mode, data=b"", rdev=(0, 0)):
         encoded = name.encode() + b"\0"
         fields = (self.inode, mode, 0, 0, 1, 0, len(data), 0, 0, rdev[0], rdev[1], len(encoded), 0)
         self.inode += 1
@@ -147,8 +154,7 @@ class Cpio:
             self.file(name or source, f.read(), mode)
 
     def finish(self):
-        self.names.discard("TRAILER!!!")
-        self.entry("TRAILER!!!", 0)
+        self.record("TRAILER!!!", 0)
         return bytes(self.out)
 
 
@@ -157,7 +163,7 @@ def build_initramfs(path, modules):
     cpio.entry("dev", 0o40755)
     cpio.entry("dev/console", 0o20600, rdev=(5, 1))  # the first console, opened before /dev is mounted
     busybox = shutil.which("busybox") or "/bin/busybox"
-    need(os.path.exists(busybox) and not libraries_or_none(busybox), "a static busybox (busybox-static)")
+    need(os.path.exists(busybox) and not libraries(busybox), "a static busybox (busybox-static)")
     cpio.copy(busybox, "bin/busybox")
     cpio.copy(os.path.join(HERE, "init"), "init")
     cpio.copy(os.path.join(HERE, "sensors.conf"), "etc/sensors-vm.conf", 0o644)
@@ -179,11 +185,6 @@ def build_initramfs(path, modules):
     cpio.file("lib/modules/order", ("\n".join(order) + "\n").encode())
     with open(path, "wb") as f:
         f.write(cpio.finish())
-
-
-def libraries_or_none(program):
-    done = subprocess.run(["ldd", program], capture_output=True, text=True)
-    return re.findall(r"(/\S+) \(0x", done.stdout) if done.returncode == 0 else []
 
 
 class Qmp:
