@@ -2,7 +2,8 @@
  * The emulated machine's board: an ATK0110 hardware monitor interface (the
  * old one: VSIF/TSIF/FSIF list the sensors, RVLT/RTMP/RFAN read them) with
  * fixed readings, and a thermal zone whose temperature is the word the host
- * writes into pc-testdev's data port 0xE0, in degrees Celsius.
+ * writes into pc-testdev's data port 0xE0, in degrees Celsius (two's
+ * complement).
  */
 DefinitionBlock ("", "SSDT", 2, "TORVIS", "VMBOARD", 1)
 {
@@ -74,8 +75,16 @@ DefinitionBlock ("", "SSDT", 2, "TORVIS", "VMBOARD", 1)
 
         ThermalZone (TZVM)
         {
-            /* Tenths of a kelvin. */
-            Method (_TMP, 0, Serialized) { Return (Add (Multiply (TVAL, 10), 2732)) }
+            /* Tenths of a kelvin; the word is a signed number of degrees. */
+            Method (_TMP, 0, Serialized)
+            {
+                Local0 = TVAL
+                If (Local0 > 0x7FFF)
+                {
+                    Return (2732 - (0x10000 - Local0) * 10)
+                }
+                Return (2732 + Local0 * 10)
+            }
             /* 200 degrees: the host's hottest value stays below it. */
             Method (_CRT, 0, Serialized) { Return (4732) }
         }

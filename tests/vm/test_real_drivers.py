@@ -34,8 +34,9 @@ MODULES = [
     ("crc64_rocksoft_generic", ""), ("nvme", ""), ("asus_atk0110", ""),
 ]
 # The thermal zone's temperatures the host sets: at boot, while torvis runs
-# (above the default limit of 60 degrees) and after.
-COOL, HOT = 40, 75
+# (above the default limit of 60 degrees and above the 120 that the legacy
+# chips show at most), after that, and below zero at the end.
+COOL, HOT, FROST = 40, 130, -5
 BOOT_DEADLINE = 240  # seconds for the whole run; TCG boots in about ten
 
 # Each slot's source, as the sensors configuration and the board settle it.
@@ -225,7 +226,8 @@ class Qmp:
         return answer["return"]
 
     def port_word(self, port, value):
-        self.command("human-monitor-command", **{"command-line": "o /w 0x%x %d" % (port, value)})
+        """Writes value (negative ones as two's complement) as a 16-bit word."""
+        self.command("human-monitor-command", **{"command-line": "o /w 0x%x %d" % (port, value & 0xFFFF)})
 
     def close(self):
         self.file.close()
@@ -273,7 +275,7 @@ def boot():
             os.chdir(old)
         qmp.port_word(0xE0, COOL)
         qmp.command("cont")
-        answers = {"hot": HOT, "cool": COOL}
+        answers = {"hot": HOT, "cool": COOL, "frost": FROST}
         selector = selectors.DefaultSelector()
         selector.register(proc.stdout, selectors.EVENT_READ)
         pending = b""
@@ -443,6 +445,11 @@ class RealDriversTest(unittest.TestCase):
         seen = self.seen()
         self.assertEqual(seen.get("hot"), "Temp1 alarm %d \u00b0C" % HOT)
         self.assertEqual(seen.get("cool"), "Temp1 clear %d \u00b0C" % COOL)
+
+    def test_temperature_below_zero_is_shown_as_the_kernel_gives_it(self):
+        values = self.check_against_sensors("raw-frost", "sensors-frost")
+        self.assertEqual(values["Temp1"], str(FROST & 0xFFFF), "the signed word")
+        self.assertIn("Temp1\t%d \u00b0C" % FROST, self.section("text-frost"))
 
     def test_running_program_keeps_each_slot_on_its_chip_when_hwmon_numbers_swap(self):
         before = dict(reversed(line.split()) for line in self.section("hwmon") if line.strip())
