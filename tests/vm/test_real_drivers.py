@@ -52,9 +52,9 @@ EXPECTED_SOURCES = {
 SWAPPED_TEMPERATURES = {"Temp2": 71, "Temp3": 72}
 
 
-def need(condition, what):
+def need(condition, what, where="scripts/setup installs it"):
     if not condition:
-        raise RuntimeError("the emulated machine needs " + what + " (scripts/setup installs it)")
+        raise RuntimeError("the emulated machine needs %s (%s)" % (what, where))
 
 
 def kernel():
@@ -106,7 +106,8 @@ def module_bytes(path):
         return lzma.decompress(data)
     if path.endswith(".gz"):
         return gzip.decompress(data)
-    need(path.endswith(".ko"), "kernel modules busybox's insmod can load, not " + path)
+    need(path.endswith(".ko"), "kernel modules busybox's insmod can load, not " + path,
+         "it unpacks .ko.xz and .ko.gz itself")
     return data
 
 
@@ -116,7 +117,7 @@ def libraries(program):
     done = subprocess.run(["ldd", program], capture_output=True, text=True)
     if "not a dynamic executable" in done.stdout + done.stderr:
         return []
-    need(done.returncode == 0, "ldd to list the libraries of " + program + ": " + done.stderr.strip())
+    need(done.returncode == 0, "ldd to list the libraries of " + program, done.stderr.strip())
     return re.findall(r"(/\S+) \(0x", done.stdout)
 
 
@@ -172,7 +173,8 @@ def build_initramfs(path, modules):
     need(sensors, "sensors (lm-sensors)")
     binaries = {"sensors": sensors}
     for name, program in PROGRAMS.items():
-        need(program and os.access(program, os.X_OK), "the built " + name + " (TORVIS_READ, TORVIS_PROGRAM)")
+        need(program and os.access(program, os.X_OK), "the built " + name,
+             "TORVIS_READ and TORVIS_PROGRAM name them; ctest sets them")
         binaries[name] = program
     for name, program in binaries.items():
         cpio.copy(program, "bin/" + name)
@@ -237,7 +239,7 @@ class Qmp:
 def boot():
     """Boots the machine, answers its requests, and returns the transcript
     parsed: ({section: (lines, status)}, {event: line}, raw console text)."""
-    need(WORK, "TORVIS_VM_DIR (ctest sets it)")
+    need(WORK, "a folder of its own in the build tree", "TORVIS_VM_DIR names it; ctest sets it")
     os.makedirs(WORK, exist_ok=True)
     qemu = shutil.which("qemu-system-x86_64")
     need(qemu, "qemu-system-x86_64 (qemu-system-x86)")
@@ -247,7 +249,7 @@ def boot():
     build_initramfs(initramfs, modules)
     table = os.path.join(WORK, "board")
     done = subprocess.run(["iasl", "-p", table, os.path.join(HERE, "board.asl")], capture_output=True, text=True)
-    need(done.returncode == 0, "board.asl to compile: " + done.stdout + done.stderr)
+    need(done.returncode == 0, "board.asl to compile", done.stdout + done.stderr)
     drive = os.path.join(WORK, "nvme.img")
     with open(drive, "wb") as f:
         f.truncate(1 << 20)
