@@ -42,7 +42,7 @@ BOOT_DEADLINE = 240  # seconds for the whole run; TCG boots in about ten
 # Each slot's source, as the sensors configuration and the board settle it.
 ATK, LM87, W83781D = "atk0110-acpi-0", "lm87-i2c-0-2e", "w83781d-i2c-0-2d"
 EXPECTED_SOURCES = {
-    "Fan1": (ATK, "fan1"), "Fan2": (ATK, "fan2"), "Fan3": (LM87, "fan1"),
+    "Fan1": (ATK, "fan1"), "Fan2": (ATK, "fan2"), "Fan3": (W83781D, "fan3"),
     "Temp1": ("acpitz-acpi-0", "temp1"), "Temp2": (LM87, "temp1"), "Temp3": (W83781D, "temp1"),
     "VCore": (ATK, "in0"), "3_3V": (ATK, "in1"), "5V": (ATK, "in2"), "12V": (ATK, "in3"),
     "M5V": (W83781D, "in6"), "M12V": (W83781D, "in5"),
@@ -425,6 +425,7 @@ class RealDriversTest(unittest.TestCase):
     def test_raw_readout_agrees_with_sensors(self):
         values = self.check_against_sensors("raw", "sensors")
         self.assertEqual(values["Temp1"], str(COOL), "the host's value through the thermal zone")
+        self.assertEqual(values["Fan3"], "0", "a fan that stands still")
 
     def test_json_carries_the_same_sources_and_values(self):
         _, values, sources = parse_raw(self.section("raw"))
@@ -443,15 +444,20 @@ class RealDriversTest(unittest.TestCase):
                 self.assertAlmostEqual(slot["value"], value, delta=0.5 if slot["kind"] != "voltage" else 0.0005)
 
     def test_running_program_shows_the_hosts_change(self):
-        self.section("torvis")
+        log = [line.split(None, 1)[1] for line in self.section("torvis") if re.match(r"\d{4}-\d\d-\d\dT", line)]
         seen = self.seen()
         self.assertEqual(seen.get("hot"), "Temp1 alarm %d \u00b0C" % HOT)
         self.assertEqual(seen.get("cool"), "Temp1 clear %d \u00b0C" % COOL)
+        self.assertEqual(log[:2], [seen["hot"], seen["cool"]], "nothing else before the renumbering")
+        self.assertEqual([line for line in log if line.startswith("Fan3 ")], [],
+                         "a fan that stood still at the baseline and still does is not in alarm")
 
     def test_temperature_below_zero_is_shown_as_the_kernel_gives_it(self):
         values = self.check_against_sensors("raw-frost", "sensors-frost")
         self.assertEqual(values["Temp1"], str(FROST & 0xFFFF), "the signed word")
-        self.assertIn("Temp1\t%d \u00b0C" % FROST, self.section("text-frost"))
+        text = self.section("text-frost")
+        self.assertIn("Temp1\t%d \u00b0C" % FROST, text)
+        self.assertIn("Fan3\t0 rpm", text, "a fan that stands still")
 
     def test_running_program_keeps_each_slot_on_its_chip_when_hwmon_numbers_swap(self):
         before = dict(reversed(line.split()) for line in self.section("hwmon") if line.strip())
