@@ -194,7 +194,8 @@ class Qmp:
     """QEMU's machine protocol on a Unix socket: the monitor's `o` command
     writes the I/O port the thermal zone reads."""
 
-    def __init__(self, path, deadline):
+    def __init__(self, path, proc, deadline):
+        """Connects to QEMU (proc) as soon as its socket listens."""
         while True:
             try:
                 self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -202,6 +203,8 @@ class Qmp:
                 break
             except OSError:
                 self.sock.close()
+                if proc.poll() is not None:
+                    raise RuntimeError("QEMU ended at start: " + proc.stdout.read().decode(errors="replace"))
                 if time.monotonic() > deadline:
                     raise RuntimeError("QEMU's QMP socket did not open")
                 time.sleep(0.05)
@@ -272,7 +275,7 @@ def boot():
         old = os.getcwd()
         os.chdir(WORK)
         try:
-            qmp = Qmp(sock, deadline)
+            qmp = Qmp(sock, proc, deadline)
         finally:
             os.chdir(old)
         qmp.port_word(0xE0, COOL)
