@@ -33,6 +33,9 @@ MODULES = [
     ("i2c-dev", ""), ("lm87", ""), ("w83781d", ""), ("lm75", ""), ("emc1403", ""),
     ("crc64_rocksoft_generic", ""), ("nvme", ""), ("asus_atk0110", ""),
 ]
+# Loaded where the kernel has it: the CRC that nvme's t10-pi asks the crypto
+# layer for (no modprobe in the guest loads it on demand).
+OPTIONAL_MODULES = {"crc64_rocksoft_generic"}
 # The thermal zone's temperatures the host sets: at boot, while torvis runs
 # (above the default limit of 60 degrees and above the 120 that the legacy
 # chips show at most), after that, and below zero at the end.
@@ -87,7 +90,7 @@ def module_files(modules):
     order, seen = [], set()
     for name, params in MODULES:
         name = name.replace("-", "_")
-        if name in builtin:
+        if name in builtin or (name in OPTIONAL_MODULES and name not in deps):
             continue
         need(name in deps, "the kernel module " + name)
         path, needed = deps[name]
