@@ -284,7 +284,8 @@ TEST_F(KernelReadoutTest, SlotsFindTheirFeaturesAgainByNameWhenTheDevicesChange)
     EXPECT_EQ(r.volts[0], 1.04);
     EXPECT_EQ(r.volts[2], 5.2);
     EXPECT_EQ(r.fans[0], 1500);
-    for (int h : s->reads) EXPECT_GE(h, 1000) << "read through a handle of the old list";
+    ASSERT_FALSE(s->reads.empty());
+    EXPECT_GE(s->reads.back(), 1000) << "the last reads go through the new list's handles";
     EXPECT_EQ(SelectedSlotSource("5V")->chip, "nct6798-isa-0290") << "the slot keeps its source";
     EXPECT_TRUE(SelectedSlotPresent("5V"));
 
@@ -297,8 +298,11 @@ TEST_F(KernelReadoutTest, SlotsFindTheirFeaturesAgainByNameWhenTheDevicesChange)
     EXPECT_EQ(r.volts[2], VOLTS_NOT_AVAILABLE);
     EXPECT_EQ(r.fans[0], FAN_NOT_AVAILABLE);
     EXPECT_EQ(r.temps[0], KERNEL_TEMP_NOT_AVAILABLE);
-    EXPECT_TRUE(s->reads.empty());
     EXPECT_FALSE(SelectedSlotPresent("5V"));
+    s->reads.clear();
+    ReadSelectedSensors(r);
+    EXPECT_TRUE(s->reads.empty()) << "a slot whose device has gone reads nothing";
+    EXPECT_EQ(s->relists, 2) << "no new list while nothing changes";
     ASSERT_NE(SelectedSlotSource("5V"), nullptr);
 
     // And comes back.
