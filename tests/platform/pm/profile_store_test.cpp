@@ -249,32 +249,44 @@ void ExpectOneReportedFailure(const std::string& path, const std::string& line) 
     std::exit(0);
 }
 
-TEST_F(ProfileStore, AFailedSaveSaysWhichFileAndWhy) {
+// The scratch folder of a test whose child becomes the user nobody: one that
+// user can reach, wherever the tree is and whoever runs the tests.
+class ProfileStoreAsAnotherUser : public ProfileStore {
+protected:
+    ProfileStoreAsAnotherUser() {
+        dir = everyone.Path();
+        path = (dir / "TEST.INI").string();
+    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
+    test_support::ScratchDir everyone{"profile-store", true};
+};
+
+TEST_F(ProfileStoreAsAnotherUser, AFailedSaveSaysWhichFileAndWhy) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     const std::string who = program_invocation_short_name;
     const std::string head = who + ": cannot save the settings in " + path + ": ";
     struct Case {
         const char* what;
         void (*arrange)(const fs::path& dir, const std::string& path);
-        std::string why;
+        std::string line;
     };
     const Case cases[] = {
         {"a directory named like the profile", [](const fs::path&, const std::string& p) { fs::create_directory(p); },
-         "it cannot be read (Is a directory), so it is not replaced"},
+         who + ": the settings in " + path + " are not used: it is a directory, not a regular file; it is left as it is"},
         {"a profile the user cannot read",
          [](const fs::path&, const std::string& p) {
              std::ofstream(p) << "[A]\nk=01\n";
              ::chmod(p.c_str(), 0);
          },
-         "it cannot be read (Permission denied), so it is not replaced"},
+         head + "it cannot be read (Permission denied), so it is not replaced"},
         {"a read-only folder", [](const fs::path& d, const std::string&) { ::chmod(d.c_str(), 0555); },
-         "no file can be created in the folder " + dir.string() + " (Permission denied)"},
+         head + "no file can be created in the folder " + dir.string() + " (Permission denied)"},
         {"a write-protected profile",
          [](const fs::path&, const std::string& p) {
              std::ofstream(p) << "[A]\nk=01\n";
              ::chmod(p.c_str(), 0444);
          },
-         "it is write-protected, so it is left as it is"},
+         head + "it is write-protected, so it is left as it is"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,7 +295,7 @@ TEST_F(ProfileStore, AFailedSaveSaysWhichFileAndWhy) {
         ::chmod(dir.c_str(), 0755);  // the child may enter it as another user
         c.arrange(dir, path);
         std::vector<std::string> before = DirectoryEntries();
-        EXPECT_EXIT(ExpectOneReportedFailure(path, head + c.why + "\n"), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(ExpectOneReportedFailure(path, c.line + "\n"), ::testing::ExitedWithCode(0), "");
         ::chmod(dir.c_str(), 0755);
         EXPECT_EQ(DirectoryEntries(), before);
     }
