@@ -263,8 +263,9 @@ struct OpenProfile {
 std::mutex tableLock;
 std::map<HINI, OpenProfile> openProfiles;
 HINI nextHandle = 1;
-// Profiles whose refusal (not a regular file, too long) was said: said once
-// in the process, at the load, and not again when the save meets it.
+// Profiles with the reason of their refusal (not a regular file, too long)
+// that was said: said once in the process, at the load, and not again when
+// the save meets it.
 std::set<std::string> refusalsSaid;
 
 // A failed save is said on stderr once per open profile, naming the file and
@@ -303,7 +304,7 @@ bool SaveValues(HINI profile, const std::string& path, const std::vector<Pending
         bool said;
         {
             std::lock_guard lock(tableLock);
-            said = refusalsSaid.count(path) > 0;
+            said = refusalsSaid.count(path + '\n' + file.why) > 0;
             auto it = openProfiles.find(profile);
             if (said && it != openProfiles.end()) it->second.failureReported = true;
         }
@@ -414,7 +415,7 @@ HINI PrfOpenProfile(ULONG /*anchorBlock*/, const char* fileName) {
     const FileText file = ReadProfileFile(profile.path);
     if (file.status == FileReadStatus::OK) profile.contents = ParseProfileText(file.text);
     std::lock_guard lock(tableLock);
-    if (Refused(file.status) && refusalsSaid.insert(profile.path).second) {
+    if (Refused(file.status) && refusalsSaid.insert(profile.path + '\n' + file.why).second) {
         // Read as empty, so the defaults stay; the save will not replace it.
         std::fprintf(stderr, "%s: the settings in %s are not used: %s; it is left as it is\n",
                      program_invocation_short_name, profile.path.c_str(), file.why.c_str());
