@@ -143,8 +143,8 @@ std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::strin
             ::close(fd);
         }
         if (!config) {
-            error = std::string(configPath) + ":0: " +
-                    (opened == FileOpenStatus::NOT_REGULAR ? "cannot read" : "cannot open") +
+            error = std::string(configPath) +
+                    ":0: " + (opened == FileOpenStatus::NOT_REGULAR ? "cannot read" : "cannot open") +
                     " the sensors configuration (" + why + ")";
             return nullptr;
         }

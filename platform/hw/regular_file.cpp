@@ -46,8 +46,8 @@ int OpenRegularFile(const std::string& path, FileOpenStatus* status, std::string
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        Say(status, FileOpenStatus::NOT_REGULAR, why, std::string("it is ") + KindOf(st.st_mode) + ", not a regular file",
-            error, 0);
+        Say(status, FileOpenStatus::NOT_REGULAR, why,
+            std::string("it is ") + KindOf(st.st_mode) + ", not a regular file", error, 0);
         return -1;
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -56,8 +56,7 @@ int OpenRegularFile(const std::string& path, FileOpenStatus* status, std::string
     return fd;
 }
 
-FileReadStatus ReadRegularFile(const std::string& path, size_t limit, std::string& text, std::string* why,
-                               int* error) {
+FileReadStatus ReadRegularFile(const std::string& path, size_t limit, std::string& text, std::string* why, int* error) {
     text.clear();
     FileOpenStatus opened = FileOpenStatus::FAILED;
     const int fd = OpenRegularFile(path, &opened, why, error);

@@ -18,8 +18,7 @@ enum class FileOpenStatus { OK, MISSING, NOT_REGULAR, FAILED };
 // message: "it is a FIFO, not a regular file" for NOT_REGULAR, the system's
 // reason ("No such file or directory") for MISSING and FAILED, whose errno is
 // also in *error (0 for NOT_REGULAR).
-int OpenRegularFile(const std::string& path, FileOpenStatus* status, std::string* why = nullptr,
-                    int* error = nullptr);
+int OpenRegularFile(const std::string& path, FileOpenStatus* status, std::string* why = nullptr, int* error = nullptr);
 
 enum class FileReadStatus { OK, MISSING, NOT_REGULAR, TOO_LONG, FAILED };
 

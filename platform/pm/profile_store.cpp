@@ -287,8 +287,7 @@ void ReportSaveFailure(HINI profile, const std::string& path, const std::string&
 // open survives and all of the values reach the disk or none does. A file
 // that exists but cannot be read, or that the store refuses, is not
 // replaced: its contents would be lost.
-bool SaveValues(HINI profile, const std::string& path, const std::vector<PendingValue>& values,
-                ProfileText* saved) {
+bool SaveValues(HINI profile, const std::string& path, const std::vector<PendingValue>& values, ProfileText* saved) {
     std::string target, why;
     if (!SaveTarget(path, &target, &why)) {
         ReportSaveFailure(profile, path, why);

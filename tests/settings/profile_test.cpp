@@ -439,7 +439,8 @@ TEST_F(Persistence, TwoRunsEndingTogetherLeaveOneWholeWinner) {
             EXPECT_EQ(status, 0);
         }
         const std::vector<int> g = StoredGenerations();
-        EXPECT_TRUE(g == std::vector<int>(3, 100) || g == std::vector<int>(3, 101)) << g[0] << " " << g[1] << " " << g[2];
+        EXPECT_TRUE(g == std::vector<int>(3, 100) || g == std::vector<int>(3, 101))
+            << g[0] << " " << g[1] << " " << g[2];
     }
 }
 
@@ -449,7 +450,10 @@ TEST_F(Persistence, ALinkedProfileIsSavedThroughItsLink) {
     fs::create_directory("dotfiles");
     WriteText("dotfiles/calvane.ini", "; mine\n[Calvane]\nWindowPos=01 00 02 00\n");
     fs::create_symlink("dotfiles/calvane.ini", "torvis.INI");
-    RunProgram({}, [] { EXPECT_EQ(settings.windowX, 1); settings.windowX = 9; });
+    RunProgram({}, [] {
+        EXPECT_EQ(settings.windowX, 1);
+        settings.windowX = 9;
+    });
     EXPECT_TRUE(fs::is_symlink("torvis.INI"));
     EXPECT_EQ(fs::read_symlink("torvis.INI"), "dotfiles/calvane.ini");
     EXPECT_EQ(Stored("WindowPos"), (Bytes{9, 0, 2, 0}));

@@ -121,8 +121,10 @@ TEST_F(SensorsConfig, UnreadableConfigurationIsFileLineZero) {
     } cases[] = {
         {missing, missing + ":0: cannot open the sensors configuration (No such file or directory)"},
         {dir, dir + ":0: cannot read the sensors configuration (it is a directory, not a regular file)"},
-        {dir + "/fifo.conf", dir + "/fifo.conf:0: cannot read the sensors configuration (it is a FIFO, not a regular file)"},
-        {"/dev/null", "/dev/null:0: cannot read the sensors configuration (it is a character device, not a regular file)"},
+        {dir + "/fifo.conf",
+         dir + "/fifo.conf:0: cannot read the sensors configuration (it is a FIFO, not a regular file)"},
+        {"/dev/null",
+         "/dev/null:0: cannot read the sensors configuration (it is a character device, not a regular file)"},
     };
     // A FIFO without a writer: opening it must not wait for one.
     ASSERT_EQ(::mkfifo((dir + "/fifo.conf").c_str(), 0600), 0);
