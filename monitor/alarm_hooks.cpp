@@ -96,8 +96,7 @@ void StartCommand(AlarmHooks& hooks, int index, AlarmState state, const std::str
     const PID pid = hooks.services->start(hooks.command, environment, &error);
     if (pid == 0) {
         // ECANCELED: the program is ending, and no command may outlive it.
-        if (error != ECANCELED)
-            ReportCommandFailure(hooks, std::string("cannot be started: ") + std::strerror(error));
+        if (error != ECANCELED) ReportCommandFailure(hooks, std::string("cannot be started: ") + std::strerror(error));
         return;
     }
     slot.pid = pid;
