@@ -221,32 +221,36 @@ TEST_F(ProfileStore, TheNextSaveRemovesTemporaryFilesOfEndedProcesses) {
 }
 
 // Runs a failing save in a child process, as a user without the
-// superuser's rights over files (the superuser reads and writes anything),
-// and exits 0 when it failed with exactly that one line on stderr and left
-// the profile's folder as it was.
-void ExpectOneReportedFailure(const std::string& path, const std::string& line) {
-    if (::geteuid() == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            std::fprintf(stderr, "cannot become the user nobody\n");
-            std::exit(3);
-        }
+// superuser's rights over files (the superuser reads and writes anything).
+// Returns what the child said on stderr, with "status N" appended when it
+// did not end with 0: 1 when a write succeeded, 3 when it could not become
+// the user nobody.
+std::string SayingOfAFailingSave(const std::string& path) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        HINI ini = PrfOpenProfile(0, path.c_str());
+        const uint8_t value[2] = {1, 2};
+        const BOOL first = PrfWriteProfileData(ini, "A", "k", value, 2);
+        const BOOL second = PrfWriteProfileData(ini, "A", "j", value, 2);
+        PrfCloseProfile(ini);
+        std::fflush(stderr);
+        ::_exit(first || second ? 1 : 0);
     }
-    ::testing::internal::CaptureStderr();
-    HINI ini = PrfOpenProfile(0, path.c_str());
-    const uint8_t value[2] = {1, 2};
-    BOOL first = PrfWriteProfileData(ini, "A", "k", value, 2);
-    BOOL second = PrfWriteProfileData(ini, "A", "j", value, 2);
-    PrfCloseProfile(ini);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    if (first || second) {
-        std::fprintf(stderr, "a write succeeded\n");
-        std::exit(1);
-    }
-    if (said != line) {
-        std::fprintf(stderr, "said: [%s]\nwant: [%s]\n", said.c_str(), line.c_str());
-        std::exit(2);
-    }
-    std::exit(0);
+    ::close(pipeFds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+    ::close(pipeFds[0]);
+    int status = -1;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return said + "no child";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += "status " + std::to_string(status);
+    return said;
 }
 
 // The scratch folder of a test whose child becomes the user nobody: one that
@@ -262,7 +266,6 @@ protected:
 };
 
 TEST_F(ProfileStoreAsAnotherUser, AFailedSaveSaysWhichFileAndWhy) {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     const std::string who = program_invocation_short_name;
     const std::string head = who + ": cannot save the settings in " + path + ": ";
     struct Case {
@@ -296,7 +299,8 @@ TEST_F(ProfileStoreAsAnotherUser, AFailedSaveSaysWhichFileAndWhy) {
         ::chmod(dir.c_str(), 0755);  // the child may enter it as another user
         c.arrange(dir, path);
         std::vector<std::string> before = DirectoryEntries();
-        EXPECT_EXIT(ExpectOneReportedFailure(path, c.line + "\n"), ::testing::ExitedWithCode(0), "");
+        // Exactly one line, however many values failed.
+        EXPECT_EQ(SayingOfAFailingSave(path), c.line + "\n");
         ::chmod(dir.c_str(), 0755);
         EXPECT_EQ(DirectoryEntries(), before);
     }
