@@ -245,6 +245,16 @@ bool SaveTarget(const std::string& path, std::string* target, std::string* why) 
     return true;
 }
 
+// Whether the text reads as a profile: nothing before its first group but
+// blank lines and comments (";" or "#").
+bool LooksLikeAProfile(const ProfileText& contents) {
+    for (const std::string& line : contents.preamble) {
+        const std::string_view text = Trim(line);
+        if (!text.empty() && text.front() != ';' && text.front() != '#' && text != "\r") return false;
+    }
+    return true;
+}
+
 // ---- Open profiles.
 
 struct PendingValue {
@@ -312,6 +322,12 @@ bool SaveValues(HINI profile, const std::string& path, const std::vector<Pending
     }
     case FileReadStatus::FAILED:
         ReportSaveFailure(profile, path, "it cannot be read (" + file.why + "), so it is not replaced");
+        return false;
+    }
+    if (target != path && !LooksLikeAProfile(contents)) {
+        // A link to some other file (a system file linked by mistake): the
+        // save would put the program's values into it.
+        ReportSaveFailure(profile, path, "it is a link to " + target + ", which is no profile, so it is not replaced");
         return false;
     }
     for (const PendingValue& value : values) SetProfileValue(contents, value.application, value.key, value.bytes);

@@ -24,8 +24,9 @@
 // file) reads as empty, is said once in the process on stderr, and is never
 // replaced. A profile that is a symbolic link is saved through it: the link
 // stays and the file it leads to is replaced in that file's own folder. A
-// dangling link, a link another user made and a link to a file of another
-// user are not replaced.
+// dangling link, a link another user made, a link to a file of another user
+// and a link to a file that is no profile (text before its first group other
+// than blank lines and comments) are not replaced.
 // Other applications and keys survive a write unchanged, as they stand in the
 // file at the time of the write.
 #pragma once

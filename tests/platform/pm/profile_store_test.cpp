@@ -458,6 +458,12 @@ TEST_F(ProfileStoreLinks, LinksThatCannotOrMustNotBeFollowedAreLeftAsTheyAre) {
          },
          std::string(program_invocation_short_name) + ": the settings in " + path +
              " are not used: it is a FIFO, not a regular file; it is left as it is"},
+        {"a link to a file that is no profile", false,
+         [](const fs::path& d, const std::string& p) {
+             std::ofstream(d / "other.ini") << "root:x:0:0:root:/root:/bin/sh\n";
+             fs::create_symlink("other.ini", p);
+         },
+         head + "it is a link to " + other.string() + ", which is no profile, so it is not replaced"},
         {"a link another user made", true,
          [](const fs::path& d, const std::string& p) {
              std::ofstream(d / "other.ini") << "[A]\nk=01\n";
