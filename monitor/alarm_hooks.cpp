@@ -95,7 +95,8 @@ void StartCommand(AlarmHooks& hooks, int index, AlarmState state, const std::str
     int error = 0;
     const PID pid = hooks.services->start(hooks.command, environment, &error);
     if (pid == 0) {
-        ReportCommandFailure(hooks, std::string("cannot be started: ") + std::strerror(error));
+        // ECANCELED: the program is ending, and no command may outlive it.
+        if (error != ECANCELED) ReportCommandFailure(hooks, std::string("cannot be started: ") + std::strerror(error));
         return;
     }
     slot.pid = pid;

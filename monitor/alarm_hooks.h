@@ -17,7 +17,9 @@
 // none when it gives the state the running command already tells). A command
 // still running ALARM_COMMAND_TIME_LIMIT_MS after its start gets SIGTERM at
 // the next cycle, and SIGKILL at the first cycle ALARM_COMMAND_KILL_GRACE_MS
-// after that.
+// after that. A command runs as long as anything in its process group does
+// (what the shell started, also after the shell ended), and the signals go to
+// the whole group. At the program's end the platform ends what still runs.
 //
 // Everything here runs on the monitor thread, after ConfigureAlarmHooks has
 // run at start-up before that thread starts.

@@ -78,7 +78,11 @@ void SaveSettings() {
     BlockImages images;
     ProfileFile profile;
     profile.Open();
+    // All three values in one replacement of the file: a save cut short, or
+    // two programs ending together, leave one run's values whole.
+    PrfBeginProfileUpdate(profile.handle);
     for (const Block& block : Blocks(images))
         profile.WriteBlock(PROFILE_APPLICATION, block.key, block.bytes, block.size);
+    PrfCommitProfileUpdate(profile.handle);
     profile.Close();
 }

@@ -37,5 +37,5 @@ struct ProfileFile {
 
 // Reads the three values over the current settings, then applies the switches.
 void LoadSettings();
-// Writes the three values, unless saveOnExit is false.
+// Writes the three values in one save of the file, unless saveOnExit is false.
 void SaveSettings();

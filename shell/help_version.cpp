@@ -58,8 +58,8 @@ std::string HelpText(const char* argument0) {
            "\n"
            "Exit status: 0 for every orderly end (also SIGTERM, SIGHUP, SIGINT), 2 for an\n"
            "unusable TORVIS_HARDWARE, scenario or sensors configuration, 3 when the\n"
-           "display connection was lost (after saving), 254 when the window system\n"
-           "gives no message queue.\n";
+           "display connection was lost (after saving), 254 when the display does not\n"
+           "open or the window system gives no message queue.\n";
 }
 
 bool AnswerHelpOrVersion(int argc, const char* const* argv, std::FILE* out) {

@@ -16,6 +16,8 @@
 #include <sensors/error.h>
 #include <sensors/sensors.h>
 
+#include "platform/hw/regular_file.h"
+
 namespace {
 
 // libsensors' state is process-wide: one lock over it, and the number of the
@@ -221,16 +223,19 @@ private:
 std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::string& error) {
     FILE* config = nullptr;
     if (configPath && *configPath) {
-        struct stat st;
-        if (stat(configPath, &st) == 0 && S_ISDIR(st.st_mode)) {
-            error =
-                std::string(configPath) + ":0: cannot read the sensors configuration (" + std::strerror(EISDIR) + ")";
-            return nullptr;
+        // Only a regular file, opened without blocking, so that a FIFO or a
+        // device named here cannot hang the start.
+        FileOpenStatus opened = FileOpenStatus::FAILED;
+        std::string why;
+        const int fd = OpenRegularFile(configPath, &opened, &why);
+        if (fd >= 0 && !(config = ::fdopen(fd, "r"))) {
+            why = std::strerror(errno);
+            ::close(fd);
         }
-        config = std::fopen(configPath, "re");
         if (!config) {
-            error =
-                std::string(configPath) + ":0: cannot open the sensors configuration (" + std::strerror(errno) + ")";
+            error = std::string(configPath) +
+                    ":0: " + (opened == FileOpenStatus::NOT_REGULAR ? "cannot read" : "cannot open") +
+                    " the sensors configuration (" + why + ")";
             return nullptr;
         }
     }

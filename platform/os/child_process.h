@@ -1,7 +1,9 @@
 // Commands run beside the program: started through the shell without
 // waiting, asked about without blocking, and ended by signal. Each command
-// runs in a process group of its own, so ending it also ends whatever the
-// shell started for it.
+// runs in a process group of its own, and counts as running until that group
+// is empty, so a limit on it also covers whatever the shell started for it,
+// after the shell has ended too. The program is made a child subreaper with
+// its first command, so what a command leaves behind is reaped here.
 #pragma once
 
 #include <string>
@@ -21,12 +23,19 @@ using PID = int32_t;
 PID StartShellCommand(const char* shell, const std::string& commandLine, const std::vector<std::string>& environment,
                       int* error);
 
-// CHILD_RUNNING while the command runs; otherwise it has been reaped and the
-// result is its exit status (0-255), or 128 + the signal that ended it.
+// CHILD_RUNNING while any process of the command's group exists; otherwise
+// the group's processes have all been reaped and the result is the shell's
+// exit status (0-255), or 128 + the signal that ended it. 255 for an id that
+// is no command of this process, or one already reported as ended.
 inline constexpr int CHILD_RUNNING = -1;
 int PollChild(PID pid);
 
 // Sends SIGTERM (kill false) or SIGKILL (kill true) to the command's process
-// group. Only for a command that PollChild has not yet reported as ended, so
-// the id cannot belong to another process meanwhile.
+// group. Does nothing once PollChild has reported it as ended, so the id
+// cannot reach another process meanwhile.
 void SignalChild(PID pid, bool kill);
+
+// At the program's end: no command starts from now on; every group still
+// running gets SIGTERM, and what is left of them after graceMs SIGKILL.
+// Returns as soon as all of them are empty, at the latest after graceMs.
+void EndChildProcesses(ULONG graceMs);

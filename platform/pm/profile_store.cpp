@@ -10,15 +10,19 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
+#include "platform/hw/regular_file.h"
 #include "platform/os/atomic_file.h"
 
 namespace {
 
+constexpr size_t PROFILE_READ_LIMIT = REGULAR_FILE_READ_LIMIT;
 constexpr std::string_view BLANKS = " \t";
 
 std::string_view Trim(std::string_view s) {
@@ -72,28 +76,35 @@ bool StorableKey(std::string_view key) {
 
 // ---- The file on disk.
 
-enum class ReadResult { ok, missing, unreadable };
+// The file as it stands, read through the platform's bounded reader.
+struct FileText {
+    FileReadStatus status = FileReadStatus::MISSING;
+    std::string text;
+    std::string why;  // for anything but OK and MISSING
+};
 
-// errno of an unreadable file is left for the caller's report.
-ReadResult ReadWholeFile(const std::string& path, std::string& text) {
-    text.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? ReadResult::missing : ReadResult::unreadable;
-    char buffer[8192];
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            errno = error;
-            return ReadResult::unreadable;
-        }
-        if (n == 0) break;
-        text.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return ReadResult::ok;
+FileText ReadProfileFile(const std::string& path) {
+    FileText file;
+    file.status = ReadRegularFile(path, PROFILE_READ_LIMIT, file.text, &file.why);
+    return file;
+}
+
+// Whether the file is one the store refuses to use at all (not a regular
+// file, or too long), rather than one it failed to read.
+bool Refused(FileReadStatus status) {
+    return status == FileReadStatus::NOT_REGULAR || status == FileReadStatus::TOO_LONG;
+}
+
+// The absolute form of path, for the messages and for saving in the same
+// place however the current directory changes; path itself when the current
+// directory cannot be told.
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return path;
+    std::string whole = cwd;
+    if (whole.back() != '/') whole += '/';
+    return whole + path;
 }
 
 std::atomic<ProfileSaveHook> saveHook{nullptr};
@@ -197,17 +208,75 @@ bool SaveAtomically(const std::string& path, std::string_view text, std::string*
     return true;
 }
 
+// ---- Where a save goes.
+
+// The file a save replaces: the profile itself, or the regular file its
+// symbolic link leads to (so a profile kept in another folder through a link
+// stays linked). False with *why when it must not be replaced: a dangling
+// link, or a link that is not the user's own or leads to a file of another
+// user (a link planted in a shared folder must not make the program replace
+// someone else's file).
+bool SaveTarget(const std::string& path, std::string* target, std::string* why) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        *target = path;
+        return true;
+    }
+    char buffer[4096];
+    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
+    const std::string shown = n > 0 ? std::string(buffer, size_t(n)) : std::string("?");
+    if (link.st_uid != ::geteuid()) {
+        *why = "it is a link to " + shown + " that another user made, so it is not replaced";
+        return false;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) {
+        *why = "it is a link to " + shown + ", which cannot be reached (" + std::strerror(errno) +
+               "), so it is not replaced";
+        return false;
+    }
+    *target = resolved;
+    std::free(resolved);
+    struct stat st {};
+    if (::stat(target->c_str(), &st) == 0 && st.st_uid != ::geteuid()) {
+        *why = "it is a link to " + *target + ", a file of another user, so it is not replaced";
+        return false;
+    }
+    return true;
+}
+
+// Whether the text reads as a profile: nothing before its first group but
+// blank lines and comments (";" or "#").
+bool LooksLikeAProfile(const ProfileText& contents) {
+    for (const std::string& line : contents.preamble) {
+        const std::string_view text = Trim(line);
+        if (!text.empty() && text.front() != ';' && text.front() != '#' && text != "\r") return false;
+    }
+    return true;
+}
+
 // ---- Open profiles.
 
+struct PendingValue {
+    std::string application, key;
+    std::vector<uint8_t> bytes;
+};
+
 struct OpenProfile {
-    std::string path;
+    std::string path;  // absolute
     ProfileText contents;
     bool failureReported = false;  // one line on stderr per open, not one per value
+    bool updating = false;         // writes are held for PrfCommitProfileUpdate
+    std::vector<PendingValue> pending;
 };
 
 std::mutex tableLock;
 std::map<HINI, OpenProfile> openProfiles;
 HINI nextHandle = 1;
+// Profiles with the reason of their refusal (not a regular file, too long)
+// that was said: said once in the process, at the load, and not again when
+// the save meets it.
+std::set<std::string> refusalsSaid;
 
 // A failed save is said on stderr once per open profile, naming the file and
 // the reason: the caller goes on without it, and the user would otherwise
@@ -219,13 +288,55 @@ void ReportSaveFailure(HINI profile, const std::string& path, const std::string&
         if (it == openProfiles.end() || it->second.failureReported) return;
         it->second.failureReported = true;
     }
-    std::string shown = path;
-    if (shown.front() != '/') {
-        char cwd[4096];
-        if (::getcwd(cwd, sizeof cwd)) shown = std::string(cwd) + "/" + shown;
-    }
-    std::fprintf(stderr, "%s: cannot save the settings in %s: %s\n", program_invocation_short_name, shown.c_str(),
+    std::fprintf(stderr, "%s: cannot save the settings in %s: %s\n", program_invocation_short_name, path.c_str(),
                  why.c_str());
+}
+
+// Reads the file a save replaces as it stands now, merges the values into it
+// and replaces it in one rename, so that whatever else was saved since the
+// open survives and all of the values reach the disk or none does. A file
+// that exists but cannot be read, or that the store refuses, is not
+// replaced: its contents would be lost.
+bool SaveValues(HINI profile, const std::string& path, const std::vector<PendingValue>& values, ProfileText* saved) {
+    std::string target, why;
+    if (!SaveTarget(path, &target, &why)) {
+        ReportSaveFailure(profile, path, why);
+        return false;
+    }
+    const FileText file = ReadProfileFile(target);
+    ProfileText contents;
+    switch (file.status) {
+    case FileReadStatus::OK: contents = ParseProfileText(file.text); break;
+    case FileReadStatus::MISSING: break;
+    case FileReadStatus::NOT_REGULAR:
+    case FileReadStatus::TOO_LONG: {
+        bool said;
+        {
+            std::lock_guard lock(tableLock);
+            said = refusalsSaid.count(path + '\n' + file.why) > 0;
+            auto it = openProfiles.find(profile);
+            if (said && it != openProfiles.end()) it->second.failureReported = true;
+        }
+        ReportSaveFailure(profile, path, file.why + ", so it is not replaced");
+        return false;
+    }
+    case FileReadStatus::FAILED:
+        ReportSaveFailure(profile, path, "it cannot be read (" + file.why + "), so it is not replaced");
+        return false;
+    }
+    if (target != path && !LooksLikeAProfile(contents)) {
+        // A link to some other file (a system file linked by mistake): the
+        // save would put the program's values into it.
+        ReportSaveFailure(profile, path, "it is a link to " + target + ", which is no profile, so it is not replaced");
+        return false;
+    }
+    for (const PendingValue& value : values) SetProfileValue(contents, value.application, value.key, value.bytes);
+    if (!SaveAtomically(target, FormatProfileText(contents), &why)) {
+        ReportSaveFailure(profile, path, why);
+        return false;
+    }
+    *saved = std::move(contents);
+    return true;
 }
 
 }  // namespace
@@ -315,10 +426,15 @@ void SetProfileValue(ProfileText& profile, std::string_view application, std::st
 
 HINI PrfOpenProfile(ULONG /*anchorBlock*/, const char* fileName) {
     if (!fileName || !*fileName) return NULLHANDLE;
-    OpenProfile profile{fileName, {}, false};
-    std::string text;
-    if (ReadWholeFile(profile.path, text) == ReadResult::ok) profile.contents = ParseProfileText(text);
+    OpenProfile profile{AbsolutePath(fileName), {}, false, false, {}};
+    const FileText file = ReadProfileFile(profile.path);
+    if (file.status == FileReadStatus::OK) profile.contents = ParseProfileText(file.text);
     std::lock_guard lock(tableLock);
+    if (Refused(file.status) && refusalsSaid.insert(profile.path + '\n' + file.why).second) {
+        // Read as empty, so the defaults stay; the save will not replace it.
+        std::fprintf(stderr, "%s: the settings in %s are not used: %s; it is left as it is\n",
+                     program_invocation_short_name, profile.path.c_str(), file.why.c_str());
+    }
     HINI handle = nextHandle++;
     if (nextHandle == NULLHANDLE) nextHandle = 1;
     openProfiles.emplace(handle, std::move(profile));
@@ -344,41 +460,66 @@ BOOL PrfQueryProfileData(HINI profile, const char* application, const char* key,
 BOOL PrfWriteProfileData(HINI profile, const char* application, const char* key, const void* data, ULONG size) {
     if (!application || !key || (!data && size > 0)) return FALSE;
     if (HasLineBreak(application) || !StorableKey(key)) return FALSE;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    PendingValue value{application, key, std::vector<uint8_t>(bytes, bytes + size)};
     std::string path;
     {
         std::lock_guard lock(tableLock);
         auto it = openProfiles.find(profile);
         if (it == openProfiles.end()) return FALSE;
+        if (it->second.updating) {
+            SetProfileValue(it->second.contents, value.application, value.key, value.bytes);
+            it->second.pending.push_back(std::move(value));
+            return TRUE;
+        }
         path = it->second.path;
     }
-    // Merge into the file as it stands now, so that whatever else was saved
-    // since the open survives. A file that exists but cannot be read is not
-    // replaced: its contents would be lost.
-    std::string text, why;
-    ProfileText contents;
-    switch (ReadWholeFile(path, text)) {
-    case ReadResult::ok: contents = ParseProfileText(text); break;
-    case ReadResult::missing: break;
-    case ReadResult::unreadable:
-        ReportSaveFailure(profile, path,
-                          std::string("it cannot be read (") + std::strerror(errno) + "), so it is not replaced");
-        return FALSE;
-    }
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    SetProfileValue(contents, application, key, std::vector<uint8_t>(bytes, bytes + size));
-    if (!SaveAtomically(path, FormatProfileText(contents), &why)) {
-        ReportSaveFailure(profile, path, why);
-        return FALSE;
-    }
+    ProfileText saved;
+    if (!SaveValues(profile, path, {value}, &saved)) return FALSE;
     std::lock_guard lock(tableLock);
     auto it = openProfiles.find(profile);
-    if (it != openProfiles.end()) it->second.contents = std::move(contents);
+    if (it != openProfiles.end()) it->second.contents = std::move(saved);
+    return TRUE;
+}
+
+BOOL PrfBeginProfileUpdate(HINI profile) {
+    std::lock_guard lock(tableLock);
+    auto it = openProfiles.find(profile);
+    if (it == openProfiles.end()) return FALSE;
+    it->second.updating = true;
+    return TRUE;
+}
+
+BOOL PrfCommitProfileUpdate(HINI profile) {
+    std::string path;
+    std::vector<PendingValue> values;
+    {
+        std::lock_guard lock(tableLock);
+        auto it = openProfiles.find(profile);
+        if (it == openProfiles.end()) return FALSE;
+        if (!it->second.updating) return TRUE;
+        it->second.updating = false;
+        values.swap(it->second.pending);
+        path = it->second.path;
+    }
+    if (values.empty()) return TRUE;
+    ProfileText saved;
+    if (!SaveValues(profile, path, values, &saved)) return FALSE;
+    std::lock_guard lock(tableLock);
+    auto it = openProfiles.find(profile);
+    if (it != openProfiles.end()) it->second.contents = std::move(saved);
     return TRUE;
 }
 
 BOOL PrfCloseProfile(HINI profile) {
+    {
+        std::lock_guard lock(tableLock);
+        if (!openProfiles.count(profile)) return FALSE;
+    }
+    const BOOL committed = PrfCommitProfileUpdate(profile);  // nothing held is lost
     std::lock_guard lock(tableLock);
-    return openProfiles.erase(profile) ? TRUE : FALSE;
+    openProfiles.erase(profile);
+    return committed;
 }
 
 void SetProfileSaveHook(ProfileSaveHook hook) { saveHook.store(hook); }

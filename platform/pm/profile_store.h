@@ -17,7 +17,16 @@
 // removed by the next save. A profile whose permission bits do not let the
 // user write it is left as it is (that is how a user freezes it), and so is
 // one that cannot be read. A failed save says once per open, on stderr,
-// which file could not be saved and why.
+// which file could not be saved and why, naming it by its absolute path.
+//
+// A profile is read only when it is a regular file of at most 1 MiB, opened
+// without blocking: anything else (a FIFO, a device, a directory, a longer
+// file) reads as empty, is said once in the process on stderr, and is never
+// replaced. A profile that is a symbolic link is saved through it: the link
+// stays and the file it leads to is replaced in that file's own folder. A
+// dangling link, a link another user made, a link to a file of another user
+// and a link to a file that is no profile (text before its first group other
+// than blank lines and comments) are not replaced.
 // Other applications and keys survive a write unchanged, as they stand in the
 // file at the time of the write.
 #pragma once
@@ -51,7 +60,19 @@ BOOL PrfQueryProfileData(HINI profile, const char* application, const char* key,
 // holds "=" or starts or ends with a blank or tab.
 BOOL PrfWriteProfileData(HINI profile, const char* application, const char* key, const void* data, ULONG size);
 
-// Ends the use of the handle; FALSE for an unknown one.
+// From here on the handle's writes are held (and read back by queries of the
+// same handle) until PrfCommitProfileUpdate saves them all in one
+// replacement of the file, so that they reach the disk together or not at
+// all. FALSE for an unknown handle.
+BOOL PrfBeginProfileUpdate(HINI profile);
+// Saves the writes held since PrfBeginProfileUpdate in one read-merge-rename
+// and ends the holding. TRUE when they were saved or none were held; FALSE
+// when the save failed (the file then stays as it was) and for an unknown
+// handle.
+BOOL PrfCommitProfileUpdate(HINI profile);
+
+// Saves writes still held, then ends the use of the handle. FALSE for an
+// unknown handle and when that save failed.
 BOOL PrfCloseProfile(HINI profile);
 
 // The file's text as lines grouped by application, as the store reads and

@@ -1,11 +1,13 @@
 // The end of the session as the window system meets it: a signal that ends
 // the session (SIGTERM at logout or shutdown, SIGHUP when the terminal goes,
-// SIGINT for Ctrl+C) and a display whose connection is lost. Either posts
-// WM_QUIT to the display thread, as the desktop's shutdown does, so that the
-// program leaves its loops the orderly way and saves what it holds.
+// SIGINT for Ctrl+C; any second one of them ends the program at once) and a
+// display whose connection is lost. Either posts WM_QUIT to the display
+// thread, as the desktop's shutdown does, so that the program leaves its
+// loops the orderly way and saves what it holds.
 //
-// Nothing happens inside the signal handler but an atomic flag and the
-// display's wake-up, which is an async-signal-safe write; the display thread
+// Nothing happens inside the signal handler but the three signals' return to
+// their default, an atomic flag and the display's wake-up, which is an
+// async-signal-safe write; the display thread
 // sees the flag when it next looks at its queue.
 
 #include <signal.h>
@@ -30,6 +32,13 @@ bool installed = false;
 
 extern "C" void OnSessionSignal(int) {
     const int saved = errno;
+    // Whichever ending signal comes next ends the program at once, should
+    // the orderly end hang (a SIGHUP at logout, then SIGTERM at shutdown).
+    // sigaction is async-signal-safe; the other two are blocked meanwhile.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (int sig : SESSION_SIGNALS) sigaction(sig, &fallback, nullptr);
     endRequested.store(true);
     if (Display* d = TheDisplay()) d->Wake();
     errno = saved;
@@ -48,8 +57,7 @@ void CatchSessionSignals(bool on) {
         struct sigaction action {};
         action.sa_handler = OnSessionSignal;
         sigemptyset(&action.sa_mask);
-        // A second signal of the kind ends the program at once, should the
-        // orderly end hang.
+        for (int sig : SESSION_SIGNALS) sigaddset(&action.sa_mask, sig);
         action.sa_flags = SA_RESTART | SA_RESETHAND;
         sigaction(SESSION_SIGNALS[i], &action, &previousActions[i]);
     }

@@ -69,6 +69,32 @@ class AlarmHookTest(TorvisTestCase):
         self.assertEqual(err.count("TORVIS_ALARM_LOG: cannot write %s: No such file or directory" % log), 1, err)
         self.assertTrue(self.program.running())
 
+    def test_what_a_command_leaves_running_is_held_to_its_limits_and_ended_with_the_program(self):
+        # Each run leaves a process that ignores SIGTERM, and its shell ends at once.
+        record = os.path.join(self.session.dir, "record")
+        self.start_with_hooks('(trap "" TERM; exec sleep 70) & echo $! >> "$ALARM_RECORD"', "")
+        first = int(wait_for(lambda: lines(record), timeout=40, what="the entry's command")[0])
+        # The clearance comes at 9 s but waits while the first group lives:
+        # the 10 s limit's SIGTERM is ignored, SIGKILL 2 s later ends it.
+        wait_for(lambda: not alive(first), timeout=30, what="the first command's group to be killed")
+        second = int(wait_for(lambda: lines(record)[1:], timeout=30, what="the clearance's command")[0])
+        self.assertTrue(alive(second))
+        self.assertFalse(os.path.exists("/proc/%d" % first), "reaped, not left a zombie")
+        # The program's end ends what still runs: SIGTERM, then SIGKILL.
+        self.program.popen.terminate()
+        self.assertEqual(self.program.wait(20), 0, self.program.stderr())
+        wait_for(lambda: not alive(second), timeout=10, what="the second command to end with the program")
+        self.assertEqual(self.program.stderr(), "")
+
+
+def alive(pid):
+    """Whether the process exists and is not a zombie."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+
 
 if __name__ == "__main__":
     unittest.main()

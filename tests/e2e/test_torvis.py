@@ -5,6 +5,7 @@ and the switches."""
 
 import os
 import signal
+import stat
 import unittest
 
 import harness
@@ -239,6 +240,22 @@ class StartTest(TorvisTestCase):
                 self.assertEqual(values["WindowPos"], bytes([150, 0, 120, 0]))
                 self.assertEqual(values["CheckedBoxes"], bytes.fromhex(checked_block((3010,)).replace(" ", "")))
                 self.assertEqual(word(values["Options"], 1), 2000)
+
+    def test_a_profile_that_is_a_fifo_gives_the_defaults_and_stays(self):
+        profile = os.path.join(self.work, PROFILE)
+        if os.path.exists(profile):
+            os.remove(profile)
+        os.mkfifo(profile)  # without a writer: reading it would hang the start
+        self.start(scenario="steady.scn")
+        x, y, w, h = self.geometry
+        self.assertEqual((x, y + h), (100, harness.SCREEN[1] - 100))
+        os.kill(self.program.pid, signal.SIGTERM)
+        self.assertEqual(self.program.wait(15), 0, self.program.stderr())
+        self.assertTrue(stat.S_ISFIFO(os.lstat(profile).st_mode))
+        self.assertEqual(self.program.stderr(),
+                         "torvis: the settings in %s are not used: it is a FIFO, not a regular file; "
+                         "it is left as it is\n" % os.path.realpath(profile))
+        os.remove(profile)
 
     def test_a_lost_display_saves_and_ends_with_status_3(self):
         self.write_profile(profile_text(pos=(150, 120), interval=3000))

@@ -268,6 +268,13 @@ TEST_F(AlarmHooksTest, FailuresAreReportedOnceEach) {
     EXPECT_EQ(host.started.size(), 3u);  // and later crossings still run it
 }
 
+TEST_F(AlarmHooksTest, ACommandRefusedBecauseTheProgramEndsIsNotReported) {
+    host.startError = ECANCELED;
+    VCore(true, true);
+    EXPECT_TRUE(host.reports.empty());
+    EXPECT_EQ(host.logLines.size(), 1u);  // the log still gets its line
+}
+
 TEST_F(AlarmHooksTest, EachPartWorksAlone) {
     ConfigureAlarmHooks(hooks, nullptr, "", {});
     EXPECT_FALSE(hooks.enabled);

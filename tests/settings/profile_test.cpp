@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/os/startup_data.h"
@@ -286,10 +290,175 @@ TEST_F(Persistence, ACrashWhileSavingLeavesTheOldProfileReadable) {
 TEST_F(Persistence, AnUnreadableProfileCountsAsEmpty) {
     fs::create_directory("torvis.INI");
     settings.windowX = 33;
-    LoadSettings();  // nothing to read, nothing reported
+    LoadSettings();  // nothing to read
     EXPECT_EQ(settings.windowX, 33);
     SaveSettings();  // nothing written, the program goes on
     EXPECT_TRUE(fs::is_directory("torvis.INI"));
+}
+
+// A profile the program must not read (it would hang, or grow without end)
+// gives the defaults, one line on stderr for the whole run, and stays as it is.
+TEST_F(Persistence, AProfileThatIsNoRegularFileOrTooLongGivesTheDefaultsAndStays) {
+    const std::string absolute = (dir / "torvis.INI").string();
+    const struct {
+        const char* what;
+        void (*arrange)();
+        const char* why;
+    } cases[] = {
+        {"a FIFO", [] { ::mkfifo("torvis.INI", 0600); }, "it is a FIFO, not a regular file"},
+        {"a link to /dev/zero", [] { fs::create_symlink("/dev/zero", "torvis.INI"); },
+         "it is a character device, not a regular file"},
+        {"a 2 MiB profile",
+         [] {
+             std::string big = "[Calvane]\nWindowPos=21 00 22 00\n";
+             big.resize(2 * 1024 * 1024, '#');
+             WriteText("torvis.INI", big);
+         },
+         "it is longer than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("torvis.INI");
+        c.arrange();
+        const auto before = fs::symlink_status("torvis.INI").type();
+        const auto size = before == fs::file_type::regular ? fs::file_size("torvis.INI") : 0;
+        ::testing::internal::CaptureStderr();
+        RunProgram({}, [] { settings.windowX = 77; });
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, std::string(program_invocation_short_name) + ": the settings in " + absolute +
+                            " are not used: " + c.why + "; it is left as it is\n");
+        EXPECT_EQ(settings.windowX, 77);
+        EXPECT_EQ(fs::symlink_status("torvis.INI").type(), before);
+        if (before == fs::file_type::regular) {
+            EXPECT_EQ(fs::file_size("torvis.INI"), size);
+        }
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir), {}).size(), 1u) << "no file left beside it";
+    }
+}
+
+int saves = 0;
+bool CountSave(const std::string&) { return ++saves > 0; }
+
+TEST_F(Persistence, AnExitSavesTheThreeValuesInOneReplacementOfTheFile) {
+    saves = 0;
+    SetProfileSaveHook(CountSave);
+    RunProgram({}, [] { settings.windowX = 5; });
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(Stored("WindowPos").size(), 4u);
+    EXPECT_EQ(Stored("Options").size(), 16u);
+    EXPECT_EQ(Stored("CheckedBoxes").size(), 36u);
+}
+
+// One run's values: generation g in a field of each of the three blocks.
+void SetGeneration(uint16_t g) {
+    settings.windowX = int16_t(g);
+    settings.reserved2 = g;
+    settings.checkedBoxes[0].id = g;
+}
+// The generation of each block as stored (-1 when missing).
+std::vector<int> StoredGenerations() {
+    auto word = [](const Bytes& b, size_t at) { return b.size() >= at + 2 ? int(b[at] | b[at + 1] << 8) : -1; };
+    HINI ini = PrfOpenProfile(0, "torvis.INI");
+    std::vector<int> found;
+    for (auto [key, size, at] : {std::tuple{"WindowPos", 4u, 0u}, {"Options", 16u, 8u}, {"CheckedBoxes", 36u, 0u}}) {
+        Bytes buffer(size);
+        ULONG length = size;
+        found.push_back(PrfQueryProfileData(ini, "Calvane", key, buffer.data(), &length) ? word(buffer, at) : -1);
+    }
+    PrfCloseProfile(ini);
+    return found;
+}
+
+int savedPipe = -1;
+bool TellTheParent(const std::string&) {
+    const char c = 's';
+    return ::write(savedPipe, &c, 1) == 1;
+}
+
+// A process killed at any moment of its saves leaves one save's values whole.
+TEST_F(Persistence, AKillDuringTheSaveLeavesOneWholeSave) {
+    SetGeneration(0);
+    SaveSettings();
+    for (int round = 1; round <= 40; ++round) {
+        SCOPED_TRACE(round);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            savedPipe = fds[1];
+            SetProfileSaveHook(TellTheParent);
+            for (uint16_t g = uint16_t(round * 1000);; ++g) {
+                SetGeneration(g);
+                SaveSettings();
+            }
+        }
+        ::close(fds[1]);
+        // The kill lands after a few saves, somewhere in the next one.
+        char c;
+        for (int seen = 0; seen < round % 7 + 1; ++seen) ASSERT_EQ(::read(fds[0], &c, 1), 1);
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        ::close(fds[0]);
+        const std::vector<int> g = StoredGenerations();
+        ASSERT_EQ(g.size(), 3u);
+        EXPECT_GE(g[0], 0);
+        EXPECT_EQ(g[1], g[0]);
+        EXPECT_EQ(g[2], g[0]);
+    }
+    // What the killed saves left beside it is removed by the next save.
+    SaveSettings();
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir), {}).size(), 1u);
+}
+
+// Two programs ending together: the profile holds one of them whole.
+TEST_F(Persistence, TwoRunsEndingTogetherLeaveOneWholeWinner) {
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = ::fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                ::close(start[1]);
+                char c;
+                (void)!::read(start[0], &c, 1);  // released together when the parent closes its end
+                SetGeneration(uint16_t(100 + i));
+                SaveSettings();
+                ::_exit(0);
+            }
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_EQ(status, 0);
+        }
+        const std::vector<int> g = StoredGenerations();
+        EXPECT_TRUE(g == std::vector<int>(3, 100) || g == std::vector<int>(3, 101))
+            << g[0] << " " << g[1] << " " << g[2];
+    }
+}
+
+// A profile kept elsewhere through a link (a folder of dotfiles) is saved
+// there, and the link stays.
+TEST_F(Persistence, ALinkedProfileIsSavedThroughItsLink) {
+    fs::create_directory("dotfiles");
+    WriteText("dotfiles/calvane.ini", "; mine\n[Calvane]\nWindowPos=01 00 02 00\n");
+    fs::create_symlink("dotfiles/calvane.ini", "torvis.INI");
+    RunProgram({}, [] {
+        EXPECT_EQ(settings.windowX, 1);
+        settings.windowX = 9;
+    });
+    EXPECT_TRUE(fs::is_symlink("torvis.INI"));
+    EXPECT_EQ(fs::read_symlink("torvis.INI"), "dotfiles/calvane.ini");
+    EXPECT_EQ(Stored("WindowPos"), (Bytes{9, 0, 2, 0}));
+    EXPECT_EQ(ReadText("dotfiles/calvane.ini").rfind("; mine\n[Calvane]\nWindowPos=09 00 02 00\n", 0), 0u);
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir / "dotfiles"), {}).size(), 1u);
 }
 
 }  // namespace

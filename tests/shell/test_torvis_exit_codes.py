@@ -1,6 +1,7 @@
 """The torvis program's ends, run as a whole process: the box when no chip
 answers and exit code 0 with no profile written, exit code 254 when the message
-queue cannot be created, and exit code 2 for an unusable hardware setting."""
+queue cannot be created or the display does not open, and exit code 2 for an
+unusable hardware setting or a scenario that is no regular file."""
 
 import os
 import sys
@@ -67,10 +68,21 @@ class ExitCodes(harness.SessionTestCase):
         self.assertEqual(program.wait(20), 2)
         self.assertEqual(program.stderr().splitlines()[0].split(": ")[0], scenario + ":2")
 
-    def test_endless_scenario_exits_2_at_its_first_line(self):
-        program = self.start({"TORVIS_HARDWARE": "emulated", "TORVIS_SCENARIO": "/dev/zero"})
-        self.assertEqual(program.wait(20), 2)
-        self.assertEqual(program.stderr(), "/dev/zero:1: the line is longer than 1024 characters\n")
+    def test_a_scenario_that_is_no_regular_file_exits_2_at_once(self):
+        fifo = os.path.join(self.session.dir, "board.scn")
+        os.mkfifo(fifo)  # without a writer: an open that waits for one would hang the start
+        for path, kind in ((fifo, "a FIFO"), ("/dev/zero", "a character device")):
+            with self.subTest(path=path):
+                program = self.start({"TORVIS_HARDWARE": "emulated", "TORVIS_SCENARIO": path})
+                self.assertEqual(program.wait(20), 2)
+                self.assertEqual(program.stderr(),
+                                 "%s:0: cannot read the scenario (it is %s, not a regular file)\n" % (path, kind))
+
+    def test_a_display_that_does_not_open_exits_254_with_the_reason(self):
+        program = self.start({"TORVIS_HARDWARE": "emulated", "TORVIS_DISPLAY": "x11", "DISPLAY": ":9876"})
+        self.assertEqual(program.wait(20), 254, program.stderr())
+        self.assertEqual(program.stderr(), 'Cannot open the screen: the X display ":9876" does not open\n')
+        self.assertFalse(os.path.exists(os.path.join(self.session.dir, "torvis.INI")))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,16 +36,42 @@ inline std::string ArtifactPath(std::string_view name) {
     return (dir / name).string();
 }
 
-// A new, empty folder below the output root, removed with everything in it
-// when the object goes.
+// Whether every user may pass through each folder from the root down to dir
+// (the execute bit for others on each).
+inline bool EveryoneCanEnter(const std::filesystem::path& dir) {
+    std::filesystem::path walk;
+    for (const auto& part : std::filesystem::absolute(dir)) {
+        walk /= part;
+        struct stat st {};
+        if (::stat(walk.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    }
+    return true;
+}
+
+// Where a scratch folder goes: below the output root, or, for a test that
+// acts as another user (everyone), where every user can reach when the
+// folders above the output root keep others out (a clone in a private
+// folder): the system's temporary folder, which the test empties again.
+inline std::filesystem::path ScratchParent(bool everyone) {
+    std::filesystem::path parent = OutputRoot() / "scratch";
+    std::filesystem::create_directories(parent);
+    if (!everyone || EveryoneCanEnter(parent)) return parent;
+    std::error_code ignored;
+    std::filesystem::path system = std::filesystem::temp_directory_path(ignored);
+    return !system.empty() && EveryoneCanEnter(system) ? system : std::filesystem::path("/tmp");
+}
+
+// A new, empty folder below the output root (see ScratchParent for
+// everyone), removed with everything in it when the object goes.
 class ScratchDir {
 public:
-    explicit ScratchDir(std::string_view prefix = "scratch") {
-        std::filesystem::path parent = OutputRoot() / "scratch";
-        std::filesystem::create_directories(parent);
-        std::string pattern = (parent / (std::string(prefix) + "-XXXXXX")).string();
+    explicit ScratchDir(std::string_view prefix = "scratch", bool everyone = false) {
+        std::filesystem::path parent = ScratchParent(everyone);
+        const bool ours = parent == OutputRoot() / "scratch";
+        std::string pattern = (parent / ((ours ? "" : "torvis-") + std::string(prefix) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
         EXPECT_FALSE(path_.empty()) << "cannot make a scratch folder below " << parent;
+        if (everyone && !path_.empty()) ::chmod(path_.c_str(), 0755);
     }
     ~ScratchDir() {
         std::error_code ignored;

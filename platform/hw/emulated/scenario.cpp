@@ -1,11 +1,13 @@
 #include "platform/hw/emulated/scenario.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "platform/hw/regular_file.h"
 
 namespace {
 
@@ -319,25 +321,33 @@ std::shared_ptr<EmulatedBoard> BuildScenarioBoard(const Scenario& scenario, Emul
 
 std::shared_ptr<EmulatedBoard> LoadScenarioBoard(const std::string& path, EmulatedBoard::Clock clock,
                                                  std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {  // opens, but reads as nothing
-        error = path + ":0: cannot read the scenario (" + std::strerror(EISDIR) + ")";
-        return nullptr;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ":0: cannot open the scenario (" + std::strerror(errno) + ")";
+    // Opened without blocking and only as a regular file: a FIFO or a device
+    // named as the scenario must neither hang the start nor be read forever.
+    FileOpenStatus opened = FileOpenStatus::FAILED;
+    std::string why;
+    const int fd = OpenRegularFile(path, &opened, &why);
+    if (fd < 0) {
+        error = path + ":0: " + (opened == FileOpenStatus::NOT_REGULAR ? "cannot read" : "cannot open") +
+                " the scenario (" + why + ")";
         return nullptr;
     }
     // One byte more than a scenario may hold tells a file that is too large
-    // (or endless, as a device can be) without reading all of it.
+    // without reading all of it.
     std::string text(SCENARIO_MAX_SIZE + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    if (in.bad()) {
-        error = path + ":0: cannot read the scenario";
-        return nullptr;
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = path + ":0: cannot read the scenario (" + std::strerror(errno) + ")";
+            ::close(fd);
+            return nullptr;
+        }
+        if (n == 0) break;
+        got += size_t(n);
     }
-    text.resize(size_t(in.gcount()));
+    ::close(fd);
+    text.resize(got);
     if (text.size() > SCENARIO_MAX_SIZE) {
         // The first line too long is the first thing wrong; else the size.
         int number = 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -119,8 +120,14 @@ TEST_F(SensorsConfig, UnreadableConfigurationIsFileLineZero) {
         std::string error;
     } cases[] = {
         {missing, missing + ":0: cannot open the sensors configuration (No such file or directory)"},
-        {dir, dir + ":0: cannot read the sensors configuration (Is a directory)"},
+        {dir, dir + ":0: cannot read the sensors configuration (it is a directory, not a regular file)"},
+        {dir + "/fifo.conf",
+         dir + "/fifo.conf:0: cannot read the sensors configuration (it is a FIFO, not a regular file)"},
+        {"/dev/null",
+         "/dev/null:0: cannot read the sensors configuration (it is a character device, not a regular file)"},
     };
+    // A FIFO without a writer: opening it must not wait for one.
+    ASSERT_EQ(::mkfifo((dir + "/fifo.conf").c_str(), 0600), 0);
     auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond);
     for (const char* hardware : {"host", "kernel"}) {
         for (const auto& c : cases) {

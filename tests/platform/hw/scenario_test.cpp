@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/hw/winbond_registers.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -128,7 +130,25 @@ TEST(ScenarioReader, FileThatCannotBeOpenedOrReadIsReportedWithItsName) {
     EXPECT_EQ(LoadScenarioBoard("/nonexistent/board.scn", {}, error), nullptr);
     EXPECT_EQ(error, "/nonexistent/board.scn:0: cannot open the scenario (No such file or directory)");
     EXPECT_EQ(LoadScenarioBoard(::testing::TempDir(), {}, error), nullptr);
-    EXPECT_EQ(error, ::testing::TempDir() + ":0: cannot read the scenario (Is a directory)");
+    EXPECT_EQ(error, ::testing::TempDir() + ":0: cannot read the scenario (it is a directory, not a regular file)");
+}
+
+TEST(ScenarioReader, OnlyARegularFileIsRead) {
+    // A FIFO without a writer would hang an open that waits for one, and a
+    // device can be endless: both are refused at once.
+    test_support::ScratchDir scratch{"scenario"};
+    const std::string fifo = scratch.File("board.scn");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "a FIFO"},
+        {"/dev/zero", "a character device"},
+        {"/dev/null", "a character device"},
+    };
+    for (const auto& [path, kind] : cases) {
+        std::string error;
+        EXPECT_EQ(LoadScenarioBoard(path, {}, error), nullptr) << path;
+        EXPECT_EQ(error, path + ":0: cannot read the scenario (it is " + kind + ", not a regular file)");
+    }
 }
 
 TEST(ScenarioReader, LinesAndFilesHaveABound) {
@@ -138,12 +158,6 @@ TEST(ScenarioReader, LinesAndFilesHaveABound) {
     EXPECT_EQ(ErrorOf("board winbond\n#" + std::string(SCENARIO_MAX_LINE, 'x') + "\n"),
               "t.scn:2: the line is longer than 1024 characters");
     EXPECT_EQ(ErrorOf(std::string(SCENARIO_MAX_LINE + 1, '\0')), "t.scn:1: the line is longer than 1024 characters");
-}
-
-TEST(ScenarioReader, AnEndlessDeviceIsABadScenarioNotAnEndlessRead) {
-    std::string error;
-    EXPECT_EQ(LoadScenarioBoard("/dev/zero", {}, error), nullptr);
-    EXPECT_EQ(error, "/dev/zero:1: the line is longer than 1024 characters");
 }
 
 TEST(ScenarioReader, AFileLargerThanTheBoundIsReportedAtTheLineWhereItPassesIt) {

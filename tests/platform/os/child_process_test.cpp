@@ -152,3 +152,100 @@ TEST_F(ChildProcess, ShellThatCannotStartGivesTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process's state letter from /proc ('Z' for a zombie), or 0 when there is
+// no such process any more.
+char ProcessState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    if (!(stat >> pidField >> name >> state) || state.empty()) return 0;
+    return state[0];
+}
+
+// The process ids the command wrote into the file, once it wrote all of them.
+std::vector<pid_t> PidsWritten(const std::string& path, size_t count) {
+    std::vector<pid_t> pids;
+    WaitFor([&] {
+        std::ifstream in(path);
+        pids.clear();
+        for (pid_t p; in >> p;) pids.push_back(p);
+        return pids.size() >= count;
+    });
+    return pids;
+}
+
+TEST_F(ChildProcess, ACommandRunsUntilEverythingInItsGroupHasEnded) {
+    int error = 0;
+    // The shell ends at once; one process it left ignores SIGTERM.
+    const PID pid = StartShellCommand("/bin/sh",
+                                      "(trap '' TERM; exec sleep 63) & a=$!; sleep 64 & echo $a $! > \"$OUT.tmp\"; "
+                                      "mv \"$OUT.tmp\" \"$OUT\"",
+                                      Environment(), &error);
+    ASSERT_NE(pid, 0) << error;
+    const std::vector<pid_t> left = PidsWritten(File("out"), 2);
+    ASSERT_EQ(left.size(), 2u);
+    // The shell has ended; its group has not.
+    ASSERT_TRUE(WaitFor([&] { return ProcessState(pid) == 'Z' || ProcessState(pid) == 0; }));
+    EXPECT_EQ(PollChild(pid), CHILD_RUNNING);
+    EXPECT_EQ(PollChild(pid), CHILD_RUNNING);
+    SignalChild(pid, false);
+    ASSERT_TRUE(WaitFor([&] { return ProcessState(left[1]) == 'Z' || ProcessState(left[1]) == 0; }));
+    EXPECT_EQ(PollChild(pid), CHILD_RUNNING) << "the one that ignores SIGTERM still runs";
+    SignalChild(pid, true);
+    EXPECT_EQ(WaitEnded(pid), 0) << "the shell's own status";
+    // Reaped here, not left as zombies for an init that may never reap them.
+    for (pid_t p : left) EXPECT_EQ(ProcessState(p), 0) << p;
+    // Once seen ended, the id is no command of ours: no signal reaches it.
+    EXPECT_EQ(PollChild(pid), 255);
+}
+
+TEST_F(ChildProcess, AtTheEndEveryCommandIsEndedAndNoneStarts) {
+    // In a child process: the end is for good.
+    const pid_t tester = ::fork();
+    ASSERT_GE(tester, 0);
+    if (tester == 0) {
+        int error = 0;
+        const PID polite = StartShellCommand("/bin/sh", "sleep 65", Environment(), &error);
+        const PID stubborn = StartShellCommand(
+            "/bin/sh", "trap '' TERM; sleep 66 & echo $! > \"$OUT\"; while :; do sleep 1; done", Environment(), &error);
+        if (polite == 0 || stubborn == 0) ::_exit(10);
+        const std::vector<pid_t> left = PidsWritten(File("out"), 1);
+        if (left.size() != 1) ::_exit(11);
+        EndChildProcesses(2000);
+        // SIGKILL was sent to what ignored SIGTERM: it ends without our help.
+        const bool gone = WaitFor([&] {
+            PollChild(stubborn);
+            PollChild(polite);
+            return ProcessState(stubborn) == 0 && ProcessState(polite) == 0 && ProcessState(left[0]) == 0;
+        });
+        if (!gone) ::_exit(12);
+        if (StartShellCommand("/bin/sh", "true", Environment(), &error) != 0 || error != ECANCELED) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(tester, &status, 0), tester);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(ChildProcess, TheEndWaitsForNothingWhenNoCommandRuns) {
+    const pid_t tester = ::fork();
+    ASSERT_GE(tester, 0);
+    if (tester == 0) {
+        int error = 0;
+        const PID quick = StartShellCommand("/bin/sh", "exit 0", Environment(), &error);
+        if (quick == 0 || WaitEnded(quick) != 0) ::_exit(10);
+        // With nothing left, the end neither signals nor waits; a process
+        // that stood in a group's place is not touched.
+        EndChildProcesses(60 * 60 * 1000);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(tester, &status, 0), tester);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "tests/platform/pm/pm_fixture.h"
 
@@ -56,6 +58,25 @@ TEST_F(SessionEnd, EachSessionSignalPostsQuitToTheDisplayThread) {
         hmq = WinCreateMsgQueue(hab, 0);
         sigaction(sig, nullptr, &now);
         EXPECT_NE(now.sa_handler, SIG_DFL) << sig;
+    }
+}
+
+TEST_F(SessionEnd, AnySecondEndingSignalEndsTheProcessAtOnce) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const std::pair<int, int> orders[] = {
+        {SIGHUP, SIGTERM}, {SIGTERM, SIGINT}, {SIGINT, SIGHUP}, {SIGTERM, SIGHUP}, {SIGHUP, SIGHUP},
+    };
+    for (auto [first, second] : orders) {
+        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+        EXPECT_EXIT(
+            {
+                raise(first);
+                // The orderly end has begun (and could hang in a save).
+                if (!QuitsBeforeTheDeadline()) std::exit(11);
+                raise(second);
+                std::exit(12);  // not reached: the second signal ends the process
+            },
+            ::testing::KilledBySignal(second), "");
     }
 }
 

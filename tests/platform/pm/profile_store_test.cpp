@@ -221,60 +221,76 @@ TEST_F(ProfileStore, TheNextSaveRemovesTemporaryFilesOfEndedProcesses) {
 }
 
 // Runs a failing save in a child process, as a user without the
-// superuser's rights over files (the superuser reads and writes anything),
-// and exits 0 when it failed with exactly that one line on stderr and left
-// the profile's folder as it was.
-void ExpectOneReportedFailure(const std::string& path, const std::string& line) {
-    if (::geteuid() == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            std::fprintf(stderr, "cannot become the user nobody\n");
-            std::exit(3);
-        }
+// superuser's rights over files (the superuser reads and writes anything).
+// Returns what the child said on stderr, with "status N" appended when it
+// did not end with 0: 1 when a write succeeded, 3 when it could not become
+// the user nobody.
+std::string SayingOfAFailingSave(const std::string& path) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        HINI ini = PrfOpenProfile(0, path.c_str());
+        const uint8_t value[2] = {1, 2};
+        const BOOL first = PrfWriteProfileData(ini, "A", "k", value, 2);
+        const BOOL second = PrfWriteProfileData(ini, "A", "j", value, 2);
+        PrfCloseProfile(ini);
+        std::fflush(stderr);
+        ::_exit(first || second ? 1 : 0);
     }
-    ::testing::internal::CaptureStderr();
-    HINI ini = PrfOpenProfile(0, path.c_str());
-    const uint8_t value[2] = {1, 2};
-    BOOL first = PrfWriteProfileData(ini, "A", "k", value, 2);
-    BOOL second = PrfWriteProfileData(ini, "A", "j", value, 2);
-    PrfCloseProfile(ini);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    if (first || second) {
-        std::fprintf(stderr, "a write succeeded\n");
-        std::exit(1);
-    }
-    if (said != line) {
-        std::fprintf(stderr, "said: [%s]\nwant: [%s]\n", said.c_str(), line.c_str());
-        std::exit(2);
-    }
-    std::exit(0);
+    ::close(pipeFds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+    ::close(pipeFds[0]);
+    int status = -1;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return said + "no child";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += "status " + std::to_string(status);
+    return said;
 }
 
-TEST_F(ProfileStore, AFailedSaveSaysWhichFileAndWhy) {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+// The scratch folder of a test whose child becomes the user nobody: one that
+// user can reach, wherever the tree is and whoever runs the tests.
+class ProfileStoreAsAnotherUser : public ProfileStore {
+protected:
+    ProfileStoreAsAnotherUser() {
+        dir = everyone.Path();
+        path = (dir / "TEST.INI").string();
+    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
+    test_support::ScratchDir everyone{"profile-store", true};
+};
+
+TEST_F(ProfileStoreAsAnotherUser, AFailedSaveSaysWhichFileAndWhy) {
     const std::string who = program_invocation_short_name;
     const std::string head = who + ": cannot save the settings in " + path + ": ";
     struct Case {
         const char* what;
         void (*arrange)(const fs::path& dir, const std::string& path);
-        std::string why;
+        std::string line;
     };
     const Case cases[] = {
         {"a directory named like the profile", [](const fs::path&, const std::string& p) { fs::create_directory(p); },
-         "it cannot be read (Is a directory), so it is not replaced"},
+         who + ": the settings in " + path +
+             " are not used: it is a directory, not a regular file; it is left as it is"},
         {"a profile the user cannot read",
          [](const fs::path&, const std::string& p) {
              std::ofstream(p) << "[A]\nk=01\n";
              ::chmod(p.c_str(), 0);
          },
-         "it cannot be read (Permission denied), so it is not replaced"},
+         head + "it cannot be read (Permission denied), so it is not replaced"},
         {"a read-only folder", [](const fs::path& d, const std::string&) { ::chmod(d.c_str(), 0555); },
-         "no file can be created in the folder " + dir.string() + " (Permission denied)"},
+         head + "no file can be created in the folder " + dir.string() + " (Permission denied)"},
         {"a write-protected profile",
          [](const fs::path&, const std::string& p) {
              std::ofstream(p) << "[A]\nk=01\n";
              ::chmod(p.c_str(), 0444);
          },
-         "it is write-protected, so it is left as it is"},
+         head + "it is write-protected, so it is left as it is"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,7 +299,8 @@ TEST_F(ProfileStore, AFailedSaveSaysWhichFileAndWhy) {
         ::chmod(dir.c_str(), 0755);  // the child may enter it as another user
         c.arrange(dir, path);
         std::vector<std::string> before = DirectoryEntries();
-        EXPECT_EXIT(ExpectOneReportedFailure(path, head + c.why + "\n"), ::testing::ExitedWithCode(0), "");
+        // Exactly one line, however many values failed.
+        EXPECT_EQ(SayingOfAFailingSave(path), c.line + "\n");
         ::chmod(dir.c_str(), 0755);
         EXPECT_EQ(DirectoryEntries(), before);
     }
@@ -394,6 +411,156 @@ TEST(ProfileText, ParsingAFormattedTextGivesItBack) {
     p = ParseProfileText("[A]\nk=01\nk=02\n");
     ASSERT_NE(FindProfileValue(p, "A", "k"), nullptr);
     EXPECT_EQ(*FindProfileValue(p, "A", "k"), (Bytes{1}));
+}
+
+}  // namespace
+
+namespace {
+
+class ProfileStoreLinks : public ProfileStore {};
+
+TEST_F(ProfileStoreLinks, ALinkedProfileIsReplacedInItsTargetsFolderAndTheLinkStays) {
+    fs::create_directory(dir / "elsewhere");
+    const fs::path target = dir / "elsewhere" / "mine.ini";
+    std::ofstream(target) << "[A]\nk=01\n";
+    ::chmod(target.c_str(), 0600);
+    fs::create_symlink("elsewhere/mine.ini", path);
+    EXPECT_TRUE(Write("A", "k", {2}));
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::read_symlink(path), "elsewhere/mine.ini");
+    EXPECT_EQ(test_support::ReadFile(target), "[A]\nk=02\n");
+    EXPECT_EQ((fs::status(target).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(DirectoryEntries().size(), 2u) << "no temporary file beside the link";
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir / "elsewhere"), {}).size(), 1u);
+}
+
+// Links the store does not replace: each write fails with one line that
+// says why, and the link and what it leads to stay as they were.
+TEST_F(ProfileStoreLinks, LinksThatCannotOrMustNotBeFollowedAreLeftAsTheyAre) {
+    const std::string head =
+        std::string(program_invocation_short_name) + ": cannot save the settings in " + path + ": ";
+    struct Case {
+        const char* what;
+        bool needsSuperuser;  // to make a file another user owns
+        void (*arrange)(const fs::path& dir, const std::string& path);
+        std::string line;
+    };
+    const fs::path other = dir / "other.ini";
+    const Case cases[] = {
+        {"a dangling link", false,
+         [](const fs::path&, const std::string& p) { fs::create_symlink("gone/mine.ini", p); },
+         head + "it is a link to gone/mine.ini, which cannot be reached (No such file or directory), so it is not "
+                "replaced"},
+        {"a link to a FIFO", false,
+         [](const fs::path& d, const std::string& p) {
+             ::mkfifo((d / "fifo").c_str(), 0600);
+             fs::create_symlink("fifo", p);
+         },
+         std::string(program_invocation_short_name) + ": the settings in " + path +
+             " are not used: it is a FIFO, not a regular file; it is left as it is"},
+        {"a link to a file that is no profile", false,
+         [](const fs::path& d, const std::string& p) {
+             std::ofstream(d / "other.ini") << "root:x:0:0:root:/root:/bin/sh\n";
+             fs::create_symlink("other.ini", p);
+         },
+         head + "it is a link to " + other.string() + ", which is no profile, so it is not replaced"},
+        {"a link another user made", true,
+         [](const fs::path& d, const std::string& p) {
+             std::ofstream(d / "other.ini") << "[A]\nk=01\n";
+             fs::create_symlink("other.ini", p);
+             ::lchown(p.c_str(), 65534, 65534);
+         },
+         head + "it is a link to other.ini that another user made, so it is not replaced"},
+        {"a link to a file of another user", true,
+         [](const fs::path& d, const std::string& p) {
+             std::ofstream(d / "other.ini") << "[A]\nk=01\n";
+             ::chown((d / "other.ini").c_str(), 65534, 65534);
+             fs::create_symlink("other.ini", p);
+         },
+         head + "it is a link to " + other.string() + ", a file of another user, so it is not replaced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsSuperuser && ::geteuid() != 0) continue;  // only the superuser can give a file away
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        c.arrange(dir, path);
+        const std::string link = fs::read_symlink(path).string();
+        const std::string otherBefore = test_support::ReadFile(other);
+        std::vector<std::string> before = DirectoryEntries();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(Write("A", "k", {2}));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line + "\n");
+        EXPECT_EQ(fs::read_symlink(path).string(), link);
+        EXPECT_EQ(test_support::ReadFile(other), otherBefore);
+        EXPECT_EQ(DirectoryEntries(), before);
+    }
+}
+
+TEST_F(ProfileStore, AFailedSaveOfARelativeNameSaysTheAbsoluteFolder) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    ::testing::internal::CaptureStderr();
+    HINI ini = PrfOpenProfile(0, "missing/TEST.INI");
+    const uint8_t value = 1;
+    EXPECT_FALSE(PrfWriteProfileData(ini, "A", "k", &value, 1));
+    PrfCloseProfile(ini);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    fs::current_path(previous);
+    EXPECT_EQ(said, std::string(program_invocation_short_name) + ": cannot save the settings in " + dir.string() +
+                        "/missing/TEST.INI: no file can be created in the folder " + dir.string() +
+                        "/missing (No such file or directory)\n");
+}
+
+int renames = 0;
+bool CountRename(const std::string&) { return ++renames > 0; }
+
+TEST_F(ProfileStore, AnUpdateSavesItsWritesInOneReplacement) {
+    WriteFile("[A]\nold=01\n");
+    renames = 0;
+    SetProfileSaveHook(CountRename);
+    HINI ini = PrfOpenProfile(0, path.c_str());
+    ASSERT_TRUE(PrfBeginProfileUpdate(ini));
+    const uint8_t one = 1, two = 2;
+    EXPECT_TRUE(PrfWriteProfileData(ini, "A", "k", &one, 1));
+    EXPECT_TRUE(PrfWriteProfileData(ini, "B", "j", &two, 1));
+    // Held: read back by the handle, not yet on the disk.
+    uint8_t got = 0;
+    ULONG length = 1;
+    EXPECT_TRUE(PrfQueryProfileData(ini, "B", "j", &got, &length));
+    EXPECT_EQ(got, 2);
+    EXPECT_EQ(ReadFile(), "[A]\nold=01\n");
+    EXPECT_EQ(renames, 0);
+    EXPECT_TRUE(PrfCommitProfileUpdate(ini));
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(ReadFile(), "[A]\nold=01\nk=01\n[B]\nj=02\n");
+    // After the commit, writes are saved one by one again.
+    EXPECT_TRUE(PrfWriteProfileData(ini, "A", "k", &two, 1));
+    EXPECT_EQ(renames, 2);
+    EXPECT_TRUE(PrfCloseProfile(ini));
+    EXPECT_FALSE(PrfBeginProfileUpdate(ini));
+    EXPECT_FALSE(PrfCommitProfileUpdate(ini));
+}
+
+TEST_F(ProfileStore, CloseSavesWhatAnUpdateHoldsAndAFailedSaveKeepsTheOldFile) {
+    HINI ini = PrfOpenProfile(0, path.c_str());
+    ASSERT_TRUE(PrfBeginProfileUpdate(ini));
+    const uint8_t one = 1;
+    EXPECT_TRUE(PrfWriteProfileData(ini, "A", "k", &one, 1));
+    EXPECT_TRUE(PrfCloseProfile(ini));
+    EXPECT_EQ(ReadFile(), "[A]\nk=01\n");
+
+    ::chmod(path.c_str(), 0444);  // frozen: the update fails whole
+    ini = PrfOpenProfile(0, path.c_str());
+    ASSERT_TRUE(PrfBeginProfileUpdate(ini));
+    const uint8_t two = 2;
+    EXPECT_TRUE(PrfWriteProfileData(ini, "A", "k", &two, 1));
+    EXPECT_TRUE(PrfWriteProfileData(ini, "A", "j", &two, 1));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(PrfCommitProfileUpdate(ini));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("write-protected"), std::string::npos);
+    EXPECT_TRUE(PrfCloseProfile(ini));
+    EXPECT_EQ(ReadFile(), "[A]\nk=01\n");
 }
 
 }  // namespace
