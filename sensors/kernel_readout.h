@@ -52,4 +52,6 @@ KernelSlotOrigin SelectedSlotOrigin(const char* slotName);
 
 // Whether the filled slot's feature is in the kernel's current list (false
 // after its device has gone, until it is back); false for an empty slot.
+// Only for the thread that takes the snapshots, which updates it; the
+// sources themselves never change after DetectKernelSensors.
 bool SelectedSlotPresent(const char* slotName);
