@@ -28,7 +28,7 @@ bool DetectKernelSensors() {
     for (int s = 0; s < KERNEL_SLOT_COUNT; ++s) {
         if (assignment.feature[s] < 0) continue;
         const KernelFeature& f = features[assignment.feature[s]];
-        kernelSlots[s] = KernelSlot{true, f.handle, SlotSource{f.chip, f.name, f.label}};
+        kernelSlots[s] = KernelSlot{true, f.handle, SlotSource{f.chip, f.name, f.label, f.hwmonChip}};
         any = true;
     }
     return any;

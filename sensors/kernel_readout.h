@@ -9,9 +9,10 @@
 
 // Where a filled slot's reading comes from.
 struct SlotSource {
-    std::string chip;     // libsensors' chip name: "k10temp-pci-00c3"
-    std::string feature;  // the feature's name: "temp1"
-    std::string label;    // its label after sensors.conf: "Tctl"
+    std::string chip;       // libsensors' chip name: "k10temp-pci-00c3"
+    std::string feature;    // the feature's name: "temp1"
+    std::string label;      // its label after sensors.conf: "Tctl"
+    std::string hwmonChip;  // node_exporter's hwmon name of the chip: "pci0000:00_0000:00:18_3"
     bool Empty() const { return chip.empty() && feature.empty() && label.empty(); }
 };
 

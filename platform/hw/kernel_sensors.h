@@ -14,9 +14,10 @@ struct KernelFeature {
     std::string name;   // the feature's name: "in0", "fan2", "temp1"
     std::string label;  // the label after the configuration; the name where none is given
     KernelFeatureType type = KernelFeatureType::Voltage;
-    int number = 0;        // the input's number from its name: 2 for "fan2"
-    bool faulted = false;  // the input's fault flag was set when the list was made
-    int handle = 0;        // what Read takes for this feature's input
+    int number = 0;         // the input's number from its name: 2 for "fan2"
+    bool faulted = false;   // the input's fault flag was set when the list was made
+    int handle = 0;         // what Read takes for this feature's input
+    std::string hwmonChip;  // node_exporter's name for the chip's hwmon device: "platform_nct6775_656"
 };
 
 class KernelSensors {

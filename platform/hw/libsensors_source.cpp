@@ -1,5 +1,7 @@
 #include "platform/hw/libsensors_source.h"
 
+#include "platform/hw/hwmon_name.h"
+
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
@@ -94,6 +96,7 @@ private:
         while (const sensors_chip_name* chip = sensors_get_detected_chips(nullptr, &chipIndex)) {
             char chipName[256];
             if (sensors_snprintf_chip_name(chipName, sizeof chipName, chip) < 0) continue;
+            const std::string hwmonChip = chip->path ? HwmonCollectorChipName(HwmonClassDir(chip->path)) : "";
             int featureIndex = 0;
             while (const sensors_feature* feature = sensors_get_features(chip, &featureIndex)) {
                 for (const auto& t : TYPES) {
@@ -112,6 +115,7 @@ private:
                     f.faulted = t.fault >= 0 &&
                                 ReadSubfeature(chip, feature, sensors_subfeature_type(t.fault), fault) && fault != 0;
                     f.handle = int(inputs_.size());
+                    f.hwmonChip = hwmonChip;
                     inputs_.push_back({chip, input->number});
                     features_.push_back(std::move(f));
                     break;
