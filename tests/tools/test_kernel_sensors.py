@@ -285,6 +285,8 @@ class NodeExporterJoinTest(unittest.TestCase):
         argv = ["sh", "-c", script, "sh", READER, textfiles, self.exporter_path, "127.0.0.1:%d" % port]
         env = {k: v for k, v in os.environ.items() if not k.startswith("TORVIS_")}
         env.update(TMPDIR=self.scratch, TORVIS_HARDWARE="kernel", TORVIS_SENSORS_CONFIG=fakehw.fixture(config))
+        # As fakehw.run: an ASan build under umockdev's preload must not insist on coming first.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
         log_path = os.path.join(self.scratch, "exporter.log")
         with open(log_path, "w") as log:
             self.exporter = subprocess.Popen(fakehw.command([fakehw.fixture(d) for d in devices], argv), env=env,
