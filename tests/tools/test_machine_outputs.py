@@ -187,6 +187,60 @@ class MetricsTest(unittest.TestCase):
             list(text_string_to_metric_families(text))
 
 
+class AlertTest(unittest.TestCase):
+    """Alerts on the metrics, evaluated by Prometheus' own rule engine
+    (promtool test rules) over series made of a readout's samples: a stopped
+    fan fires an alert on its speed, a temperature the slot cannot show one
+    on its validity, and the running fan fires none."""
+
+    RULES = """groups:
+  - name: torvis
+    rules:
+      - alert: FanStopped
+        expr: torvis_fan_rpm < 1000
+        for: 1m
+      - alert: ReadingInvalid
+        expr: torvis_reading_valid == 0
+        for: 1m
+"""
+
+    def setUp(self):
+        os.makedirs(WORK, exist_ok=True)
+        self.dir = tempfile.mkdtemp(prefix="alerts-", dir=WORK)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_a_stopped_fan_and_an_invalid_reading_fire(self):
+        promtool = shutil.which("promtool")
+        self.assertIsNotNone(promtool, "promtool (Debian package prometheus) is missing")
+        text = run(os.path.join(SCENARIOS, "via686-physical.scn"), "--prometheus").stdout.decode("utf-8")
+        series = []
+        for (name, labels), value in parse_metrics(text).items():
+            if name not in ("torvis_fan_rpm", "torvis_reading_valid"):
+                continue
+            selector = name + "{" + ",".join('%s="%s"' % pair for pair in sorted(labels)) + "}"
+            self.assertNotEqual(value, "NaN", selector)  # neither family is NaN on this board
+            series.append("      - series: '%s'\n        values: '%g+0x5'" % (selector, value))
+
+        def alert(name, slot):
+            return ("          - exp_labels:\n              alertname: %s\n              slot: %s\n"
+                    % (name, slot))
+        tests = ("rule_files:\n  - rules.yml\nevaluation_interval: 1m\ntests:\n  - interval: 1m\n"
+                 "    input_series:\n" + "\n".join(series) + "\n    alert_rule_test:\n"
+                 "      - eval_time: 3m\n        alertname: FanStopped\n        exp_alerts:\n"
+                 + alert("FanStopped", "Fan2") +
+                 "      - eval_time: 3m\n        alertname: ReadingInvalid\n        exp_alerts:\n"
+                 + alert("ReadingInvalid", "Temp2"))
+        with open(os.path.join(self.dir, "rules.yml"), "w") as f:
+            f.write(self.RULES)
+        with open(os.path.join(self.dir, "tests.yml"), "w") as f:
+            f.write(tests)
+        check = subprocess.run([promtool, "test", "rules", "tests.yml"], cwd=self.dir, capture_output=True,
+                               text=True, timeout=60)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr + tests)
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
