@@ -64,8 +64,8 @@ bool DetectKernelSensors() {
         kernelSlots[s].source.origin = assignment.origin[s];
         if (assignment.feature[s] < 0) continue;
         const KernelFeature& f = features[assignment.feature[s]];
-        kernelSlots[s] =
-            KernelSlot{true, true, f.handle, SlotSource{f.chip, f.name, f.label, assignment.origin[s]}, f.type};
+        kernelSlots[s] = KernelSlot{true, true, f.handle,
+                                    SlotSource{f.chip, f.name, f.label, assignment.origin[s], f.hwmonChip}, f.type};
         any = true;
     }
     return any;

@@ -28,11 +28,17 @@ const ReadOption READ_OPTIONS[] = {
      "print one JSON document: per slot its name, kind, value (volts, rpm,\n"
      "                degrees Celsius; null when not available), unit, text and source",
      [](ReadOptions& o, const char*, std::string&) { return o.json = true; }},
-    {"--openmetrics", nullptr, "print the readings in the Prometheus text exposition format",
+    {"--prometheus", nullptr,
+     "print the readings as metrics in the Prometheus text format, every\n"
+     "                slot the chip reads with a sample (NaN where the slot cannot\n"
+     "                show its reading, with torvis_reading_valid 0)",
+     [](ReadOptions& o, const char*, std::string&) { return o.prometheus = true; }},
+    {"--openmetrics", nullptr, "print the same metrics in the OpenMetrics text format",
      [](ReadOptions& o, const char*, std::string&) { return o.openmetrics = true; }},
     {"--textfile", "DIR",
-     "write that format to DIR/torvis.prom for node_exporter's textfile\n"
-     "                collector, replacing the file whole",
+     "write the metrics to DIR/torvis.prom for node_exporter's textfile\n"
+     "                collector, replacing the file whole (Prometheus format unless\n"
+     "                --openmetrics is given too)",
      [](ReadOptions& o, const char* value, std::string& error) {
          if (!*value) {
              error = "--textfile needs a folder";
@@ -70,7 +76,9 @@ bool ParseReadOptions(int argc, const char* const* argv, ReadOptions& options, s
 }
 
 int ReadOutputCount(const ReadOptions& options) {
-    return int(options.raw) + int(options.json) + int(options.openmetrics) + int(!options.textfile.empty());
+    const bool metricsFormat = options.openmetrics || options.prometheus;
+    return int(options.raw) + int(options.json) + int(options.openmetrics) + int(options.prometheus) +
+           int(!options.textfile.empty() && !metricsFormat);
 }
 
 std::string ReadUsage() {
@@ -80,7 +88,7 @@ std::string ReadUsage() {
         "bridge's monitor, then the kernel's sensors), takes one snapshot of its\n"
         "twelve channels and prints it: the texts the main window shows with default\n"
         "settings, or with --raw the slots' values; or all of it for scripts (--json)\n"
-        "and Prometheus (--openmetrics, --textfile).\n"
+        "and Prometheus (--prometheus, --openmetrics, --textfile).\n"
         "The hardware is chosen by TORVIS_HARDWARE (host, kernel or emulated),\n"
         "TORVIS_SCENARIO (the emulated board's scenario file) and\n"
         "TORVIS_SENSORS_CONFIG (the kernel sensors' configuration file).\n\nOptions:\n";

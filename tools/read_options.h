@@ -12,8 +12,9 @@ struct ReadOptions {
     bool sources = false;      // --sources: then each filled slot's chip, feature and label
     std::string divisor;       // --divisor N: fan speeds divided as switch D divides them; empty: 1
     bool json = false;         // --json: one JSON document
-    bool openmetrics = false;  // --openmetrics: the Prometheus text exposition format
-    std::string textfile;      // --textfile DIR: that format into DIR/torvis.prom; empty: not asked
+    bool openmetrics = false;  // --openmetrics: the OpenMetrics text format
+    bool prometheus = false;   // --prometheus: the Prometheus text format
+    std::string textfile;      // --textfile DIR: metrics into DIR/torvis.prom; empty: not asked
 };
 
 struct ReadOption {
@@ -31,8 +32,9 @@ extern const int READ_OPTION_COUNT;
 // False with error set for an unknown option, a missing or bad argument.
 bool ParseReadOptions(int argc, const char* const* argv, ReadOptions& options, std::string& error);
 
-// How many of --raw, --json, --openmetrics and --textfile were given; more
-// than one is an error.
+// How many of --raw, --json, --openmetrics, --prometheus and --textfile were
+// given; more than one is an error, except --textfile with one of the two
+// metrics formats, which chooses the file's format.
 int ReadOutputCount(const ReadOptions& options);
 
 // The --help text.

@@ -8,19 +8,60 @@
 namespace {
 
 struct Family {
-    ReadingKind kind;
     const char* name;
+    const char* unit;  // OpenMetrics' unit, a suffix of the name; null for none
     const char* help;
 };
-constexpr Family FAMILIES[] = {
-    {ReadingKind::Voltage, "torvis_voltage_volts", "Voltage of a mainboard sensor slot, in volts."},
-    {ReadingKind::Fan, "torvis_fan_rpm", "Fan speed of a mainboard sensor slot, in revolutions per minute."},
-    {ReadingKind::Temperature, "torvis_temperature_celsius",
-     "Temperature of a mainboard sensor slot, in degrees Celsius."},
+constexpr Family VOLTAGE = {"torvis_voltage_volts", "volts", "Voltage of a mainboard sensor slot, in volts."};
+constexpr Family FAN = {"torvis_fan_rpm", "rpm",
+                        "Fan speed of a mainboard sensor slot, in revolutions per minute; 0 for a stopped fan."};
+constexpr Family TEMPERATURE = {"torvis_temperature_celsius", "celsius",
+                                "Temperature of a mainboard sensor slot, in degrees Celsius."};
+constexpr Family VALID = {"torvis_reading_valid", nullptr,
+                          "1 when the slot's value is a reading, 0 when it is NaN because the slot cannot show it."};
+constexpr Family TIMESTAMP = {"torvis_read_timestamp_seconds", "seconds",
+                              "When the sensors were read, in seconds since the epoch."};
+
+const Family& FamilyOf(ReadingKind kind) {
+    return kind == ReadingKind::Voltage ? VOLTAGE : kind == ReadingKind::Fan ? FAN : TEMPERATURE;
+}
+
+void AppendHeader(std::string& out, MetricsFormat format, const Family& family) {
+    if (format == MetricsFormat::OpenMetrics) {
+        out += std::string("# TYPE ") + family.name + " gauge\n";
+        if (family.unit) out += std::string("# UNIT ") + family.name + " " + family.unit + "\n";
+        out += std::string("# HELP ") + family.name + " " + family.help + "\n";
+    } else {
+        out += std::string("# HELP ") + family.name + " " + family.help + "\n# TYPE " + family.name + " gauge\n";
+    }
+}
+
+// The labels of a channel's samples: the slot, and for a named source the
+// hwmon collector's chip and sensor and libsensors' chip.
+std::string Labels(size_t channel, const SlotSource& source) {
+    std::string labels = "{slot=\"" + MetricsLabelValue(READOUT_CHANNELS[channel].label) + "\"";
+    if (!source.Empty()) {
+        if (!source.hwmonChip.empty()) labels += ",chip=\"" + MetricsLabelValue(source.hwmonChip) + "\"";
+        labels += ",sensor=\"" + MetricsLabelValue(source.feature) + "\",sensors_chip=\"" +
+                  MetricsLabelValue(source.chip) + "\"";
+    }
+    return labels + "}";
+}
+
+struct Sample {
+    bool valid;
+    std::string number;
 };
 
-void AppendHeader(std::string& out, const char* name, const char* help) {
-    out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " gauge\n";
+Sample SampleOf(ChipKind kind, const SensorReadings& readings, const ReadoutChannel& channel) {
+    const ReadingKind reading = ChannelReadingKind(channel);
+    const ReadingValue value = ChannelValue(reading, readings, channel.slot);
+    if (value.available) return {true, FormatReadingNumber(value.value)};
+    // A chip read directly reports a stopped fan as an overflowed counter,
+    // "n/a" in the window; the kernel's drivers report 0 rpm themselves, so
+    // there a missing speed is a failed read.
+    if (reading == ReadingKind::Fan && kind != CHIP_KERNEL) return {true, "0"};
+    return {false, "NaN"};
 }
 
 }  // namespace
@@ -38,23 +79,28 @@ std::string MetricsLabelValue(std::string_view text) {
     return out;
 }
 
-std::string FormatMetricsReadout(ChipKind kind, const SensorReadings& readings, const ReadoutSources& sources) {
-    std::string out;
-    for (const Family& family : FAMILIES) {
-        AppendHeader(out, family.name, family.help);
+std::string FormatMetricsReadout(MetricsFormat format, ChipKind kind, const SensorReadings& readings,
+                                 const ReadoutSources& sources, double timestamp) {
+    std::string out, validity;
+    for (const ReadingKind reading : {ReadingKind::Voltage, ReadingKind::Fan, ReadingKind::Temperature}) {
+        const Family& family = FamilyOf(reading);
+        AppendHeader(out, format, family);
         for (size_t i = 0; i < std::size(READOUT_CHANNELS); ++i) {
             const ReadoutChannel& c = READOUT_CHANNELS[i];
-            if (ChannelReadingKind(c) != family.kind) continue;
-            const ReadingValue value = ChannelValue(family.kind, readings, c.slot);
-            if (!value.available) continue;
-            out += std::string(family.name) + "{slot=\"" + MetricsLabelValue(c.label) + "\"";
-            if (!sources[i].Empty())
-                out += ",chip=\"" + MetricsLabelValue(sources[i].chip) + "\",feature=\"" +
-                       MetricsLabelValue(sources[i].feature) + "\"";
-            out += "} " + FormatReadingNumber(value.value) + "\n";
+            if (ChannelReadingKind(c) != reading || !ChannelIsRead(kind, i, sources)) continue;
+            const Sample sample = SampleOf(kind, readings, c);
+            const std::string labels = Labels(i, sources[i]);
+            out += family.name + labels + " " + sample.number + "\n";
+            validity += VALID.name + labels + (sample.valid ? " 1\n" : " 0\n");
         }
     }
-    AppendHeader(out, "torvis_chip_info", "The monitoring chip that was read; always 1.");
-    out += std::string("torvis_chip_info{kind=\"") + MetricsLabelValue(ChipName(kind)) + "\"} 1\n";
-    return out;
+    AppendHeader(out, format, VALID);
+    out += validity;
+    AppendHeader(out, format, TIMESTAMP);
+    out += std::string(TIMESTAMP.name) + " " + FormatReadingNumber(timestamp) + "\n";
+    const std::string chip = "torvis_chip_info{kind=\"" + MetricsLabelValue(ChipName(kind)) + "\"} 1\n";
+    const char* chipHelp = "The monitoring chip that was read; always 1.";
+    if (format == MetricsFormat::OpenMetrics)
+        return out + "# TYPE torvis_chip info\n# HELP torvis_chip " + chipHelp + "\n" + chip + "# EOF\n";
+    return out + "# HELP torvis_chip_info " + chipHelp + "\n# TYPE torvis_chip_info gauge\n" + chip;
 }

@@ -1,5 +1,6 @@
 #include "tools/readout_sources.h"
 
+#include "sensors/via_readout.h"
 #include "tools/readout_text.h"
 
 ReadoutSources SelectedReadoutSources(ChipKind kind) {
@@ -10,13 +11,41 @@ ReadoutSources SelectedReadoutSources(ChipKind kind) {
     return sources;
 }
 
+bool ChannelIsRead(ChipKind kind, size_t channel, const ReadoutSources& sources) {
+    if (channel >= std::size(READOUT_CHANNELS)) return false;
+    const ReadoutChannel& c = READOUT_CHANNELS[channel];
+    switch (kind) {
+    case CHIP_WINBOND: return true;
+    case CHIP_VIA:
+        return c.slot < (c.kind == ReadoutChannel::Volts ? ViaVoltageCount()
+                         : c.kind == ReadoutChannel::Fan ? ViaFanCount()
+                                                         : ViaTempCount());
+    case CHIP_KERNEL: return !sources[channel].Empty();
+    default: return false;
+    }
+}
+
+std::string SourcesField(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string FormatSources() {
     const ReadoutSources sources = SelectedReadoutSources(CHIP_KERNEL);
     std::string text;
     for (size_t i = 0; i < sources.size(); ++i) {
         const SlotSource& s = sources[i];
         if (s.Empty()) continue;
-        text += std::string(READOUT_CHANNELS[i].label) + "\t" + s.chip + "\t" + s.feature + "\t" + s.label + "\n";
+        text += std::string(READOUT_CHANNELS[i].label) + "\t" + SourcesField(s.chip) + "\t" + SourcesField(s.feature) +
+                "\t" + SourcesField(s.label) + "\n";
     }
     return text;
 }

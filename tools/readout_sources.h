@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "sensors/kernel_readout.h"
 #include "sensors/sensor_readings.h"
@@ -16,7 +18,17 @@ using ReadoutSources = std::array<SlotSource, 12>;
 // another kind than kind, or a slot nothing fills).
 ReadoutSources SelectedReadoutSources(ChipKind kind);
 
+// Whether the channel (an index into READOUT_CHANNELS) is read at all: every
+// slot of the Winbond-class chip, the VIA monitor's five voltages, two fans
+// and three temperatures, and the kernel's slots that a feature fills (those
+// with a source).
+bool ChannelIsRead(ChipKind kind, size_t channel, const ReadoutSources& sources);
+
+// A field of a --sources line: backslash, TAB and line feed as "\\", "\t"
+// and "\n", so that a label can neither split its line nor add fields.
+std::string SourcesField(std::string_view text);
+
 // torvis-read --sources: "SLOT\tCHIP\tFEATURE\tLABEL\n" for each filled slot
-// with a source, in the order of the readout's lines; empty for the chips
-// read directly.
+// with a source, in the order of the readout's lines, each field through
+// SourcesField; empty for the chips read directly.
 std::string FormatSources();

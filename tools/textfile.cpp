@@ -10,6 +10,7 @@ std::string TextfilePath(const std::string& dir) {
 
 bool WriteTextfile(const std::string& dir, const std::string& text, std::string& error) {
     const std::string path = TextfilePath(dir);
+    RemoveEndedTemporaries(path);
     int failure = 0;
     if (WriteFileAtomically(path, text, &failure)) return true;
     error = "cannot write " + path + ": " + std::strerror(failure);

@@ -28,7 +28,8 @@ int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ost
         return 0;
     }
     if (ReadOutputCount(options) > 1) {
-        err << "torvis-read: only one of --raw, --json, --openmetrics and --textfile\n";
+        err << "torvis-read: only one of --raw, --json, --prometheus and --openmetrics (--textfile takes one of the "
+               "last two)\n";
         return 2;
     }
     if (!SelectHardwareFromEnvironment(error)) {

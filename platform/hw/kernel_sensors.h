@@ -22,6 +22,7 @@ struct KernelFeature {
     double value = 0;
     bool configLabel = false;  // the label comes from a label line of the configuration
     int handle = 0;            // what Read takes for this feature's input
+    std::string hwmonChip;     // node_exporter's name for the chip's hwmon device: "platform_nct6775_656"
 };
 
 class KernelSensors {

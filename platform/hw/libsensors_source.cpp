@@ -16,6 +16,7 @@
 #include <sensors/error.h>
 #include <sensors/sensors.h>
 
+#include "platform/hw/hwmon_name.h"
 #include "platform/hw/regular_file.h"
 
 namespace {
@@ -180,6 +181,7 @@ private:
         while (const sensors_chip_name* chip = sensors_get_detected_chips(nullptr, &chipIndex)) {
             char chipName[256];
             if (sensors_snprintf_chip_name(chipName, sizeof chipName, chip) < 0) continue;
+            const std::string hwmonChip = chip->path ? HwmonCollectorChipName(HwmonClassDir(chip->path)) : "";
             int featureIndex = 0;
             while (const sensors_feature* feature = sensors_get_features(chip, &featureIndex)) {
                 for (const auto& t : TYPES) {
@@ -202,6 +204,7 @@ private:
                     f.readable = sensors_get_value(chip, input->number, &value) == 0;
                     f.value = f.readable ? value : 0;
                     f.handle = handleBase_ + int(inputs_.size());
+                    f.hwmonChip = hwmonChip;
                     inputs_.push_back({chip, input->number});
                     features_.push_back(std::move(f));
                     break;

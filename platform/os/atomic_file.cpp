@@ -1,6 +1,8 @@
 #include "platform/os/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +36,35 @@ bool Fail(int* error, int value) {
     return false;
 }
 
+// The process id in a temporary file name "BASE.tmpPID-COUNT", or -1.
+long TemporaryOwner(std::string_view name, std::string_view base) {
+    const std::string prefix = std::string(base) + ".tmp";
+    if (name.substr(0, prefix.size()) != prefix) return -1;
+    name.remove_prefix(prefix.size());
+    const size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() || dash > 9) return -1;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (i != dash && (name[i] < '0' || name[i] > '9')) return -1;
+    return std::stol(std::string(name.substr(0, dash)));
+}
+
 }  // namespace
+
+int RemoveEndedTemporaries(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* d = ::opendir(DirectoryOf(path).c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const long owner = TemporaryOwner(e->d_name, base);
+        if (owner <= 0 || owner == long(::getpid())) continue;         // this process's own write collides safely
+        if (::kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to know (EPERM)
+        if (::unlinkat(::dirfd(d), e->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
 
 bool WriteFileAtomically(const std::string& path, std::string_view text, int* error, BeforeRenameHook beforeRename) {
     std::string temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);

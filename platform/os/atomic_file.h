@@ -20,6 +20,13 @@ using BeforeRenameHook = bool (*)(const std::string& temporaryPath);
 bool WriteFileAtomically(const std::string& path, std::string_view text, int* error = nullptr,
                          BeforeRenameHook beforeRename = nullptr);
 
+// Removes the temporary files that WriteFileAtomically left beside path in
+// processes that have ended (killed mid-write): "BASE.tmpPID-COUNT" in path's
+// folder whose PID names no living process. A living process's file is its
+// write in progress and stays, and so does anything else in the folder.
+// Returns how many were removed.
+int RemoveEndedTemporaries(const std::string& path);
+
 // Writes all of data to fd, going on after short writes and EINTR. False on
 // any other failure, with errno set (EIO when write wrote nothing).
 bool WriteAll(int fd, std::string_view data);

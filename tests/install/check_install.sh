@@ -3,7 +3,8 @@
 # lands there: the programs, the launcher, the manual pages (rendered without
 # a warning), the desktop entry and AppStream metainfo (validated), the icon
 # theme's pictures at their sizes, README and licence; then the launcher's
-# behaviour with a stand-in torvis beside it.
+# behaviour with a stand-in torvis beside it: its folders, its link, its
+# autostart entry.
 # Usage: check_install.sh BUILD_DIR WORK_DIR VERSION
 set -euo pipefail
 build=$1 work=$2 version=$3
@@ -21,12 +22,13 @@ for program in torvis torvis-read torvis-launch; do
 done
 for file in share/man/man1/torvis.1 share/man/man1/torvis-read.1 share/man/man1/torvis-launch.1 \
             share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-            share/doc/torvis/README.md share/doc/torvis/LICENSE; do
+            share/doc/torvis/README.md share/doc/torvis/LICENSE \
+            share/doc/torvis/examples/torvis-textfile.service share/doc/torvis/examples/torvis-textfile.timer; do
   [ -s "$root/usr/$file" ] || fail "usr/$file is missing or empty"
 done
 
 # The icons: PNG files whose header gives the size of their folder.
-for size in 32 48 64 128; do
+for size in 16 22 24 32 48 64 128 256; do
   png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png
   if [ ! -s "$png" ]; then fail "icon ${size}x${size} is missing"; continue; fi
   header=$(od -An -tx1 -j0 -N8 "$png" | tr -d ' \n')
@@ -93,6 +95,53 @@ touch "$work/blocked"
 if out=$(env -i PATH=/usr/bin:/bin XDG_CONFIG_HOME="$work/blocked" "$bin/torvis-launch" 2>&1); then
   fail "torvis-launch went on without its folder: $out"
 fi
+# Called through a symbolic link, it still starts the torvis beside its own file.
+mkdir -p "$work/links"
+ln -s "$bin/torvis-launch" "$work/links/calvane"
+launch "$work/home/.config/torvis" "HOME=$work/home" -- --through-link
+out=$(env -i PATH=/usr/bin:/bin HOME="$work/home" "$work/links/calvane" X) \
+  || fail "torvis-launch through a link failed"
+[ "$out" = "$(printf '%s\n' "$work/home/.config/torvis" X)" ] || fail "through a link: got '$out'"
+# The folders it makes are the user's alone; one that exists keeps its mode.
+mode() { stat -c %a "$1"; }
+env -i PATH=/usr/bin:/bin HOME="$work/fresh" "$bin/torvis-launch" >/dev/null || fail "a fresh HOME failed"
+for folder in "$work/fresh" "$work/fresh/.config" "$work/fresh/.config/torvis"; do
+  [ "$(mode "$folder")" = 700 ] || fail "$folder has mode $(mode "$folder"), not 700"
+done
+mkdir -p -m 0755 "$work/shared/.config"
+env -i PATH=/usr/bin:/bin HOME="$work/shared" "$bin/torvis-launch" >/dev/null || fail "an existing .config failed"
+[ "$(mode "$work/shared/.config")" = 755 ] || fail "an existing .config changed its mode"
+[ "$(mode "$work/shared/.config/torvis")" = 700 ] || fail "the torvis folder is not 700"
+
+# --autostart on writes an XDG autostart entry that starts the launcher's own
+# file after a delay; off removes it; nothing else is accepted.
+autostart=$work/auto/.config/autostart/$id.desktop
+autostart() { env -i PATH=/usr/bin:/bin HOME="$work/auto" "$@"; }
+autostart "$work/links/calvane" --autostart on >/dev/null || fail "--autostart on failed"
+if [ -s "$autostart" ]; then
+  desktop-file-validate "$autostart" || fail "desktop-file-validate of the autostart entry"
+  grep -qx "Exec=\"$bin/torvis-launch\"" "$autostart" || fail "the autostart entry runs: $(grep ^Exec= "$autostart")"
+  grep -qx "X-GNOME-Autostart-Delay=[0-9]*" "$autostart" || fail "the autostart entry has no delay"
+  grep -qx "Type=Application" "$autostart" || fail "the autostart entry is no application"
+  [ "$(mode "$work/auto/.config/autostart")" = 700 ] || fail "the autostart folder is not 700"
+else
+  fail "--autostart on wrote no $autostart"
+fi
+autostart "$bin/torvis-launch" --autostart on >/dev/null || fail "a second --autostart on failed"
+[ "$(ls -A "$work/auto/.config/autostart")" = "$id.desktop" ] || fail "autostart folder: $(ls -A "$work/auto/.config/autostart")"
+autostart "$bin/torvis-launch" --autostart off >/dev/null || fail "--autostart off failed"
+[ ! -e "$autostart" ] || fail "--autostart off left $autostart"
+autostart "$bin/torvis-launch" --autostart off >/dev/null || fail "--autostart off without an entry failed"
+for args in "--autostart" "--autostart maybe" "--autostart on D:2"; do
+  # shellcheck disable=SC2086 # the words are the arguments
+  if autostart "$bin/torvis-launch" $args >/dev/null 2>&1; then fail "torvis-launch $args was accepted"; fi
+  status=0
+  # shellcheck disable=SC2086
+  autostart "$bin/torvis-launch" $args >/dev/null 2>&1 || status=$?
+  [ "$status" = 2 ] || fail "torvis-launch $args: status $status, not 2"
+done
+[ ! -e "$work/auto/.config/torvis" ] || fail "--autostart started torvis"
+
 # The installed launcher starts the installed program.
 out=$(env -i PATH=/usr/bin:/bin HOME="$work/home" "$root/usr/bin/torvis-launch" --version) \
   || fail "the installed torvis-launch --version failed"

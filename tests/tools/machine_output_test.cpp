@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cfenv>
 #include <filesystem>
@@ -117,9 +118,10 @@ TEST_F(MachineOutput, JsonDocumentOfALegacyChip) {
 // Sources as a chip kind that names them would give, with outside text in them.
 ReadoutSources NamedSources() {
     ReadoutSources sources;
-    sources[0] = {"nct6775-isa-0290", "fan1", "CPU \"Fan\"", KernelSlotOrigin::Automatic};
-    sources[6] = {"nct6775-isa-0290", "in0", "Vcore\\main\nline", KernelSlotOrigin::Labelled};
-    sources[3] = {"k10temp-pci-00c3", "temp1", "T\xFF\xC3", KernelSlotOrigin::Chosen};  // not UTF-8
+    sources[0] = {"nct6775-isa-0290", "fan1", "CPU \"Fan\"", KernelSlotOrigin::Automatic, "platform_nct6775_656"};
+    sources[6] = {"nct6775-isa-0290", "in0", "Vcore\\main\nline", KernelSlotOrigin::Labelled, "platform_nct6775_656"};
+    sources[3] = {"k10\\temp\"pci\n\xFF", "temp1", "T\xFF\xC3", KernelSlotOrigin::Chosen,
+                  "pci0000:00_0000:00:18_3"};  // not UTF-8
     return sources;
 }
 
@@ -164,45 +166,151 @@ TEST_F(MachineOutput, InvalidUtf8BecomesReplacementCharacters) {
     for (const auto& [in, out] : cases) EXPECT_EQ(ValidUtf8(in), out);
 }
 
-TEST_F(MachineOutput, MetricsOfALegacyChip) {
-    EXPECT_EQ(FormatMetricsReadout(CHIP_WINBOND, Mixed(), ReadoutSources{}),
+constexpr double WHEN = 1766710000.25;
+
+TEST_F(MachineOutput, PrometheusMetricsOfAWinbondChipHaveASampleForEverySlot) {
+    // Every slot of the chip has a sample: the stopped fan is 0, the voltage
+    // and the temperature the slots cannot show are NaN and marked invalid.
+    EXPECT_EQ(FormatMetricsReadout(MetricsFormat::Prometheus, CHIP_WINBOND, Mixed(), ReadoutSources{}, WHEN),
               "# HELP torvis_voltage_volts Voltage of a mainboard sensor slot, in volts.\n"
               "# TYPE torvis_voltage_volts gauge\n"
               "torvis_voltage_volts{slot=\"VCore\"} 2.8\n"
               "torvis_voltage_volts{slot=\"3_3V\"} 3.296\n"
+              "torvis_voltage_volts{slot=\"5V\"} NaN\n"
               "torvis_voltage_volts{slot=\"M5V\"} -5.00656\n"
               "torvis_voltage_volts{slot=\"12V\"} 11.9776\n"
               "torvis_voltage_volts{slot=\"M12V\"} 0\n"
-              "# HELP torvis_fan_rpm Fan speed of a mainboard sensor slot, in revolutions per minute.\n"
+              "# HELP torvis_fan_rpm Fan speed of a mainboard sensor slot, in revolutions per minute; 0 for a stopped "
+              "fan.\n"
               "# TYPE torvis_fan_rpm gauge\n"
               "torvis_fan_rpm{slot=\"Fan1\"} 4500\n"
+              "torvis_fan_rpm{slot=\"Fan2\"} 0\n"
               "torvis_fan_rpm{slot=\"Fan3\"} 65534\n"
               "# HELP torvis_temperature_celsius Temperature of a mainboard sensor slot, in degrees Celsius.\n"
               "# TYPE torvis_temperature_celsius gauge\n"
               "torvis_temperature_celsius{slot=\"Temp1\"} 35\n"
+              "torvis_temperature_celsius{slot=\"Temp2\"} NaN\n"
               "torvis_temperature_celsius{slot=\"Temp3\"} 120\n"
+              "# HELP torvis_reading_valid 1 when the slot's value is a reading, 0 when it is NaN because the slot "
+              "cannot show it.\n"
+              "# TYPE torvis_reading_valid gauge\n"
+              "torvis_reading_valid{slot=\"VCore\"} 1\n"
+              "torvis_reading_valid{slot=\"3_3V\"} 1\n"
+              "torvis_reading_valid{slot=\"5V\"} 0\n"
+              "torvis_reading_valid{slot=\"M5V\"} 1\n"
+              "torvis_reading_valid{slot=\"12V\"} 1\n"
+              "torvis_reading_valid{slot=\"M12V\"} 1\n"
+              "torvis_reading_valid{slot=\"Fan1\"} 1\n"
+              "torvis_reading_valid{slot=\"Fan2\"} 1\n"
+              "torvis_reading_valid{slot=\"Fan3\"} 1\n"
+              "torvis_reading_valid{slot=\"Temp1\"} 1\n"
+              "torvis_reading_valid{slot=\"Temp2\"} 0\n"
+              "torvis_reading_valid{slot=\"Temp3\"} 1\n"
+              "# HELP torvis_read_timestamp_seconds When the sensors were read, in seconds since the epoch.\n"
+              "# TYPE torvis_read_timestamp_seconds gauge\n"
+              "torvis_read_timestamp_seconds 1766710000.25\n"
               "# HELP torvis_chip_info The monitoring chip that was read; always 1.\n"
               "# TYPE torvis_chip_info gauge\n"
               "torvis_chip_info{kind=\"winbond\"} 1\n");
 }
 
-TEST_F(MachineOutput, MetricsLabelTheSourcesAndEscapeThem) {
-    const std::string metrics = FormatMetricsReadout(CHIP_WINBOND, Mixed(), NamedSources());
-    EXPECT_NE(metrics.find("torvis_fan_rpm{slot=\"Fan1\",chip=\"nct6775-isa-0290\",feature=\"fan1\"} 4500\n"),
-              std::string::npos)
-        << metrics;
-    EXPECT_NE(metrics.find("torvis_voltage_volts{slot=\"VCore\",chip=\"nct6775-isa-0290\",feature=\"in0\"} 2.8\n"),
-              std::string::npos)
-        << metrics;
-    EXPECT_NE(
-        metrics.find("torvis_temperature_celsius{slot=\"Temp1\",chip=\"k10temp-pci-00c3\",feature=\"temp1\"} 35\n"),
-        std::string::npos)
-        << metrics;
+TEST_F(MachineOutput, OpenMetricsOfAViaChipHaveUnitsAnInfoFamilyAndAnEnd) {
+    EXPECT_EQ(FormatMetricsReadout(MetricsFormat::OpenMetrics, CHIP_VIA, Mixed(), ReadoutSources{}, WHEN),
+              "# TYPE torvis_voltage_volts gauge\n"
+              "# UNIT torvis_voltage_volts volts\n"
+              "# HELP torvis_voltage_volts Voltage of a mainboard sensor slot, in volts.\n"
+              "torvis_voltage_volts{slot=\"VCore\"} 2.8\n"
+              "torvis_voltage_volts{slot=\"3_3V\"} 3.296\n"
+              "torvis_voltage_volts{slot=\"5V\"} NaN\n"
+              "torvis_voltage_volts{slot=\"M5V\"} -5.00656\n"
+              "torvis_voltage_volts{slot=\"12V\"} 11.9776\n"
+              "# TYPE torvis_fan_rpm gauge\n"
+              "# UNIT torvis_fan_rpm rpm\n"
+              "# HELP torvis_fan_rpm Fan speed of a mainboard sensor slot, in revolutions per minute; 0 for a stopped "
+              "fan.\n"
+              "torvis_fan_rpm{slot=\"Fan1\"} 4500\n"
+              "torvis_fan_rpm{slot=\"Fan2\"} 0\n"
+              "# TYPE torvis_temperature_celsius gauge\n"
+              "# UNIT torvis_temperature_celsius celsius\n"
+              "# HELP torvis_temperature_celsius Temperature of a mainboard sensor slot, in degrees Celsius.\n"
+              "torvis_temperature_celsius{slot=\"Temp1\"} 35\n"
+              "torvis_temperature_celsius{slot=\"Temp2\"} NaN\n"
+              "torvis_temperature_celsius{slot=\"Temp3\"} 120\n"
+              "# TYPE torvis_reading_valid gauge\n"
+              "# HELP torvis_reading_valid 1 when the slot's value is a reading, 0 when it is NaN because the slot "
+              "cannot show it.\n"
+              "torvis_reading_valid{slot=\"VCore\"} 1\n"
+              "torvis_reading_valid{slot=\"3_3V\"} 1\n"
+              "torvis_reading_valid{slot=\"5V\"} 0\n"
+              "torvis_reading_valid{slot=\"M5V\"} 1\n"
+              "torvis_reading_valid{slot=\"12V\"} 1\n"
+              "torvis_reading_valid{slot=\"Fan1\"} 1\n"
+              "torvis_reading_valid{slot=\"Fan2\"} 1\n"
+              "torvis_reading_valid{slot=\"Temp1\"} 1\n"
+              "torvis_reading_valid{slot=\"Temp2\"} 0\n"
+              "torvis_reading_valid{slot=\"Temp3\"} 1\n"
+              "# TYPE torvis_read_timestamp_seconds gauge\n"
+              "# UNIT torvis_read_timestamp_seconds seconds\n"
+              "# HELP torvis_read_timestamp_seconds When the sensors were read, in seconds since the epoch.\n"
+              "torvis_read_timestamp_seconds 1766710000.25\n"
+              "# TYPE torvis_chip info\n"
+              "# HELP torvis_chip The monitoring chip that was read; always 1.\n"
+              "torvis_chip_info{kind=\"via\"} 1\n"
+              "# EOF\n");
+}
+
+TEST_F(MachineOutput, KernelMetricsCarryTheHwmonCollectorsLabelsAndEscapeThem) {
+    SensorReadings r = Mixed();
+    r.fans[0] = FAN_NOT_AVAILABLE;  // a filled fan slot whose read failed
+    const std::string metrics = FormatMetricsReadout(MetricsFormat::Prometheus, CHIP_KERNEL, r, NamedSources(), WHEN);
+    const char* expected[] = {
+        "torvis_fan_rpm{slot=\"Fan1\",chip=\"platform_nct6775_656\",sensor=\"fan1\","
+        "sensors_chip=\"nct6775-isa-0290\"} NaN\n",
+        "torvis_reading_valid{slot=\"Fan1\",chip=\"platform_nct6775_656\",sensor=\"fan1\","
+        "sensors_chip=\"nct6775-isa-0290\"} 0\n",
+        "torvis_voltage_volts{slot=\"VCore\",chip=\"platform_nct6775_656\",sensor=\"in0\","
+        "sensors_chip=\"nct6775-isa-0290\"} 2.8\n",
+        "torvis_temperature_celsius{slot=\"Temp1\",chip=\"pci0000:00_0000:00:18_3\",sensor=\"temp1\","
+        "sensors_chip=\"k10\\\\temp\\\"pci\\n\uFFFD\"} 35\n",
+        "torvis_chip_info{kind=\"kernel\"} 1\n",
+    };
+    for (const char* line : expected) EXPECT_NE(metrics.find(line), std::string::npos) << line << metrics;
+    // Slots no feature fills have no sample at all.
+    for (const char* slot : {"Fan2", "Fan3", "Temp2", "3_3V", "M12V"})
+        EXPECT_EQ(metrics.find(std::string("{slot=\"") + slot + "\""), std::string::npos) << slot;
+
     const std::pair<std::string, std::string> cases[] = {
         {"a\\b", "a\\\\b"}, {"say \"hi\"", "say \\\"hi\\\""}, {"two\nlines", "two\\nlines"}, {"tab\there", "tab\there"},
         {"\xFF", "\uFFFD"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(MetricsLabelValue(in), out) << in;
+}
+
+TEST_F(MachineOutput, ChannelsReadAreEachChipsOwn) {
+    // READOUT_CHANNELS: Fan1-3 (0-2), Temp1-3 (3-5), VCore (6) ... M12V (11).
+    const ReadoutSources named = NamedSources();
+    struct Case {
+        ChipKind kind;
+        size_t channel;
+        bool read;
+    };
+    const Case cases[] = {
+        {CHIP_WINBOND, 2, true},   {CHIP_WINBOND, 11, true}, {CHIP_VIA, 1, true},     {CHIP_VIA, 2, false},
+        {CHIP_VIA, 5, true},       {CHIP_VIA, 10, true},     {CHIP_VIA, 11, false},   {CHIP_KERNEL, 0, true},
+        {CHIP_KERNEL, 1, false},   {CHIP_KERNEL, 6, true},   {CHIP_KERNEL, 7, false}, {CHIP_NONE, 0, false},
+        {CHIP_WINBOND, 12, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChannelIsRead(c.kind, c.channel, named), c.read) << int(c.kind) << " " << c.channel;
+}
+
+TEST_F(MachineOutput, SourcesFieldsEscapeWhatWouldBreakTheirLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Tctl", "Tctl"}, {"a\tb", "a\\tb"}, {"two\nlines", "two\\nlines"}, {"back\\slash", "back\\\\slash"},
+        {"\\t", "\\\\t"},  // a backslash before a t stays told apart from a TAB
+        {"\r\"", "\r\""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(SourcesField(in), out) << in;
 }
 
 TEST_F(MachineOutput, LegacyChipsNameNoSources) {
@@ -241,6 +349,21 @@ TEST_F(Textfile, ReplacesTheFileWholeAndLeavesNothingElse) {
     struct stat st {};
     ASSERT_EQ(::stat((dir / "torvis.prom").c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IROTH);
+}
+
+TEST_F(Textfile, RemovesWhatAKilledWriterLeftAndKeepsALivingWritersFile) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string ended = "torvis.prom.tmp" + std::to_string(child) + "-0";
+    const std::string living = "torvis.prom.tmp" + std::to_string(::getppid()) + "-0";
+    std::ofstream(dir / ended) << "torvis_fan_rpm{slot=\"Fan1\"} 45";
+    std::ofstream(dir / living) << "in progress";
+    std::string error;
+    ASSERT_TRUE(WriteTextfile(dir.string(), "whole\n", error)) << error;
+    EXPECT_EQ(Read(dir / "torvis.prom"), "whole\n");
+    EXPECT_FALSE(fs::exists(dir / ended));
+    EXPECT_EQ(Read(dir / living), "in progress");
 }
 
 TEST_F(Textfile, FolderThatCannotTakeTheFileIsAnError) {

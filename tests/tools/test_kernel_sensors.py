@@ -8,9 +8,13 @@ import math
 import os
 import re
 import shutil
+import signal
+import socket
 import subprocess
 import sys
+import time
 import unittest
+import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hwmon"))
 import fakehw  # noqa: E402
@@ -244,24 +248,43 @@ class KernelSensorsTest(unittest.TestCase):
         fan3 = next(slot for slot in document["slots"] if slot["name"] == "Fan3")
         self.assertEqual((fan3["value"], fan3["text"]), (0, "0 rpm"), "a fan at rest is a reading")
 
-        done = self.read([fakehw.fixture(devices)], ["--openmetrics"], env)
+        done = self.read([fakehw.fixture(devices)], ["--prometheus"], env)
         self.assertEqual(done.returncode, 0, done.stderr)
-        samples = re.findall(r'^(torvis_\w+)\{([^}]*)\} (\S+)$', done.stdout, re.M)
-        labelled = {}
-        for name, labels, value in samples:
+        readings, valid = {}, {}
+        for name, labels, value in re.findall(r'^(torvis_\w+)\{([^}]*)\} (\S+)$', done.stdout, re.M):
             pairs = dict(re.findall(r'(\w+)="([^"]*)"', labels))
             if name == "torvis_chip_info":
                 self.assertEqual(pairs, {"kind": "kernel"})
                 continue
-            labelled[pairs["slot"]] = (pairs.get("chip"), pairs.get("feature"), float(value))
-        for slot, (chip, feature, value) in labelled.items():
-            self.assertEqual((chip, feature), sources[slot][:2], slot)
-            self.assertAlmostEqual(value, float(values[slot]), delta=1e-6, msg=slot)
-        self.assertEqual(set(labelled), {s for s in sources if values[s] not in ("65535", "32768", "1024.000000")})
+            slot = pairs.pop("slot")
+            # The hwmon collector's labels for the same input, and libsensors' chip.
+            self.assertEqual(pairs, {"chip": "platform_nct6775_656", "sensor": sources[slot][1],
+                                     "sensors_chip": sources[slot][0]}, slot)
+            (valid if name == "torvis_reading_valid" else readings)[slot] = value
+        # Every filled slot has a sample; one its feature cannot give is NaN.
+        self.assertEqual(set(readings), set(sources))
+        self.assertEqual(set(valid), set(sources))
+        for slot, value in readings.items():
+            if values[slot] in ("65535", "32768", "1024.000000"):
+                self.assertEqual((value, valid[slot]), ("NaN", "0"), slot)
+            else:
+                self.assertAlmostEqual(float(value), float(values[slot]), delta=1e-6, msg=slot)
+                self.assertEqual(valid[slot], "1", slot)
         promtool = shutil.which("promtool")
-        if promtool:
-            check = subprocess.run([promtool, "check", "metrics"], input=done.stdout, capture_output=True, text=True)
-            self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        self.assertIsNotNone(promtool, "promtool (Debian package prometheus) is missing")
+        check = subprocess.run([promtool, "check", "metrics"], input=done.stdout, capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+
+    def test_sources_escape_tab_newline_and_backslash(self):
+        # libsensors reads "\\" and "\n" in a quoted label as a backslash and a
+        # line feed; the TAB stands in the file as it is.
+        config = os.path.join(self.scratch, "odd-labels.conf")
+        with open(config, "w") as f:
+            f.write('chip "nct6798-*"\n    label temp7 "PECI\tAgent\\\\0\\nnext"\n')
+        done = self.read([fakehw.fixture("superio.umockdev")], ["--raw", "--sources"], self.kernel_env(config))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        _, _, sources = parse_readout(done.stdout)  # still four fields a line
+        self.assertEqual(sources["Temp3"], ("nct6798-isa-0290", "temp7", "PECI\\tAgent\\\\0\\nnext"))
 
     def test_sources_of_a_chip_read_directly_are_none(self):
         done = fakehw.run([fakehw.fixture("superio.umockdev")], [READER, "--raw", "--sources"],
@@ -270,6 +293,95 @@ class KernelSensorsTest(unittest.TestCase):
         kind, values, sources = parse_readout(done.stdout)
         self.assertEqual(kind, "winbond")
         self.assertEqual(sources, {})
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class NodeExporterJoinTest(unittest.TestCase):
+    """torvis-read's textfile beside node_exporter's own hwmon collector, both
+    read from the same fake /sys: each of our kernel samples finds the
+    collector's series of the same input by the labels chip and sensor alone,
+    as the PromQL join in README does."""
+
+    def setUp(self):
+        fakehw.require_tools(self)
+        self.exporter_path = shutil.which("prometheus-node-exporter")
+        self.assertIsNotNone(self.exporter_path, "prometheus-node-exporter (Debian package) is missing")
+        self.scratch = fakehw.scratch_dir()
+        self.exporter = None
+
+    def tearDown(self):
+        if self.exporter and self.exporter.poll() is None:
+            os.killpg(self.exporter.pid, signal.SIGTERM)  # umockdev-run and node_exporter under it
+            try:
+                self.exporter.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.exporter.pid, signal.SIGKILL)
+                self.exporter.wait(10)
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def serve(self, devices, config):
+        """Writes the textfile under umockdev, then runs node_exporter on the
+        sandbox's /sys there; the page it serves."""
+        textfiles = os.path.join(self.scratch, "textfiles")
+        os.makedirs(textfiles)
+        port = free_port()
+        script = ('"$1" --textfile "$2" || exit 98; exec "$3" --web.listen-address="$4" '
+                  '--path.sysfs="$UMOCKDEV_DIR/sys" --collector.disable-defaults --collector.hwmon '
+                  '--collector.textfile --collector.textfile.directory="$2"')
+        argv = ["sh", "-c", script, "sh", READER, textfiles, self.exporter_path, "127.0.0.1:%d" % port]
+        env = {k: v for k, v in os.environ.items() if not k.startswith("TORVIS_")}
+        env.update(TMPDIR=self.scratch, TORVIS_HARDWARE="kernel", TORVIS_SENSORS_CONFIG=fakehw.fixture(config))
+        # As fakehw.run: an ASan build under umockdev's preload must not insist on coming first.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+        log_path = os.path.join(self.scratch, "exporter.log")
+        with open(log_path, "w") as log:
+            self.exporter = subprocess.Popen(fakehw.command([fakehw.fixture(d) for d in devices], argv), env=env,
+                                             stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                             start_new_session=True)
+        opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                with opener.open("http://127.0.0.1:%d/metrics" % port, timeout=5) as response:
+                    return response.read().decode("utf-8")
+            except OSError:
+                pass
+            if self.exporter.poll() is not None or time.monotonic() > deadline:
+                with open(log_path) as f:
+                    self.fail("node_exporter did not serve: " + f.read())
+            time.sleep(0.1)
+
+    def test_each_kernel_sample_joins_the_collectors_series_of_its_input(self):
+        # The collector's family for each of ours, and how far apart the two
+        # values may be (ours are whole degrees; voltages there are before the
+        # configuration's compute rules, so only the join is checked).
+        partner = {"torvis_temperature_celsius": ("node_hwmon_temp_celsius", 0.5),
+                   "torvis_fan_rpm": ("node_hwmon_fan_rpm", 0), "torvis_voltage_volts": ("node_hwmon_in_volts", None)}
+        for devices, config in ((["superio.umockdev"], "superio.conf"), (["amd.umockdev"], "empty.conf"),
+                                (["intel.umockdev"], "empty.conf")):
+            page = self.serve(devices, config)
+            series = {}
+            for name, labels, value in re.findall(r"^(\w+)\{([^}]*)\} (\S+)$", page, re.M):
+                pairs = dict(re.findall(r'(\w+)="([^"]*)"', labels))
+                series.setdefault(name, {})[(pairs.get("chip"), pairs.get("sensor"))] = (pairs, float(value))
+            self.assertIn(("node_textfile_scrape_error", "0"), re.findall(r"^(node_textfile_scrape_error) (\S+)$",
+                                                                           page, re.M))
+            joined = 0
+            for ours, (theirs, delta) in partner.items():
+                for key, (pairs, value) in series.get(ours, {}).items():
+                    self.assertIn(key, series.get(theirs, {}), "%s %s has no partner in %s" % (ours, pairs, theirs))
+                    joined += 1
+                    if delta is not None and not math.isnan(value):
+                        self.assertAlmostEqual(value, series[theirs][key][1], delta=delta, msg=str(pairs))
+            self.assertGreaterEqual(joined, 2, devices)
+            os.killpg(self.exporter.pid, signal.SIGTERM)
+            self.exporter.wait(10)
+            shutil.rmtree(os.path.join(self.scratch, "textfiles"))
 
 
 if __name__ == "__main__":

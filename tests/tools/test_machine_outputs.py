@@ -1,7 +1,8 @@
 """torvis-read's machine-readable outputs as their readers take them: the
 JSON document through Python's parser against --raw and the texts of the same
-scenario, the metrics through promtool and through a real node_exporter whose
-textfile collector reads the file --textfile writes.
+scenario, the Prometheus metrics through promtool and through a real
+node_exporter whose textfile collector reads the file --textfile writes, the
+OpenMetrics through the strict parser of Debian's python3-prometheus-client.
 
 Environment: TORVIS_READ (the program), TORVIS_SOURCE_DIR (the project root),
 TORVIS_WORK_DIR (a folder in the build tree for the test's files).
@@ -9,6 +10,7 @@ TORVIS_WORK_DIR (a folder in the build tree for the test's files).
 
 import glob
 import json
+import math
 import os
 import shutil
 import socket
@@ -62,7 +64,8 @@ def expected_value(label, raw):
 
 
 def parse_metrics(text):
-    """{(name, frozenset of label pairs): value} of the samples in exposition text."""
+    """{(name, frozenset of label pairs): value} of the samples in exposition
+    text, NaN as the string "NaN" so that it compares equal."""
     samples = {}
     for line in text.splitlines():
         if not line or line.startswith("#"):
@@ -73,19 +76,38 @@ def parse_metrics(text):
         for item in labels.rstrip("}").split(",") if labels else []:
             key, _, quoted = item.partition("=")
             pairs.append((key, quoted.strip('"')))
-        samples[(name, frozenset(pairs))] = float(value)
+        samples[(name, frozenset(pairs))] = "NaN" if value == "NaN" else float(value)
     return samples
 
 
+# The slots each chip kind reads: every one of the Winbond-class chip's; the
+# VIA monitor has no M12V and no third fan.
+NOT_READ = {"winbond": set(), "via": {"M12V", "Fan3"}}
+TIMESTAMP = "torvis_read_timestamp_seconds"
+
+
 def expected_samples(raw_table):
-    expected = {("torvis_chip_info", frozenset([("kind", raw_table[0][1])])): 1.0}
+    """The samples the metrics of a readout hold, but for the timestamp."""
+    kind = raw_table[0][1]
+    expected = {("torvis_chip_info", frozenset([("kind", kind)])): 1.0}
     for label, raw in raw_table[1:]:
-        value = expected_value(label, raw)
-        if value is None:
+        if label in NOT_READ[kind]:
             continue
-        kind = KINDS.get(label[:3] if label.startswith("Fan") else label[:4], ("voltage", "V"))[0]
-        expected[(FAMILIES[kind], frozenset([("slot", label)]))] = float(value)
+        value = expected_value(label, raw)
+        if value is None and label.startswith("Fan"):
+            value = 0  # a stopped fan
+        family = FAMILIES[KINDS.get(label[:3] if label.startswith("Fan") else label[:4], ("voltage", "V"))[0]]
+        slot = frozenset([("slot", label)])
+        expected[(family, slot)] = "NaN" if value is None else float(value)
+        expected[("torvis_reading_valid", slot)] = 0.0 if value is None else 1.0
     return expected
+
+
+def without_timestamp(samples, test, before, after):
+    """The samples less the timestamp, which must lie between before and after."""
+    stamp = samples.pop((TIMESTAMP, frozenset()))
+    test.assertTrue(before - 1 <= stamp <= after + 1, (before, stamp, after))
+    return samples
 
 
 class JsonTest(unittest.TestCase):
@@ -117,16 +139,106 @@ class JsonTest(unittest.TestCase):
 
 
 class MetricsTest(unittest.TestCase):
-    def test_promtool_accepts_every_readout_and_the_samples_match_raw(self):
+    def test_promtool_accepts_every_prometheus_readout_and_the_samples_match_raw(self):
         promtool = shutil.which("promtool")
         self.assertIsNotNone(promtool, "promtool (Debian package prometheus) is missing")
+        seen = set()
         for scenario in steady_scenarios():
             name = os.path.basename(scenario)
-            text = run(scenario, "--openmetrics").stdout
+            before = time.time()
+            text = run(scenario, "--prometheus").stdout
+            after = time.time()
             check = subprocess.run([promtool, "check", "metrics"], input=text, capture_output=True, timeout=60)
             self.assertEqual(check.returncode, 0, "%s: %s%s" % (name, check.stdout, check.stderr))
             raw = table(run(scenario, "--raw").stdout)
-            self.assertEqual(parse_metrics(text.decode("utf-8")), expected_samples(raw), name)
+            samples = without_timestamp(parse_metrics(text.decode("utf-8")), self, before, after)
+            self.assertEqual(samples, expected_samples(raw), name)
+            seen.update(samples.values())
+        # The scenarios hold a stopped fan and a reading the slot cannot show.
+        self.assertIn(0.0, seen)
+        self.assertIn("NaN", seen)
+
+    def test_strict_openmetrics_parser_takes_every_readout(self):
+        from prometheus_client.openmetrics.parser import text_string_to_metric_families
+        for scenario in steady_scenarios():
+            name = os.path.basename(scenario)
+            before = time.time()
+            text = run(scenario, "--openmetrics").stdout.decode("utf-8")
+            after = time.time()
+            self.assertTrue(text.endswith("\n# EOF\n"), name)
+            families = {f.name: f for f in text_string_to_metric_families(text)}
+            self.assertEqual({n: (f.type, f.unit) for n, f in families.items()}, {
+                "torvis_voltage_volts": ("gauge", "volts"), "torvis_fan_rpm": ("gauge", "rpm"),
+                "torvis_temperature_celsius": ("gauge", "celsius"), "torvis_reading_valid": ("gauge", ""),
+                "torvis_read_timestamp_seconds": ("gauge", "seconds"), "torvis_chip": ("info", "")}, name)
+            samples = {}
+            for family in families.values():
+                for s in family.samples:
+                    samples[(s.name, frozenset(s.labels.items()))] = "NaN" if math.isnan(s.value) else float(s.value)
+            raw = table(run(scenario, "--raw").stdout)
+            self.assertEqual(without_timestamp(samples, self, before, after), expected_samples(raw), name)
+
+    def test_strict_parser_refuses_the_prometheus_format(self):
+        # The two formats differ where it matters: the check above is not one
+        # that any exposition text passes.
+        from prometheus_client.openmetrics.parser import text_string_to_metric_families
+        text = run(os.path.join(SCENARIOS, "winbond-physical.scn"), "--prometheus").stdout.decode("utf-8")
+        with self.assertRaises(ValueError):
+            list(text_string_to_metric_families(text))
+
+
+class AlertTest(unittest.TestCase):
+    """Alerts on the metrics, evaluated by Prometheus' own rule engine
+    (promtool test rules) over series made of a readout's samples: a stopped
+    fan fires an alert on its speed, a temperature the slot cannot show one
+    on its validity, and the running fan fires none."""
+
+    RULES = """groups:
+  - name: torvis
+    rules:
+      - alert: FanStopped
+        expr: torvis_fan_rpm < 1000
+        for: 1m
+      - alert: ReadingInvalid
+        expr: torvis_reading_valid == 0
+        for: 1m
+"""
+
+    def setUp(self):
+        os.makedirs(WORK, exist_ok=True)
+        self.dir = tempfile.mkdtemp(prefix="alerts-", dir=WORK)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_a_stopped_fan_and_an_invalid_reading_fire(self):
+        promtool = shutil.which("promtool")
+        self.assertIsNotNone(promtool, "promtool (Debian package prometheus) is missing")
+        text = run(os.path.join(SCENARIOS, "via686-physical.scn"), "--prometheus").stdout.decode("utf-8")
+        series = []
+        for (name, labels), value in parse_metrics(text).items():
+            if name not in ("torvis_fan_rpm", "torvis_reading_valid"):
+                continue
+            selector = name + "{" + ",".join('%s="%s"' % pair for pair in sorted(labels)) + "}"
+            self.assertNotEqual(value, "NaN", selector)  # neither family is NaN on this board
+            series.append("      - series: '%s'\n        values: '%g+0x5'" % (selector, value))
+
+        def alert(name, slot):
+            return ("          - exp_labels:\n              alertname: %s\n              slot: %s\n"
+                    % (name, slot))
+        tests = ("rule_files:\n  - rules.yml\nevaluation_interval: 1m\ntests:\n  - interval: 1m\n"
+                 "    input_series:\n" + "\n".join(series) + "\n    alert_rule_test:\n"
+                 "      - eval_time: 3m\n        alertname: FanStopped\n        exp_alerts:\n"
+                 + alert("FanStopped", "Fan2") +
+                 "      - eval_time: 3m\n        alertname: ReadingInvalid\n        exp_alerts:\n"
+                 + alert("ReadingInvalid", "Temp2"))
+        with open(os.path.join(self.dir, "rules.yml"), "w") as f:
+            f.write(self.RULES)
+        with open(os.path.join(self.dir, "tests.yml"), "w") as f:
+            f.write(tests)
+        check = subprocess.run([promtool, "test", "rules", "tests.yml"], cwd=self.dir, capture_output=True,
+                               text=True, timeout=60)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr + tests)
 
 
 def free_port():
@@ -169,6 +281,13 @@ class NodeExporterTest(unittest.TestCase):
         textfiles = os.path.join(self.dir, "textfiles")
         os.makedirs(textfiles)
         scenario = os.path.join(SCENARIOS, "via686-physical.scn")
+        # What a writer killed before its rename left behind.
+        killed = subprocess.Popen(["sleep", "60"])
+        killed.kill()
+        killed.wait(10)
+        with open(os.path.join(textfiles, "torvis.prom.tmp%d-0" % killed.pid), "w") as f:
+            f.write("torvis_fan_rpm{slot=\"Fan1\"} 44")
+        written = time.time()
         result = run(scenario, "--textfile", textfiles)
         self.assertEqual(result.stdout, b"")
         self.assertEqual(sorted(os.listdir(textfiles)), ["torvis.prom"])
@@ -192,7 +311,8 @@ class NodeExporterTest(unittest.TestCase):
 
         served = parse_metrics(page)
         expected = expected_samples(table(run(scenario, "--raw").stdout))
-        self.assertEqual({k: v for k, v in served.items() if k[0].startswith("torvis_")}, expected)
+        ours = {k: v for k, v in served.items() if k[0].startswith("torvis_")}
+        self.assertEqual(without_timestamp(ours, self, written - 1, time.time()), expected)
         self.assertEqual(served[("node_textfile_scrape_error", frozenset())], 0.0)
         self.assertFalse([k for k in served if k[0].startswith("node_hwmon")])
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "tests/support/test_files.h"
 #include "tools/read_options.h"
@@ -199,6 +200,36 @@ TEST(ReadOptions, ParsesTheTableAndRejectsTheRest) {
     const char* bad[] = {"torvis-read", "-raw"};
     EXPECT_FALSE(ParseReadOptions(2, bad, o, error));
     EXPECT_EQ(error, "unknown option \"-raw\" (see --help)");
+}
+
+TEST(ReadOptions, OneOutputAtATimeAndTheTextfileTakesAMetricsFormat) {
+    const std::pair<std::vector<const char*>, int> cases[] = {
+        {{}, 0},
+        {{"--prometheus"}, 1},
+        {{"--textfile", "d"}, 1},
+        {{"--textfile", "d", "--openmetrics"}, 1},
+        {{"--prometheus", "--textfile", "d"}, 1},
+        {{"--prometheus", "--openmetrics"}, 2},
+        {{"--json", "--textfile", "d"}, 2},
+        {{"--raw", "--prometheus"}, 2},
+    };
+    for (const auto& [args, count] : cases) {
+        std::vector<const char*> argv{"torvis-read"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ReadOptions o;
+        std::string error;
+        ASSERT_TRUE(ParseReadOptions(int(argv.size()), argv.data(), o, error)) << error;
+        EXPECT_EQ(ReadOutputCount(o), count) << args.size();
+    }
+}
+
+TEST(TorvisRead, TwoOutputsAreExitStatusTwo) {
+    Result both = RunReader("TORVIS_HARDWARE=emulated", "--prometheus --openmetrics");
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err,
+              "torvis-read: only one of --raw, --json, --prometheus and --openmetrics (--textfile takes one of the "
+              "last two)\n");
+    EXPECT_EQ(both.out, "");
 }
 
 }  // namespace

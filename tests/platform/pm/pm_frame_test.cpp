@@ -138,10 +138,18 @@ TEST_F(PmFrame, CloseActivateAndMinMaxReachTheClient) {
     QMSG q;
     ASSERT_TRUE(WinPeekMsg(hab, &q, NULLHANDLE, WM_QUIT, WM_QUIT, PM_REMOVE));
 
+    // The SWP lives only while the message is handled: its flags are read then.
+    ULONG minmaxFlags = 0;
+    Answer() = [&](HWND, ULONG msg, MPARAM mp1, MPARAM, bool* handled) -> MRESULT {
+        if (msg == WM_MINMAXFRAME) minmaxFlags = static_cast<SWP*>(PVOIDFROMMP(mp1))->fl;
+        *handled = false;
+        return 0;
+    };
     WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+    Answer() = nullptr;
     auto mm = LogOf(client, WM_MINMAXFRAME);
     ASSERT_EQ(mm.size(), 1u);
-    EXPECT_EQ(static_cast<SWP*>(PVOIDFROMMP(mm[0].mp1))->fl & SWP_MINIMIZE, 0u + SWP_MINIMIZE);
+    EXPECT_EQ(minmaxFlags & SWP_MINIMIZE, 0u + SWP_MINIMIZE);
     EXPECT_TRUE(PosOf(frame).fl & SWP_MINIMIZE);
     EXPECT_TRUE(Screen()->View(frame).minimized);
     WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), 0);
