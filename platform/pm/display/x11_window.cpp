@@ -148,7 +148,8 @@ void SetInitialState(::Display* x, Window w, int state) {
 void SetTitle(::Display* x, Window w, const Atoms& atoms, std::string_view utf8) {
     auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     int n = int(utf8.size());
-    for (Atom property : {Atom(XA_WM_NAME), atoms[ATOM_NET_WM_NAME], Atom(XA_WM_ICON_NAME), atoms[ATOM_NET_WM_ICON_NAME]}) {
+    for (Atom property :
+         {Atom(XA_WM_NAME), atoms[ATOM_NET_WM_NAME], Atom(XA_WM_ICON_NAME), atoms[ATOM_NET_WM_ICON_NAME]}) {
         XChangeProperty(x, w, property, atoms[ATOM_UTF8_STRING], 8, PropModeReplace, bytes, n);
     }
 }
