@@ -51,7 +51,7 @@ class DesktopEntryTest(test_torvis.TorvisTestCase):
         return values
 
     def environment(self, config, path):
-        return {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "off", "TORVIS_DISPLAY": "sdl",
+        return {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "off",
                 "XDG_CONFIG_HOME": config, "TORVIS": None, "TORVIS_SCENARIO": None, "PATH": path}
 
     def test_menu_start_keeps_the_profile_in_the_configuration_folder(self):
