@@ -40,6 +40,19 @@ OPTIONAL_MODULES = {"crc64_rocksoft_generic"}
 # (above the default limit of 60 degrees and above the 120 that the legacy
 # chips show at most), after that, and below zero at the end.
 COOL, HOT, FROST = 40, 130, -5
+def config_labels():
+    """(chip pattern prefix, feature) of every label line in the guest's sensors.conf."""
+    labels, chip = set(), None
+    with open(os.path.join(HERE, "sensors.conf")) as f:
+        for line in f:
+            words = line.split()
+            if words[:1] == ["chip"]:
+                chip = words[1].strip('"').rstrip("*")
+            elif words[:1] == ["label"] and chip is not None:
+                labels.add((chip, words[1]))
+    return labels
+
+
 BOOT_DEADLINE = 240  # seconds for the whole run; TCG boots in about ten
 
 # Each slot's source, as the sensors configuration and the board settle it.
@@ -444,7 +457,9 @@ class RealDriversTest(unittest.TestCase):
                     self.assertIsNone(slot["source"])
                     continue
                 chip, feature, label = sources[slot["name"]]
-                self.assertEqual(slot["source"], {"chip": chip, "feature": feature, "label": label})
+                labelled = any(chip.startswith(prefix) and feature == name for prefix, name in config_labels())
+                self.assertEqual(slot["source"], {"chip": chip, "feature": feature, "label": label,
+                                                  "origin": "labelled" if labelled else "automatic"})
                 value = peer[chip][feature][1][feature + "_input"]
                 self.assertIsNotNone(slot["value"])
                 self.assertAlmostEqual(slot["value"], value, delta=0.5 if slot["kind"] != "voltage" else 0.0005)
