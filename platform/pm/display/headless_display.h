@@ -6,7 +6,7 @@
 // loses the activation, as a window manager takes it from an unmapped window.
 //
 // TORVIS_HEADLESS_SCREEN="WIDTHxHEIGHT" sets the virtual screen (default
-// 1024x768); the scale is 1.0.
+// 1024x768); the scale is 1.0 unless TORVIS_SCALE is set.
 #pragma once
 
 #include <atomic>
@@ -47,7 +47,9 @@ public:
     void Wake() override;
     int ScreenWidth() const override { return width_; }
     int ScreenHeight() const override { return height_; }
-    float Scale() const override { return 1.0f; }
+    // A virtual screen of no desktop: its scale is 1 unless TORVIS_SCALE says
+    // otherwise, whatever the desktop the tests run on sets.
+    float OwnScale() const override { return 1.0f; }
 
     // --- For tests and tools -------------------------------------------------
 

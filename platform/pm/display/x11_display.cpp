@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pm/display/display_scale.h"
 #include "platform/pm/display/x11_input.h"
 #include "platform/pm/gfx/cp437.h"
 
@@ -91,12 +92,6 @@ bool HasSize(const SurfaceInfo& info) { return info.rect.cx > 0 && info.rect.cy 
 // top-left one (the formulas are their own inverses).
 int FlipPointY(int y, int screenHeight) { return screenHeight - 1 - y; }
 int FlipRectY(int y, int cy, int screenHeight) { return screenHeight - y - cy; }
-
-float ScaleForDpi(float dpi) {
-    if (!(dpi >= 48.0f && dpi <= 480.0f)) return 1.0f;
-    float scale = float(int(dpi / 96.0f * 4.0f + 0.5f)) / 4.0f;
-    return scale < 1.0f ? 1.0f : scale;
-}
 
 // ---- process-wide error state: Xlib's handlers are process-wide too ----
 
@@ -176,7 +171,8 @@ public:
     void Wake() override;
     int ScreenWidth() const override { return screenWidth_; }
     int ScreenHeight() const override { return screenHeight_; }
-    float Scale() const override { return scale_; }
+    float DesktopDpi() const override { return desktopDpi_; }
+    float PhysicalDpi() const override { return physicalDpi_; }
     int DoubleClickTime() const override { return DOUBLE_CLICK_MS; }
 
     unsigned long WindowOf(SurfaceId id) const override;
@@ -265,7 +261,8 @@ private:
     std::bitset<256> keysDown_;
     bool detectableRepeat_ = false;
     int screenWidth_ = 0, screenHeight_ = 0;
-    float scale_ = 1.0f;
+    float desktopDpi_ = 0.0f;   // Xft.dpi, 0 when unset
+    float physicalDpi_ = 0.0f;  // from the screen's size in millimetres, 0 when unknown
 };
 
 }  // namespace
@@ -311,7 +308,9 @@ bool X11DisplayImpl::Connect(std::string* error) {
     screenWidth_ = DisplayWidth(x_, screen_);
     screenHeight_ = DisplayHeight(x_, screen_);
     int mm = DisplayWidthMM(x_, screen_);
-    if (mm > 0) scale_ = ScaleForDpi(float(screenWidth_) * 25.4f / float(mm));
+    if (mm > 0) physicalDpi_ = float(screenWidth_) * 25.4f / float(mm);
+    // The desktop's setting, as its other programs read it.
+    if (const char* resources = XResourceManagerString(x_)) desktopDpi_ = DpiFromResources(resources).value_or(0.0f);
     XInternAtoms(x_, const_cast<char**>(ATOM_NAMES), ATOM_COUNT, False, atoms_);
     Bool supported = False;
     detectableRepeat_ = XkbSetDetectableAutoRepeat(x_, True, &supported) && supported;
