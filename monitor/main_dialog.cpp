@@ -116,6 +116,16 @@ void ShowPopupMenu(HWND dialog, MPARAM point) {
     popupMenuWindow = WinLoadMenu(dialog, 0, MENU_POPUP);
     SetMenuItemChecked(popupMenuWindow, CMD_TITLEBAR, OptionSet(OPT_TITLEBAR));
     SetMenuItemChecked(popupMenuWindow, CMD_ALWAYS_ON_TOP, OptionSet(OPT_ALWAYS_ON_TOP));
+    // The Views submenu marks the view shown.
+    const struct {
+        USHORT command;
+        View view;
+    } views[] = {{CMD_VIEW_ALL, View::All},
+                 {CMD_VIEW_VOLTAGES, View::Voltages},
+                 {CMD_VIEW_TEMPERATURES, View::Temperatures},
+                 {CMD_VIEW_FANS, View::Fans},
+                 {CMD_VIEW_FANS_TEMP, View::FansTemp}};
+    for (const auto& v : views) SetMenuItemChecked(popupMenuWindow, v.command, v.view == ShownView());
     WinPopupMenu(dialog, dialog, popupMenuWindow, SHORT(SHORT1FROMMP(point)), SHORT(SHORT2FROMMP(point)), 0,
                  POPUP_FLAGS);
 }

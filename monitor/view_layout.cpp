@@ -81,7 +81,26 @@ uint16_t ViewFlagsAfterToggle(uint16_t flags, USHORT groupId) {
     return uint16_t((flags ^ GroupViewBit(groupId)) & ~OPT_VIEW_FANS_TEMP);
 }
 
+namespace {
+
+// Set by every layout; the user-interface thread's alone.
+View shownView = View::All;
+
+View ViewOfGroup(USHORT groupId) {
+    switch (groupId) {
+    case GRP_VOLTAGES: return View::Voltages;
+    case GRP_FANS: return View::Fans;
+    case GRP_TEMPERATURES: return View::Temperatures;
+    }
+    return View::All;
+}
+
+}  // namespace
+
+View ShownView() { return shownView; }
+
 void PlaceFrameInitially(HWND dialog) {
+    shownView = View::All;
     MoveDialog(dialog, 0, 0);
     InitialDialogPos = PositionOf(dialog);
     const LONG bx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
@@ -122,6 +141,9 @@ void ApplyViewLayout(HWND dialog, USHORT groupId) {
     const LONG by = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
     const LONG tb = frameDecorations.attached ? WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) : 0;
     const uint16_t flags = ReadSetting(settings.optionFlags);
+    shownView = (flags & OPT_VIEW_MASK) == 0   ? View::All
+                : (flags & OPT_VIEW_FANS_TEMP) ? View::FansTemp
+                                               : ViewOfGroup(groupId);
     if ((flags & OPT_VIEW_MASK) == 0) {
         MoveDialog(dialog, InitialDialogPos.x, InitialDialogPos.y);
         const SWP d = PositionOf(dialog);

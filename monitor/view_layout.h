@@ -57,6 +57,8 @@ void ToggleGroupView(HWND dialog, USHORT groupId);
 // The stored view at main-window start; with no view bit set, nothing (the
 // dialog already has the "All" layout).
 void ApplyStoredView(HWND dialog);
+// The view the frame shows now (All before the first layout).
+View ShownView();
 // At start, once the frame has its size and decorations: a frame whose
 // title bar (without one, a strip of that height at its top) would not lie
 // wholly on the screen, as a position stored under another screen layout can

@@ -2,6 +2,8 @@
 // the popup menu, the gestures, the views' frame sizes and the check states.
 #include "tests/monitor/main_window_fixture.h"
 
+#include <vector>
+
 #include "platform/pm/core.h"
 #include "platform/pm/display/display.h"
 #include "platform/pm/display/headless_display.h"
@@ -614,6 +616,32 @@ TEST_F(MainDialog, RightClickShowsTheMenuWithTheOptionsCheckedAsTheyAre) {
         EXPECT_EQ(MenuItemChecked(popupMenuWindow, CMD_ALWAYS_ON_TOP), (options & OPT_ALWAYS_ON_TOP) != 0) << options;
         WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
     }
+}
+
+TEST_F(MainDialog, TheViewsSubmenuMarksTheViewShown) {
+    const USHORT views[] = {CMD_VIEW_ALL, CMD_VIEW_VOLTAGES, CMD_VIEW_TEMPERATURES, CMD_VIEW_FANS, CMD_VIEW_FANS_TEMP};
+    // A stored view, then each menu choice, then double-clicks on the boxes.
+    settings.optionFlags = uint16_t(OPT_TITLEBAR | OPT_CELSIUS | OPT_VIEW_TEMPERATURES);
+    Load();
+    const auto marked = [&] {
+        WinSendMsg(dialog, WM_BUTTON2DOWN, MPFROM2SHORT(10, 10), 0);
+        EXPECT_NE(popupMenuWindow, NULLHANDLE);
+        std::vector<USHORT> out;
+        for (USHORT v : views)
+            if (MenuItemChecked(popupMenuWindow, v)) out.push_back(v);
+        WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
+        return out;
+    };
+    EXPECT_EQ(marked(), std::vector<USHORT>{CMD_VIEW_TEMPERATURES});
+    for (USHORT v : {CMD_VIEW_FANS_TEMP, CMD_VIEW_VOLTAGES, CMD_VIEW_FANS, CMD_VIEW_ALL, CMD_VIEW_TEMPERATURES}) {
+        Command(v);
+        EXPECT_EQ(marked(), std::vector<USHORT>{v}) << v;
+    }
+    Command(CMD_VIEW_ALL);
+    ToggleGroupView(dialog, GRP_FANS);  // what a double-click on the Fans box does
+    EXPECT_EQ(marked(), std::vector<USHORT>{CMD_VIEW_FANS});
+    ToggleGroupView(dialog, GRP_FANS);
+    EXPECT_EQ(marked(), std::vector<USHORT>{CMD_VIEW_ALL});
 }
 
 TEST_F(MainDialog, TheMenuKeyAndShiftF10OpenTheMenuInTheWindow) {
