@@ -61,7 +61,8 @@ void ApplyStoredView(HWND dialog);
 View ShownView();
 // At start, once the frame has its size and decorations: a frame whose
 // title bar (without one, a strip of that height at its top) would not lie
-// wholly on the screen, as a position stored under another screen layout can
-// leave it, is moved just far enough onto the screen. A position that fits
-// stays exactly as stored.
+// wholly inside the work area of the monitor it overlaps most (the nearest
+// one where it overlaps none), as a position stored under another screen
+// layout can leave it, is moved just far enough into it. A position that
+// fits stays exactly as stored.
 void KeepFrameOnScreen();

@@ -115,6 +115,16 @@ public:
     virtual float DesktopDpi() const { return 0.0f; }
     // The dots per inch from the screen's physical size, or 0 when unknown.
     virtual float PhysicalDpi() const { return 0.0f; }
+    // Asks the desktop to keep the surface above other windows, or no
+    // longer. Returns true when the desktop does so itself (a window manager
+    // that offers it); false when it cannot, and whoever wants the surface on
+    // top raises it now and then.
+    virtual bool SetStayOnTop(SurfaceId, bool) { return false; }
+    // The parts of the screen windows are placed in: each monitor's area
+    // inside the desktop's work area (what panels leave free), in screen
+    // coordinates. Empty when the display knows nothing beyond the screen.
+    virtual std::vector<gfx::Rect> WorkAreas() const { return {}; }
+
     // The double-click time of the platform, milliseconds.
     virtual int DoubleClickTime() const { return 500; }
 

@@ -95,11 +95,15 @@ public:
     // The whole virtual screen: visible surfaces composed in stacking order
     // on a grey desktop.
     gfx::Bitmap ComposeScreen() const;
+    // The monitors' work areas the display reports (none: the screen alone).
+    void SetWorkAreas(std::vector<gfx::Rect> areas);
+    std::vector<gfx::Rect> WorkAreas() const override;
     bool WriteSurfacePng(SurfaceId id, const std::string& path) const;
     bool WriteScreenPng(const std::string& path) const;
 
 private:
     mutable std::mutex m_;
+    std::vector<gfx::Rect> workAreas_;
     // Wake sets the flag and writes the descriptor, both safe in a signal
     // handler; Wait polls the descriptor. Idle actions write it too.
     int wakeFd_ = -1;

@@ -29,6 +29,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace pm {
 
@@ -77,6 +79,8 @@ public:
     float DesktopDpi() const override { return desktopDpi_; }
     float PhysicalDpi() const override { return physicalDpi_; }
     int DoubleClickTime() const override { return DOUBLE_CLICK_MS; }
+    bool SetStayOnTop(SurfaceId id, bool onTop) override;
+    std::vector<gfx::Rect> WorkAreas() const override;
 
     unsigned long WindowOf(SurfaceId id) const override;
     bool WindowManagerRunning() const override;
@@ -91,7 +95,13 @@ private:
         XImage* image = nullptr;       // the last picture, top-left rows
         std::vector<uint32_t> pixels;  // the image's memory
         gfx::Rect exposed;             // area to put again, top-left rows (y down)
+        bool taskList = false;         // listed in the task bar
+        bool above = false;            // asked to stay on top
+        bool gone = false;             // destroyed by another client
     };
+    // The monitors, from Xinerama or else RandR, top-left origin; empty
+    // when neither knows of any.
+    std::vector<gfx::Rect> Monitors() const;
 
     // The state machine's requests, in Xlib.
     unsigned long NextSerial() override;
@@ -271,7 +281,11 @@ void X11DisplayImpl::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
     if (!w) return;
     Surface& s = surfaces_[id];
     s.window = w;
-    x11::SetClientProperties(x_, w, atoms_, info.kind, info.taskList);
+    s.taskList = info.taskList;
+    // A dialog or menu belongs to its owner's window: the window manager
+    // keeps it above that one, also when the owner stays on top.
+    const Surface* owner = info.owner != id ? Find(info.owner) : nullptr;
+    x11::SetClientProperties(x_, w, atoms_, info.kind, info.taskList, owner ? owner->window : 0);
     x11::SetSizeHints(x_, w, r.x, top, r.cx, r.cy);
     x11::SetInitialState(x_, w, NormalState);
     x11::SetTitle(x_, w, atoms_, gfx::Cp437ToUtf8(info.title));
@@ -294,9 +308,65 @@ void X11DisplayImpl::DestroySurface(SurfaceId id) {
     clicks_.Break();
     wm_->Destroy(id);
     FreeImage(*s);
+    const bool gone = s->gone;
     surfaces_.erase(id);
+    if (gone) return;
     x11::RememberLetGo(w);
     XDestroyWindow(x_, w);
+}
+
+bool X11DisplayImpl::SetStayOnTop(SurfaceId id, bool onTop) {
+    Surface* s = Find(id);
+    if (!s || s->gone || lost_) return false;
+    s->above = onTop;
+    if (!WindowManagerRunning() || !x11::WindowManagerSupports(x_, root_, atoms_, atoms_[x11::ATOM_NET_WM_STATE_ABOVE]))
+        return false;
+    // The property for a window not managed yet, the request for one that is.
+    x11::SetNetWmState(x_, s->window, atoms_, s->taskList, onTop);
+    x11::RequestAbove(x_, root_, s->window, atoms_, onTop);
+    XFlush(x_);
+    return true;
+}
+
+std::vector<gfx::Rect> X11DisplayImpl::Monitors() const {
+    std::vector<gfx::Rect> out;
+    if (lost_) return out;
+    int events = 0, errors = 0;
+    if (XineramaQueryExtension(x_, &events, &errors) && XineramaIsActive(x_)) {
+        int n = 0;
+        if (XineramaScreenInfo* screens = XineramaQueryScreens(x_, &n)) {
+            for (int i = 0; i < n; ++i)
+                out.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
+            XFree(screens);
+        }
+    }
+    if (out.empty() && XRRQueryExtension(x_, &events, &errors)) {
+        int n = 0;
+        if (XRRMonitorInfo* monitors = XRRGetMonitors(x_, root_, True, &n)) {
+            for (int i = 0; i < n; ++i)
+                out.push_back({monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height});
+            XRRFreeMonitors(monitors);
+        }
+    }
+    return out;
+}
+
+std::vector<gfx::Rect> X11DisplayImpl::WorkAreas() const {
+    std::vector<gfx::Rect> monitors = Monitors();
+    if (monitors.empty()) monitors.push_back({0, 0, screenWidth_, screenHeight_});
+    long work[4] = {};
+    const bool haveWork = !lost_ && x11::WorkArea(x_, root_, atoms_, work);
+    std::vector<gfx::Rect> out;
+    for (gfx::Rect m : monitors) {
+        // What panels leave of the monitor; the monitor whole where they
+        // leave nothing of it (a work area of one monitor alone).
+        if (haveWork) {
+            const gfx::Rect inside = gfx::Intersect(m, {int(work[0]), int(work[1]), int(work[2]), int(work[3])});
+            if (!inside.Empty()) m = inside;
+        }
+        out.push_back({m.x, FlipRectY(m.y, m.cy, screenHeight_), m.cx, m.cy});
+    }
+    return out;
 }
 
 void X11DisplayImpl::SetGeometry(SurfaceId id, const gfx::Rect& rect) { wm_->SetGeometry(id, rect); }
@@ -405,7 +475,7 @@ void X11DisplayImpl::PutArea(Surface& s, int x, int y, int cx, int cy) {
     y = std::max(y, 0);
     cx = std::min(cx, s.image->width - x);
     cy = std::min(cy, s.image->height - y);
-    if (cx <= 0 || cy <= 0) return;
+    if (cx <= 0 || cy <= 0 || s.gone) return;
     XPutImage(x_, s.window, gc_, s.image, x, y, x, y, unsigned(cx), unsigned(cy));
 }
 
@@ -550,6 +620,15 @@ void X11DisplayImpl::HandleEvent(XEvent& e) {
         if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) break;
         if (e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) break;
         wm_->OnFocus(id, e.type == FocusIn);
+        break;
+    case DestroyNotify:
+        // Another client destroyed the window (a task bar's close, or
+        // xdotool windowclose): nothing more is asked of it, and the window
+        // system hears it as a request to close.
+        if (e.xdestroywindow.window != s->window) break;
+        s->gone = true;
+        x11::RememberLetGo(s->window);
+        input::SurfaceCloseRequested(id);
         break;
     case ClientMessage:
         if (e.xclient.message_type == atoms_[x11::ATOM_WM_PROTOCOLS] &&
