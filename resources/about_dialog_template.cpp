@@ -19,7 +19,7 @@ static_assert(TEXT_STYLE == 0x80014101);
 
 const char aboutText[] =
     "(C) 2026 The Torvis developers\n"
-    "With SDL2 and fontconfig\n"
+    "With Xlib and fontconfig\n"
     " Revision 0.15";
 
 namespace {

@@ -43,7 +43,7 @@ std::string HelpText(const char* argument0) {
            "  TORVIS_SENSORS_CONFIG  the kernel sensors' libsensors configuration file\n"
            "  TORVIS_SCENARIO  with emulated: the board's scenario file; unset, the\n"
            "                   built-in demo board\n"
-           "  TORVIS_DISPLAY   sdl (default) or headless\n"
+           "  TORVIS_DISPLAY   x11 (default: the X server of DISPLAY) or headless\n"
            "  TORVIS_BEEP      auto (default), audio, speaker, off or log:PATH\n"
            "  TORVIS_ALARM_COMMAND  run through /bin/sh -c when a checked channel goes\n"
            "                   into alarm and when it leaves it (TORVIS_SLOT, TORVIS_STATE,\n"

@@ -4,8 +4,8 @@ through xdotool (XTEST, as a person's input arrives), window lookup and
 geometry, and screenshots. Everything started here is stopped by process id.
 
 Environment: TORVIS_BUILD_DIR (the build tree), TORVIS_SOURCE_DIR (the
-project root), TORVIS_E2E_WM ("none" or "openbox"), TORVIS_E2E_DISPLAY ("x11",
-the default, or "sdl": the display the programs use), TORVIS_E2E_KEEP (keep the
+project root), TORVIS_E2E_WM ("none" or "openbox"), TORVIS_E2E_DISPLAY (the
+display the programs use: "x11", the default), TORVIS_E2E_KEEP (keep the
 session folder with logs and screenshots, in tests/e2e-sessions of the build
 tree, as a failed run keeps it).
 """
@@ -22,11 +22,11 @@ import unittest
 BUILD_DIR = os.environ.get("TORVIS_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 SOURCE_DIR = os.environ.get("TORVIS_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 WM = os.environ.get("TORVIS_E2E_WM", "none")
-# The display the programs use: "x11" (their default on X) or "sdl".
+# The display the programs use: "x11" (their default).
 DISPLAY_KIND = os.environ.get("TORVIS_E2E_DISPLAY", "x11")
 SCREEN = (1024, 768)
-# The programs' double-click time (DOUBLE_CLICK_MS of the X11 and the SDL
-# displays in platform/pm/display): two presses further apart are two clicks.
+# The programs' double-click time (DOUBLE_CLICK_MS of the X11 display in
+# platform/pm/display): two presses further apart are two clicks.
 DOUBLE_CLICK_MS = 500
 
 
@@ -425,7 +425,7 @@ class XSession:
         """Waits until a newly shown window's area holds its own picture: no
         longer what the screenshot before had there (an X window shows what
         was below until its first picture comes) and mostly its background
-        colour (an SDL window starts black). Returns that screenshot."""
+        colour. Returns that screenshot."""
         x, y, w, h = self.geometry(window)
         return self.wait_screen(lambda im: im.region((x, y, w, h)) != before.region((x, y, w, h))
                                 and im.count((x, y, w, h), lambda rgb: rgb == background) > w * h // 2,

@@ -90,7 +90,14 @@ void WmStateMachine::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
     if (onScreen) Place(id, *s);
 }
 
-void WmStateMachine::HideFromStart(SurfaceId id, Surface& s) {
+void WmStateMachine::HideFromStart(SurfaceId, Surface& s) {
+    // Decided when the loop next waits, with the first map: a show that
+    // follows in the same burst of calls (a size given before the show, as a
+    // frame placed and shown at once gets) makes it a start shown instead.
+    if (Listed(s.info) && !s.everMapped && !s.iconicHidden && HasSize(s.info)) s.mapDeferred = true;
+}
+
+void WmStateMachine::StartHidden(SurfaceId id, Surface& s) {
     // A frame of the window list still appears there. Without a window
     // manager it stays unmapped, and a map from outside counts as chosen in
     // the list, as for a frame hidden later.
@@ -119,7 +126,9 @@ void WmStateMachine::BeforeWait() {
     for (auto& [id, s] : surfaces_) {
         if (!s.mapDeferred) continue;
         s.mapDeferred = false;
-        if (s.info.visible && !s.minimized && HasSize(s.info)) {
+        if (!s.info.visible) {
+            StartHidden(id, s);
+        } else if (!s.minimized && HasSize(s.info)) {
             MapNow(id, s);
             Place(id, s);
         }
@@ -130,6 +139,7 @@ void WmStateMachine::MapNow(SurfaceId id, Surface& s) {
     if (!s.mapped) s.mapUnanswered = true;
     s.iconifyWhenMapped = false;
     s.showSerial = backend_.NextSerial();
+    s.normalSinceShow = false;
     backend_.MapWindow(id);
     s.iconicHidden = false;
     s.unmappedHidden = false;
@@ -291,8 +301,8 @@ void WmStateMachine::AfterEvents() {
         if (!menu && now != activeReported_) {
             SurfaceId old = activeReported_;
             activeReported_ = now;
-            if (old) input::SurfaceActivated(old, false);
-            if (now) input::SurfaceActivated(now, true);
+            if (old) reports_.Activated(old, false);
+            if (now) reports_.Activated(now, true);
         }
     }
     // A capture asked for before the grab could be taken is taken now.
@@ -332,11 +342,18 @@ void WmStateMachine::OnWmState(SurfaceId id, WmState state, unsigned long serial
     if (!s) return;
     WmState was = s->wmState;
     s->wmState = state;
+    if (state == WmState::NORMAL) s->normalSinceShow = true;
     if (state == WmState::ICONIC && was != WmState::ICONIC) {
-        // Minimised by the desktop (not by us hiding or minimising it).
-        if (s->info.visible && !s->minimized && !s->iconicHidden) {
+        // Minimised by the desktop, not by us hiding or minimising it. A
+        // window manager that lags behind (a loaded machine) reports the
+        // iconic state of a hide of ours after we asked to show the window
+        // again: until it has put the window back in the normal state, that
+        // report is the echo of our own request, not the user's act.
+        bool echo = s->hideSerial != 0 && !Before(s->showSerial, s->hideSerial) && !s->normalSinceShow;
+        if (Before(serial, s->showSerial)) echo = true;
+        if (s->info.visible && !s->minimized && !s->iconicHidden && !echo) {
             s->minimized = true;
-            input::SurfaceMinimized(id, true);
+            reports_.Minimized(id, true);
         }
     } else if (state == WmState::NORMAL && was == WmState::ICONIC && s->mapped) {
         if (!Before(serial, s->hideSerial)) HandleMapped(id, *s);
@@ -365,14 +382,14 @@ void WmStateMachine::HandleMapped(SurfaceId id, Surface& s) {
             // Still the active window for the window system (nothing else took
             // the focus while it was hidden, as without a window manager): it
             // loses the activation first, so that choosing it activates it anew.
-            if (activeReported_ == id) input::SurfaceActivated(id, false);
+            if (activeReported_ == id) reports_.Activated(id, false);
             activeReported_ = id;
-            input::SurfaceActivated(id, true);
+            reports_.Activated(id, true);
         }
     } else if (s.minimized && s.info.visible) {
         s.minimized = false;
         s.unmappedHidden = false;
-        input::SurfaceMinimized(id, false);
+        reports_.Minimized(id, false);
     }
 }
 
@@ -398,7 +415,7 @@ void WmStateMachine::OnMoved(SurfaceId id, int x, int y) {
     if (x == s->info.rect.x && ly == s->info.rect.y) return;
     s->info.rect.x = x;
     s->info.rect.y = ly;
-    input::SurfaceMoved(id, x, ly);
+    reports_.Moved(id, x, ly);
 }
 
 }  // namespace pm

@@ -14,10 +14,13 @@
 // server reported through the On... calls.
 //
 // Decisions it makes for the desktop:
-// - A new frame's first map is kept until the loop next waits (BeforeWait):
-//   a frame shown and hidden again within one burst of calls (a program that
-//   starts hidden does that) never reaches the screen, and a hide that comes
-//   first makes it a start hidden in the window list.
+// - A new frame's first map, shown or iconic, is kept until the loop next
+//   waits (BeforeWait) and then made in the state the burst of calls ended
+//   in: a frame shown and hidden again (a program that starts hidden does
+//   that) never reaches the screen, a hide that comes first makes it a start
+//   hidden in the window list, and a size given before the show (a frame
+//   placed and shown at once) sends one normal map, never an iconic one the
+//   window manager could act on first.
 // - A hidden frame that belongs in the window list is iconified rather than
 //   unmapped while a window manager runs, so it stays in the task bar;
 //   choosing it there is reported as its activation, and the window system
@@ -27,8 +30,10 @@
 // - Every map, iconify or withdraw it asks for is remembered by the serial
 //   of its request. What the server reports from before the latest of them
 //   is an echo of an earlier request of ours, never the user's act: a late
-//   iconic state after we showed the window again is no minimise, and a late
-//   map after we hid it is no reason to show it.
+//   map after we hid it is no reason to show it, and an iconic state after
+//   we showed the window again is no minimise until the window manager has
+//   put the window back in the normal state (a window manager that lags
+//   behind, on a loaded machine, reports our hide after our show).
 // - A frame hidden before the window manager mapped it is iconified once it
 //   has.
 // - A window of no size stays unmapped until it has a size.
@@ -97,9 +102,24 @@ public:
     virtual bool WindowViewable(SurfaceId id) = 0;
 };
 
+// Where the machine tells the window system what the desktop did; by
+// default the functions of pm::input.
+class WmReports {
+public:
+    virtual ~WmReports() = default;
+    virtual void Activated(SurfaceId id, bool active) { input::SurfaceActivated(id, active); }
+    virtual void Minimized(SurfaceId id, bool minimized) { input::SurfaceMinimized(id, minimized); }
+    // (x, y) is the new lower-left corner in the window system's coordinates.
+    virtual void Moved(SurfaceId id, int x, int y) { input::SurfaceMoved(id, x, y); }
+};
+
 class WmStateMachine {
 public:
-    WmStateMachine(WmPrimitives& backend, int screenHeight) : backend_(backend), screenHeight_(screenHeight) {}
+    // reports nullptr: straight to pm::input.
+    WmStateMachine(WmPrimitives& backend, int screenHeight, WmReports* reports = nullptr)
+        : backend_(backend), reports_(reports ? *reports : defaultReports_), screenHeight_(screenHeight) {}
+    WmStateMachine(const WmStateMachine&) = delete;
+    WmStateMachine& operator=(const WmStateMachine&) = delete;
 
     // The display created the surface's window (unmapped, at info.rect) or is
     // about to destroy it; Create applies info.visible.
@@ -153,6 +173,7 @@ private:
         bool mapped = false;                      // a map seen, no unmap since
         unsigned long hideSerial = 0;             // request that last hid or minimised it
         unsigned long showSerial = 0;             // request that last mapped it normal
+        bool normalSinceShow = false;             // the normal state reported since that map
         WmState wmState = WmState::UNKNOWN;       // as the window manager last reported it
         int knownX = 0, knownY = 0;               // top-left position as last asked or reported
         std::vector<std::pair<int, int>> echoes;  // positions we asked for, top-left
@@ -166,6 +187,7 @@ private:
     void HideIconic(SurfaceId id, Surface& s);
     void Minimize(SurfaceId id, Surface& s);
     void HideFromStart(SurfaceId id, Surface& s);
+    void StartHidden(SurfaceId id, Surface& s);
     void HandleMapped(SurfaceId id, Surface& s);
     void ClosePopup(SurfaceId id);
     void UpdateCapture();
@@ -173,6 +195,8 @@ private:
     static bool Before(unsigned long serial, unsigned long request);
 
     WmPrimitives& backend_;
+    WmReports defaultReports_;
+    WmReports& reports_;
     int screenHeight_;
     bool lost_ = false;
     std::map<SurfaceId, Surface> surfaces_;
