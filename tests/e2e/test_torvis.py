@@ -476,6 +476,20 @@ class SetupTest(TorvisTestCase):
         self.exit_through_menu()
         self.assertEqual(word(self.profile()["Options"], 1), 2200)
 
+    def test_the_keyboard_reaches_the_slider(self):
+        self.start(scenario="steady.scn")
+        at = self.open_setup()
+        (left, top), (right, bottom) = at(12, 36), at(86, 28)
+        text = (left, top, right - left, bottom - top)
+        before = self.session.screenshot().region(text)
+        # From OK, where the dialog opens: Cancel, the unit, then the slider.
+        self.session.key("Tab", "Tab", "Tab", "Right")
+        self.session.wait_screen(lambda im: im.region(text) != before, what="the new interval")
+        self.session.key("Return")  # OK, the default button
+        self.session.wait_no_window("Setup Dialog")
+        self.exit_through_menu()
+        self.assertEqual(word(self.profile()["Options"], 1), 2100)
+
     def test_cancel_keeps_the_interval(self):
         self.start(scenario="steady.scn")
         at = self.open_setup()
