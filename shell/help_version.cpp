@@ -44,6 +44,8 @@ std::string HelpText(const char* argument0) {
            "  TORVIS_SCENARIO  with emulated: the board's scenario file; unset, the\n"
            "                   built-in demo board\n"
            "  TORVIS_DISPLAY   x11 (default: the X server of DISPLAY) or headless\n"
+           "  TORVIS_SCALE     the size of everything on the screen, 1 to 8 (default: the\n"
+           "                   desktop's GDK_SCALE or Xft.dpi, else the screen's size)\n"
            "  TORVIS_BEEP      auto (default), audio, speaker, off or log:PATH\n"
            "  TORVIS_ALARM_COMMAND  run through /bin/sh -c when a checked channel goes\n"
            "                   into alarm and when it leaves it (TORVIS_SLOT, TORVIS_STATE,\n"

@@ -5,6 +5,7 @@
 // change of look touches this file alone.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "platform/os/os_types.h"
@@ -25,6 +26,10 @@ struct TextStyle {
     gfx::Color color = gfx::WINDOW_TEXT;
     gfx::Color background = gfx::DIALOG_BACKGROUND;
     bool enabled = true;
+    // A face of the control's own behind a check box's or radio button's
+    // label (its PP_HILITEBACKGROUNDCOLOR): the label is drawn inverse, on a
+    // block of that colour, which marks it without relying on hue.
+    std::optional<gfx::Color> labelFace;
 
     gfx::Color Ink() const;
 };
@@ -57,8 +62,9 @@ void PaintStaticText(gfx::Canvas& canvas, const gfx::Rect& bounds, std::string_v
                      ULONG dtFlags);
 // The gfx text flags for DT_ alignment, word break and mnemonic flags.
 uint32_t TextFlagsFromDt(ULONG dtFlags);
-// An icon at the lower-left corner of bounds.
-void PaintIcon(gfx::Canvas& canvas, const gfx::Rect& bounds, const gfx::Bitmap& icon);
+// An icon at the lower-left corner of bounds, each of its pixels a step x
+// step block.
+void PaintIcon(gfx::Canvas& canvas, const gfx::Rect& bounds, const gfx::Bitmap& icon, int step = 1);
 
 // A horizontal scroll bar: two arrow buttons, the trough and the thumb.
 struct ScrollBarParts {
