@@ -84,6 +84,11 @@ public:
     // Pointer capture: while set, pointer input keeps coming even outside the
     // surface (a drag, a tracking control, an open popup menu). 0 releases.
     virtual void CapturePointer(SurfaceId id) = 0;
+    // A drag of a frame by the pointer's first button, which is down on it
+    // now: true when the display hands it to the desktop (a compositor that
+    // moves windows itself), which then keeps the button's release; false
+    // when the window system moves the frame itself.
+    virtual bool BeginMove(SurfaceId) { return false; }
 
     // Blocks the display thread until input arrives, Wake is called, or
     // timeoutMs passes (negative: no time-out); delivers pending input to the
@@ -117,6 +122,12 @@ std::unique_ptr<Display> CreateX11Display(std::string* error);
 // open a real screen, with the reason in *error. The core uses it when
 // TORVIS_DISPLAY is "sdl", or unset while DISPLAY is not.
 std::unique_ptr<Display> CreateSdlDisplay(std::string* error);
+
+// The Wayland display (platform/pm/display/wayland_display.cpp): nullptr
+// when the compositor does not answer or lacks xdg-shell, with the reason
+// in *error. The core uses it when TORVIS_DISPLAY is "wayland", or unset
+// while WAYLAND_DISPLAY is set and DISPLAY is not.
+std::unique_ptr<Display> CreateWaylandDisplay(std::string* error);
 
 // Input into the core. Positions are screen coordinates (lower-left origin).
 namespace input {

@@ -1,6 +1,6 @@
 // Chooses the display at start-up: TORVIS_DISPLAY "x11" (the default where
-// DISPLAY is set), "sdl" (the default where it is not: Wayland without
-// XWayland) or "headless". The SDL display lives in a module of its own,
+// DISPLAY is set), "wayland" (the default where WAYLAND_DISPLAY is set and
+// DISPLAY is not), "sdl" or "headless". The SDL display lives in a module of its own,
 // loaded here only when chosen.
 
 #include <dlfcn.h>
@@ -71,16 +71,20 @@ namespace core {
 std::unique_ptr<Display> MakeDisplay() {
     const char* env = std::getenv("TORVIS_DISPLAY");
     const char* x = std::getenv("DISPLAY");
-    std::string choice = env && *env ? env : (x && *x ? "x11" : "sdl");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    std::string choice = env && *env ? env : (x && *x ? "x11" : wl && *wl ? "wayland" : "sdl");
     if (choice == "headless") return std::make_unique<HeadlessDisplay>();
     std::string error;
     std::unique_ptr<Display> d;
     if (choice == "x11") {
         d = CreateX11Display(&error);
+    } else if (choice == "wayland") {
+        d = CreateWaylandDisplay(&error);
     } else if (choice == "sdl") {
         d = CreateSdlDisplay(&error);
     } else {
-        std::fprintf(stderr, "TORVIS_DISPLAY=%s is not a display (use x11, sdl or headless)\n", choice.c_str());
+        std::fprintf(stderr, "TORVIS_DISPLAY=%s is not a display (use x11, wayland, sdl or headless)\n",
+                     choice.c_str());
         return nullptr;
     }
     if (!d) std::fprintf(stderr, "Cannot open the screen: %s\n", error.c_str());
