@@ -89,6 +89,10 @@ public:
     // moves windows itself), which then keeps the button's release; false
     // when the window system moves the frame itself.
     virtual bool BeginMove(SurfaceId) { return false; }
+    // Whether the desktop moves popups to fit its screens itself (relative to
+    // their owner, whose place only it knows): the window system then puts
+    // a popup where it was asked for.
+    virtual bool PlacesPopups() const { return false; }
 
     // Blocks the display thread until input arrives, Wake is called, or
     // timeoutMs passes (negative: no time-out); delivers pending input to the

@@ -51,7 +51,7 @@ struct Buffer {
     void* data = nullptr;
     size_t size = 0;
     int width = 0, height = 0;
-    bool busy = false;  // attached, not yet released by the compositor
+    bool busy = false;            // attached, not yet released by the compositor
     bool* pendingFlag = nullptr;  // set when released, to commit what waits
 };
 
@@ -61,8 +61,8 @@ struct Surface {
     WaylandDisplayImpl* display = nullptr;
     SurfaceId id = 0;
     SurfaceInfo info;
-    bool minimized = false;        // as the window system last set it
-    bool minimizedByUs = false;    // set_minimized sent, not since restored or activated
+    bool minimized = false;         // as the window system last set it
+    bool minimizedByUs = false;     // set_minimized sent, not since restored or activated
     wl_surface* surface = nullptr;  // with xdg and a role while mapped
     xdg_surface* xdg = nullptr;
     xdg_toplevel* toplevel = nullptr;
@@ -113,6 +113,7 @@ public:
     void PresentAreas(SurfaceId id, const gfx::Bitmap& pixels, const std::vector<gfx::Rect>& areas) override;
     void CapturePointer(SurfaceId id) override { capture_ = id; }
     bool BeginMove(SurfaceId id) override;
+    bool PlacesPopups() const override { return true; }
     void Wait(int timeoutMs) override;
     void Wake() override;
     int ScreenWidth() const override { return screenWidth_; }
@@ -251,8 +252,8 @@ void OnOutputScale(void* data, wl_output* o, int32_t scale) {
     static_cast<WaylandDisplayImpl*>(data)->OutputScale(o, scale);
 }
 // The events of later versions than the ones bound never come.
-const wl_output_listener OUTPUT_LISTENER = {OnOutputGeometry, OnOutputMode, OnOutputDone, OnOutputScale, nullptr,
-                                            nullptr};
+const wl_output_listener OUTPUT_LISTENER = {OnOutputGeometry, OnOutputMode, OnOutputDone,
+                                            OnOutputScale,    nullptr,      nullptr};
 
 void OnBufferRelease(void* data, wl_buffer*) {
     auto* b = static_cast<Buffer*>(data);
@@ -299,8 +300,7 @@ void OnSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener SEAT_LISTENER = {OnSeatCapabilities, OnSeatName};
 
 void OnPointerEnter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-    static_cast<WaylandDisplayImpl*>(data)->PointerEnter(serial, surface, wl_fixed_to_double(x),
-                                                         wl_fixed_to_double(y));
+    static_cast<WaylandDisplayImpl*>(data)->PointerEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
 }
 void OnPointerLeave(void* data, wl_pointer*, uint32_t, wl_surface* surface) {
     static_cast<WaylandDisplayImpl*>(data)->PointerLeave(surface);
@@ -316,9 +316,9 @@ void OnPointerFrame(void*, wl_pointer*) {}
 void OnPointerAxisSource(void*, wl_pointer*, uint32_t) {}
 void OnPointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void OnPointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
-const wl_pointer_listener POINTER_LISTENER = {OnPointerEnter,      OnPointerLeave,    OnPointerMotion,
-                                              OnPointerButton,     OnPointerAxis,     OnPointerFrame,
-                                              OnPointerAxisSource, OnPointerAxisStop, OnPointerAxisDiscrete, nullptr};
+const wl_pointer_listener POINTER_LISTENER = {
+    OnPointerEnter, OnPointerLeave,      OnPointerMotion,   OnPointerButton,       OnPointerAxis,
+    OnPointerFrame, OnPointerAxisSource, OnPointerAxisStop, OnPointerAxisDiscrete, nullptr};
 
 void OnKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
     static_cast<WaylandDisplayImpl*>(data)->Keymap(format, fd, size);
@@ -385,8 +385,9 @@ bool WaylandDisplayImpl::Connect(std::string* error) {
         return false;
     }
     if (!compositor_ || !shm_ || !wm_) {
-        *error = std::string("the Wayland compositor offers no ") +
-                 (!compositor_ ? "wl_compositor" : !shm_ ? "wl_shm" : "xdg_wm_base (stable xdg-shell)");
+        *error = std::string("the Wayland compositor offers no ") + (!compositor_ ? "wl_compositor"
+                                                                     : !shm_      ? "wl_shm"
+                                                                                  : "xdg_wm_base (stable xdg-shell)");
         return false;
     }
     for (const Output& o : outputs_) scale_ = std::max(scale_, o.scale);
@@ -412,8 +413,7 @@ void WaylandDisplayImpl::Global(wl_registry* registry, uint32_t name, const char
     } else if (what == zxdg_decoration_manager_v1_interface.name) {
         decorations_ = static_cast<zxdg_decoration_manager_v1*>(bind(&zxdg_decoration_manager_v1_interface, 1));
     } else if (what == wp_fractional_scale_manager_v1_interface.name) {
-        fractional_ =
-            static_cast<wp_fractional_scale_manager_v1*>(bind(&wp_fractional_scale_manager_v1_interface, 1));
+        fractional_ = static_cast<wp_fractional_scale_manager_v1*>(bind(&wp_fractional_scale_manager_v1_interface, 1));
     } else if (what == wp_viewporter_interface.name) {
         viewporter_ = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
     } else if (what == wl_seat_interface.name && !seat_) {
@@ -983,8 +983,7 @@ void WaylandDisplayImpl::Modifiers(uint32_t depressed, uint32_t latched, uint32_
     if (!xkbState_) return;
     xkb_state_update_mask(xkbState_, depressed, latched, locked, 0, 0, group);
     unsigned m = 0;
-    if (xkb_state_mod_name_is_active(xkbState_, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0)
-        m |= x11::SHIFT_MASK;
+    if (xkb_state_mod_name_is_active(xkbState_, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0) m |= x11::SHIFT_MASK;
     if (xkb_state_mod_name_is_active(xkbState_, XKB_MOD_NAME_CAPS, XKB_STATE_MODS_EFFECTIVE) > 0) m |= x11::LOCK_MASK;
     if (xkb_state_mod_name_is_active(xkbState_, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0)
         m |= x11::CONTROL_MASK;
