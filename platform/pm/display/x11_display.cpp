@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/pm/display/wm_state_machine.h"
 #include "platform/pm/display/x11_input.h"
 #include "platform/pm/gfx/cp437.h"
 
 // Xlib last: its macros (None, Bool, Status, True...) must not meet the
 // headers above.
+#include "platform/pm/display/x11_window.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -35,57 +38,11 @@ using XWindow = ::Window;
 
 constexpr int DOUBLE_CLICK_MS = 500;
 constexpr int DOUBLE_CLICK_RADIUS = 32;  // pixels a second press may be off the first
-constexpr size_t ECHO_LIMIT = 16;        // positions remembered as ours per window
 constexpr long EVENT_MASK = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask;
-constexpr int SET_INPUT_FOCUS_REQUEST = 42;  // X_SetInputFocus of Xproto.h, whose types clash with ours
 constexpr unsigned GRAB_MASK = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
-// The atoms the display names, interned in one request.
-enum AtomIndex {
-    ATOM_WM_PROTOCOLS,
-    ATOM_WM_DELETE_WINDOW,
-    ATOM_WM_STATE,
-    ATOM_WM_CHANGE_STATE,
-    ATOM_UTF8_STRING,
-    ATOM_NET_WM_NAME,
-    ATOM_NET_WM_ICON_NAME,
-    ATOM_NET_WM_ICON,
-    ATOM_NET_WM_PID,
-    ATOM_NET_WM_STATE,
-    ATOM_NET_WM_STATE_SKIP_TASKBAR,
-    ATOM_NET_WM_STATE_SKIP_PAGER,
-    ATOM_NET_WM_WINDOW_TYPE,
-    ATOM_NET_WM_WINDOW_TYPE_NORMAL,
-    ATOM_NET_WM_WINDOW_TYPE_POPUP_MENU,
-    ATOM_NET_ACTIVE_WINDOW,
-    ATOM_NET_SUPPORTING_WM_CHECK,
-    ATOM_MOTIF_WM_HINTS,
-    ATOM_COUNT
-};
-constexpr const char* ATOM_NAMES[ATOM_COUNT] = {
-    "WM_PROTOCOLS",
-    "WM_DELETE_WINDOW",
-    "WM_STATE",
-    "WM_CHANGE_STATE",
-    "UTF8_STRING",
-    "_NET_WM_NAME",
-    "_NET_WM_ICON_NAME",
-    "_NET_WM_ICON",
-    "_NET_WM_PID",
-    "_NET_WM_STATE",
-    "_NET_WM_STATE_SKIP_TASKBAR",
-    "_NET_WM_STATE_SKIP_PAGER",
-    "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_WINDOW_TYPE_NORMAL",
-    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-    "_NET_ACTIVE_WINDOW",
-    "_NET_SUPPORTING_WM_CHECK",
-    "_MOTIF_WM_HINTS",
-};
-
 bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::POPUP_MENU; }
-bool HasSize(const SurfaceInfo& info) { return info.rect.cx > 0 && info.rect.cy > 0; }
 
 // Rows between the window system's lower-left origin and the screen's
 // top-left one (the formulas are their own inverses).
@@ -98,61 +55,7 @@ float ScaleForDpi(float dpi) {
     return scale < 1.0f ? 1.0f : scale;
 }
 
-// ---- process-wide error state: Xlib's handlers are process-wide too ----
-
-// Windows let go of, newest last; read by the error handler.
-constexpr size_t LET_GO_SIZE = 256;
-std::atomic<unsigned long> letGo[LET_GO_SIZE];
-std::atomic<size_t> letGoNext{0};
-std::atomic<int> ignoredErrors{0};
-std::atomic<int> loggedErrors{0};
-// Set by the I/O error handlers: the connection is gone.
-std::atomic<bool> connectionBroken{false};
-
-void RememberLetGo(XWindow w) {
-    if (w) letGo[letGoNext.fetch_add(1) % LET_GO_SIZE].store(w);
-}
-
-bool WasLetGo(unsigned long id) {
-    for (const auto& w : letGo) {
-        if (id && w.load() == id) return true;
-    }
-    return false;
-}
-
-int HandleXError(XDisplay* d, XErrorEvent* e) {
-    if (e->error_code == BadWindow && WasLetGo(e->resourceid)) {
-        if (ignoredErrors.fetch_add(1) == 0) {
-            std::fprintf(stderr,
-                         "torvis: ignoring an X request (major opcode %d) for window 0x%lx, which was already closed\n",
-                         int(e->request_code), e->resourceid);
-        }
-        return 0;
-    }
-    // A focus request that reached the server after the window manager had
-    // unmapped the window: nothing to do.
-    if (e->request_code == SET_INPUT_FOCUS_REQUEST && e->error_code == BadMatch) return 0;
-    if (loggedErrors.fetch_add(1) < 8) {
-        char text[160] = "";
-        XGetErrorText(d, e->error_code, text, sizeof text);
-        std::fprintf(stderr, "torvis: X error \"%s\" for request %d (resource 0x%lx), ignored\n", text,
-                     int(e->request_code), e->resourceid);
-    }
-    return 0;
-}
-
-// Xlib calls this when the connection fails and would then end the
-// process; the exit handler returning instead leaves the connection dead
-// and every later call without effect, so that the display can tell the
-// window system on its own thread.
-int HandleIoError(XDisplay*) {
-    connectionBroken.store(true);
-    return 0;
-}
-
-void HandleIoErrorExit(XDisplay*, void*) { connectionBroken.store(true); }
-
-class X11DisplayImpl final : public X11Display {
+class X11DisplayImpl final : public X11Display, private WmPrimitives {
 public:
     X11DisplayImpl() : clicks_(DOUBLE_CLICK_MS, DOUBLE_CLICK_RADIUS) {}
     ~X11DisplayImpl() override;
@@ -181,61 +84,44 @@ public:
 
     unsigned long WindowOf(SurfaceId id) const override;
     bool WindowManagerRunning() const override;
-    int ErrorsIgnored() const override { return ignoredErrors.load(); }
+    int ErrorsIgnored() const override { return x11::ErrorsIgnored(); }
 
 private:
+    // What the X server holds of a surface; its state for the desktop is
+    // the state machine's.
     struct Surface {
         XWindow window = 0;
-        SurfaceInfo info;
-        bool minimized = false;       // as the window system last set or was told
-        bool iconicHidden = false;    // hidden by iconifying: still in the window list
-        bool unmappedHidden = false;  // hidden or minimised by unmapping (no window manager)
-        bool everMapped = false;
-        bool mapDeferred = false;                 // first map asked for, sent when the loop next waits
-        bool revealReported = false;              // the desktop showed it and we said so once
-        bool activatePending = false;             // activated before the server mapped it
-        unsigned long hideSerial = 0;             // request that last hid it
-        bool mapUnanswered = false;               // mapped by us, no MapNotify seen since
-        bool iconifyWhenMapped = false;           // hidden before the window manager mapped it
-        bool mapped = false;                      // MapNotify seen, no UnmapNotify since
-        bool reparented = false;                  // inside a frame of the window manager
-        long wmState = -1;                        // WM_STATE as the window manager last set it
-        int knownX = 0, knownY = 0;               // top-left position as last asked or reported
-        std::vector<std::pair<int, int>> echoes;  // positions we asked for, top-left
-        XImage* image = nullptr;                  // the last picture, top-left rows
-        std::vector<uint32_t> pixels;             // the image's memory
-        gfx::Rect exposed;                        // area to put again, top-left rows (y down)
+        bool reparented = false;       // inside a frame of the window manager
+        XImage* image = nullptr;       // the last picture, top-left rows
+        std::vector<uint32_t> pixels;  // the image's memory
+        gfx::Rect exposed;             // area to put again, top-left rows (y down)
     };
+
+    // The state machine's requests, in Xlib.
+    unsigned long NextSerial() override;
+    void MapWindow(SurfaceId id) override;
+    void MapWindowIconic(SurfaceId id) override;
+    void IconifyWindow(SurfaceId id) override;
+    void WithdrawWindow(SurfaceId id) override;
+    void PlaceWindow(SurfaceId id, int x, int y) override;
+    void ResizeWindow(SurfaceId id, int cx, int cy) override;
+    void RaiseWindow(SurfaceId id) override;
+    void FocusWindow(SurfaceId id) override;
+    void ActivateWindow(SurfaceId id) override;
+    bool GrabPointer(bool grab) override;
+    bool WindowManagerPresent() override { return WindowManagerRunning(); }
+    bool WindowViewable(SurfaceId id) override;
 
     Surface* Find(SurfaceId id);
     const Surface* Find(SurfaceId id) const;
     SurfaceId IdOfWindow(XWindow w) const;
-    void PlaceWindow(Surface& s);
-    void SetSizeHints(Surface& s);
-    void SetInitialState(Surface& s, int state);
-    // Maps a window raised; a frame's first map waits for MapDeferred.
-    void ShowNormal(Surface& s);
-    void MapNow(Surface& s);
-    // Sends the first maps asked for since the loop last waited.
-    void MapDeferred();
-    void Withdraw(Surface& s);
-    void HideIconic(Surface& s);
-    void HideFromStart(Surface& s);
-    void RaiseAndFocus(Surface& s);
-    void ClosePopup(SurfaceId id);
-    void UpdateCapture();
-    void ResolveFocus();
     void FlushMotion();
     void FlushExposures();
     void PutArea(Surface& s, int x, int y, int cx, int cy);
     void CopyArea(Surface& s, const gfx::Bitmap& pixels, const gfx::Rect& area);
     void FreeImage(Surface& s);
-    bool Viewable(XWindow w);
-    long ReadWmState(XWindow w);
     bool HandlePending();
     void HandleEvent(XEvent& e);
-    void HandleMapped(SurfaceId id, Surface& s);
-    void HandleMoved(SurfaceId id, Surface& s, int x, int y);
     void HandleKey(XKeyEvent& e, bool down);
     // Every sign of a lost connection ends here, once.
     void ConnectionLost(const char* reason);
@@ -246,19 +132,14 @@ private:
     Visual* visual_ = nullptr;
     int depth_ = 0;
     GC gc_ = nullptr;
-    Atom atoms_[ATOM_COUNT] = {};
+    x11::Atoms atoms_;
     XWindow helper_ = 0;  // input-only window of the pointer grab
     int xFd_ = -1;
     int wakeFd_ = -1;
     bool lost_ = false;
     std::map<SurfaceId, Surface> surfaces_;
-    SurfaceId capture_ = 0;
-    bool grabbed_ = false;
-    std::vector<SurfaceId> popups_;  // open popup menus, innermost last
+    std::unique_ptr<WmStateMachine> wm_;  // made once the screen's height is known
     x11::ClickSeries clicks_;
-    XWindow focusWindow_ = 0;  // ours with the keyboard focus, or 0
-    SurfaceId activeReported_ = 0;
-    bool focusDirty_ = false;
     bool motionPending_ = false;
     int motionX_ = 0, motionY_ = 0;  // screen, top-left origin
     Time userTime_ = 0;              // of the latest input event
@@ -294,10 +175,7 @@ bool X11DisplayImpl::Connect(std::string* error) {
         if (error) *error = std::string("the X display \"") + name + "\" does not open";
         return false;
     }
-    XSetErrorHandler(HandleXError);
-    XSetIOErrorHandler(HandleIoError);
-    XSetIOErrorExitHandler(x_, HandleIoErrorExit, nullptr);
-    connectionBroken.store(false);
+    x11::InstallErrorHandlers(x_);
     screen_ = DefaultScreen(x_);
     root_ = RootWindow(x_, screen_);
     visual_ = DefaultVisual(x_, screen_);
@@ -312,7 +190,8 @@ bool X11DisplayImpl::Connect(std::string* error) {
     screenHeight_ = DisplayHeight(x_, screen_);
     int mm = DisplayWidthMM(x_, screen_);
     if (mm > 0) scale_ = ScaleForDpi(float(screenWidth_) * 25.4f / float(mm));
-    XInternAtoms(x_, const_cast<char**>(ATOM_NAMES), ATOM_COUNT, False, atoms_);
+    atoms_.Intern(x_);
+    wm_ = std::make_unique<WmStateMachine>(static_cast<WmPrimitives&>(*this), screenHeight_);
     Bool supported = False;
     detectableRepeat_ = XkbSetDetectableAutoRepeat(x_, True, &supported) && supported;
     XGCValues gcv{};
@@ -337,10 +216,9 @@ bool X11DisplayImpl::Connect(std::string* error) {
 
 X11DisplayImpl::~X11DisplayImpl() {
     if (x_) {
-        if (grabbed_) XUngrabPointer(x_, CurrentTime);
         for (auto& [id, s] : surfaces_) {
             FreeImage(s);
-            RememberLetGo(s.window);
+            x11::RememberLetGo(s.window);
             XDestroyWindow(x_, s.window);
         }
         surfaces_.clear();
@@ -374,51 +252,7 @@ unsigned long X11DisplayImpl::WindowOf(SurfaceId id) const {
     return s ? s->window : 0;
 }
 
-// The window id stored in property `atom` of `w`, or 0.
-XWindow WindowProperty(XDisplay* d, XWindow w, Atom atom) {
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XWindow result = 0;
-    if (XGetWindowProperty(d, w, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        data && type == XA_WINDOW && format == 32 && count == 1) {
-        result = *reinterpret_cast<XWindow*>(data);
-    }
-    if (data) XFree(data);
-    return result;
-}
-
-bool X11DisplayImpl::WindowManagerRunning() const {
-    if (lost_) return false;
-    // A conforming window manager names a child window of its own on the
-    // root, and that child names itself again.
-    Atom check = atoms_[ATOM_NET_SUPPORTING_WM_CHECK];
-    XWindow child = WindowProperty(x_, root_, check);
-    return child != 0 && WindowProperty(x_, child, check) == child;
-}
-
-void X11DisplayImpl::SetSizeHints(Surface& s) {
-    // Placed where asked and of a fixed size, as the window system wants.
-    XSizeHints* hints = XAllocSizeHints();
-    if (!hints) return;
-    const gfx::Rect& r = s.info.rect;
-    hints->flags = USPosition | PPosition | PMinSize | PMaxSize;
-    hints->x = r.x;
-    hints->y = FlipRectY(r.y, r.cy, screenHeight_);
-    hints->min_width = hints->max_width = std::max(r.cx, 1);
-    hints->min_height = hints->max_height = std::max(r.cy, 1);
-    XSetWMNormalHints(x_, s.window, hints);
-    XFree(hints);
-}
-
-void X11DisplayImpl::SetInitialState(Surface& s, int state) {
-    XWMHints hints{};
-    hints.flags = InputHint | StateHint;
-    hints.input = True;
-    hints.initial_state = state;
-    XSetWMHints(x_, s.window, &hints);
-}
+bool X11DisplayImpl::WindowManagerRunning() const { return !lost_ && x11::WindowManagerRunning(x_, root_, atoms_); }
 
 void X11DisplayImpl::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
     if (Find(id)) DestroySurface(id);
@@ -438,43 +272,11 @@ void X11DisplayImpl::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
     if (!w) return;
     Surface& s = surfaces_[id];
     s.window = w;
-    s.info = info;
-    s.info.visible = false;
-    s.knownX = r.x;
-    s.knownY = top;
-
-    // What the desktop reads: class, process, protocols, type, decorations.
-    const char* program = program_invocation_short_name;
-    std::string className = program;
-    if (!className.empty()) className[0] = char(std::toupper(static_cast<unsigned char>(className[0])));
-    XClassHint classHint{const_cast<char*>(program), className.data()};
-    XSetClassHint(x_, w, &classHint);
-    long pid = long(getpid());
-    XChangeProperty(x_, w, atoms_[ATOM_NET_WM_PID], XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&pid), 1);
-    char host[256] = "";
-    if (gethostname(host, sizeof host - 1) == 0) {
-        XChangeProperty(x_, w, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(host), int(std::strlen(host)));
-    }
-    Atom protocols[] = {atoms_[ATOM_WM_DELETE_WINDOW]};
-    XSetWMProtocols(x_, w, protocols, 1);
-    Atom type = atoms_[IsPopup(info) ? ATOM_NET_WM_WINDOW_TYPE_POPUP_MENU : ATOM_NET_WM_WINDOW_TYPE_NORMAL];
-    XChangeProperty(x_, w, atoms_[ATOM_NET_WM_WINDOW_TYPE], XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&type), 1);
-    // No decorations: the window system draws its own title bar.
-    long motif[5] = {2 /* decorations */, 0, 0 /* none */, 0, 0};
-    XChangeProperty(x_, w, atoms_[ATOM_MOTIF_WM_HINTS], atoms_[ATOM_MOTIF_WM_HINTS], 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(motif), 5);
-    if (!info.taskList) {
-        Atom states[] = {atoms_[ATOM_NET_WM_STATE_SKIP_TASKBAR], atoms_[ATOM_NET_WM_STATE_SKIP_PAGER]};
-        XChangeProperty(x_, w, atoms_[ATOM_NET_WM_STATE], XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(states), 2);
-    }
-    SetSizeHints(s);
-    SetInitialState(s, NormalState);
-    SetTitle(id, info.title);
-    if (info.visible) Show(id, true);
+    x11::SetClientProperties(x_, w, atoms_, info.kind, info.taskList);
+    x11::SetSizeHints(x_, w, r.x, top, r.cx, r.cy);
+    x11::SetInitialState(x_, w, NormalState);
+    x11::SetTitle(x_, w, atoms_, gfx::Cp437ToUtf8(info.title));
+    wm_->Create(id, info);
 }
 
 void X11DisplayImpl::FreeImage(Surface& s) {
@@ -491,260 +293,111 @@ void X11DisplayImpl::DestroySurface(SurfaceId id) {
     if (!s) return;
     XWindow w = s->window;
     clicks_.Break();
-    if (IsPopup(s->info)) ClosePopup(id);  // needs the surface for its owner
+    wm_->Destroy(id);
     FreeImage(*s);
     surfaces_.erase(id);
-    if (capture_ == id) capture_ = 0;
-    if (activeReported_ == id) activeReported_ = 0;
-    if (focusWindow_ == w) focusWindow_ = 0;
-    UpdateCapture();
-    RememberLetGo(w);
+    x11::RememberLetGo(w);
     XDestroyWindow(x_, w);
 }
 
-void X11DisplayImpl::PlaceWindow(Surface& s) {
-    if (s.mapDeferred) return;  // placed when it is mapped
-    int x = s.info.rect.x, y = FlipRectY(s.info.rect.y, s.info.rect.cy, screenHeight_);
-    if (x == s.knownX && y == s.knownY) return;
-    s.echoes.emplace_back(x, y);
-    if (s.echoes.size() > ECHO_LIMIT) s.echoes.erase(s.echoes.begin());
-    s.knownX = x;
-    s.knownY = y;
-    XMoveWindow(x_, s.window, x, y);
-}
-
-void X11DisplayImpl::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
-    Surface* s = Find(id);
-    if (!s) return;
-    bool resized = rect.cx != s->info.rect.cx || rect.cy != s->info.rect.cy;
-    bool hadSize = HasSize(s->info);
-    s->info.rect = rect;
-    if (resized) {
-        SetSizeHints(*s);
-        XResizeWindow(x_, s->window, unsigned(std::max(rect.cx, 1)), unsigned(std::max(rect.cy, 1)));
-    }
-    bool onScreen = s->info.visible && !s->minimized;
-    if (!HasSize(s->info)) {
-        if (hadSize && onScreen && !s->mapDeferred) Withdraw(*s);
-        return;
-    }
-    if (!hadSize) {
-        // Shown (or hidden into the window list) while it had no size: now.
-        if (onScreen) {
-            ShowNormal(*s);
-        } else if (!s->info.visible) {
-            HideFromStart(*s);
-        }
-    }
-    // A window is moved once it is on the screen: moving a hidden one and
-    // then showing it can land elsewhere under a window manager.
-    if (onScreen) PlaceWindow(*s);
-}
-
-void X11DisplayImpl::HideFromStart(Surface& s) {
-    // A frame of the window list still appears there. Without a window
-    // manager it stays unmapped, and a map from outside counts as chosen in
-    // the list, as for a frame hidden later.
-    if (s.info.kind == SurfaceKind::FRAME && s.info.taskList && !s.everMapped && !s.iconicHidden && HasSize(s.info)) {
-        if (WindowManagerRunning()) {
-            HideIconic(s);
-        } else {
-            s.unmappedHidden = true;
-        }
-    }
-}
-
-void X11DisplayImpl::ShowNormal(Surface& s) {
-    // A new frame is shown and hidden again within one burst of calls when
-    // it starts hidden: its first map waits until the loop is about to sleep,
-    // so the screen only ever sees where the burst ended.
-    if (!s.everMapped && s.info.kind == SurfaceKind::FRAME) {
-        s.mapDeferred = true;
-        return;
-    }
-    MapNow(s);
-}
-
-void X11DisplayImpl::MapDeferred() {
-    for (auto& [id, s] : surfaces_) {
-        if (!s.mapDeferred) continue;
-        s.mapDeferred = false;
-        if (s.info.visible && !s.minimized && HasSize(s.info)) {
-            MapNow(s);
-            PlaceWindow(s);
-        }
-    }
-}
-
-void X11DisplayImpl::MapNow(Surface& s) {
-    if (!s.mapped) s.mapUnanswered = true;
-    s.iconifyWhenMapped = false;
-    SetInitialState(s, NormalState);
-    XMapRaised(x_, s.window);
-    s.iconicHidden = false;
-    s.unmappedHidden = false;
-    s.everMapped = true;
-}
-
-void X11DisplayImpl::Withdraw(Surface& s) {
-    s.hideSerial = NextRequest(x_);
-    XWithdrawWindow(x_, s.window, screen_);
-}
-
-void X11DisplayImpl::HideIconic(Surface& s) {
-    s.hideSerial = NextRequest(x_);
-    SetInitialState(s, IconicState);
-    if (s.everMapped) {
-        XIconifyWindow(x_, s.window, screen_);
-    } else {
-        XMapWindow(x_, s.window);
-    }
-    s.iconicHidden = true;
-}
+void X11DisplayImpl::SetGeometry(SurfaceId id, const gfx::Rect& rect) { wm_->SetGeometry(id, rect); }
 
 void X11DisplayImpl::Show(SurfaceId id, bool visible) {
-    Surface* s = Find(id);
-    if (!s) return;
-    if (visible != s->info.visible) clicks_.Break();
-    if (visible) {
-        bool wasVisible = s->info.visible;
-        s->info.visible = true;
-        s->revealReported = false;
-        if (!s->minimized && HasSize(s->info)) {
-            ShowNormal(*s);
-            PlaceWindow(*s);
-        }
-        if (IsPopup(s->info) && !wasVisible) {
-            // The open menu takes the keyboard and the pointer, so that a click
-            // anywhere else reaches it and closes it. Override-redirect: mapped
-            // by the server at once, so it can take the focus right away.
-            XRaiseWindow(x_, s->window);
-            if (HasSize(s->info)) XSetInputFocus(x_, s->window, RevertToParent, CurrentTime);
-            popups_.push_back(id);
-            UpdateCapture();
-        }
-        return;
-    }
-    if (!s->info.visible) {
-        HideFromStart(*s);
-        return;
-    }
-    s->info.visible = false;
-    s->revealReported = false;
-    if (s->mapDeferred) {
-        // Never reached the screen: hidden as from the start.
-        s->mapDeferred = false;
-        HideFromStart(*s);
-        return;
-    }
-    if (!HasSize(s->info)) {
-        // Never mapped while it had no size.
-    } else if (s->info.kind == SurfaceKind::FRAME && s->info.taskList && WindowManagerRunning()) {
-        if (s->iconicHidden) {
-            // already in the window list only
-        } else if (s->mapUnanswered) {
-            // The window manager has yet to map it: iconified once it has, since
-            // it would otherwise map it after taking the iconify request.
-            s->iconifyWhenMapped = true;
-            s->iconicHidden = true;
-        } else {
-            HideIconic(*s);
-        }
-    } else {
-        Withdraw(*s);
-        s->unmappedHidden = true;
-    }
-    if (IsPopup(s->info)) ClosePopup(id);
+    const SurfaceInfo* info = wm_->Info(id);
+    if (!info) return;
+    if (visible != info->visible) clicks_.Break();
+    wm_->Show(id, visible);
 }
 
-void X11DisplayImpl::SetMinimized(SurfaceId id, bool minimized) {
-    Surface* s = Find(id);
-    if (!s || s->minimized == minimized) return;
-    s->minimized = minimized;
-    if (!s->info.visible || !HasSize(s->info) || s->mapDeferred) return;
-    if (minimized) {
-        if (WindowManagerRunning()) {
-            s->hideSerial = NextRequest(x_);
-            XIconifyWindow(x_, s->window, screen_);
-        } else {
-            Withdraw(*s);
-            s->unmappedHidden = true;
-        }
-    } else {
-        ShowNormal(*s);
-        PlaceWindow(*s);
-    }
-}
-
-void X11DisplayImpl::Raise(SurfaceId id) {
-    Surface* s = Find(id);
-    if (s && s->info.visible) XRaiseWindow(x_, s->window);
-}
-
-void X11DisplayImpl::RaiseAndFocus(Surface& s) {
-    XRaiseWindow(x_, s.window);
-    if (WindowManagerRunning()) {
-        // Asked as an application (source 1), with the time of the latest input.
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = s.window;
-        e.xclient.message_type = atoms_[ATOM_NET_ACTIVE_WINDOW];
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 1;
-        e.xclient.data.l[1] = long(userTime_);
-        XSendEvent(x_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    }
-    XSetInputFocus(x_, s.window, RevertToParent, CurrentTime);
-}
-
-void X11DisplayImpl::Activate(SurfaceId id) {
-    Surface* s = Find(id);
-    if (!s || !s->info.visible) return;
-    if (!IsPopup(s->info)) activeReported_ = id;  // asked by the window system: no echo
-    // An activation still waiting for its map is overtaken by this one.
-    for (auto& [other, o] : surfaces_) {
-        if (other != id) o.activatePending = false;
-    }
-    // Only a mapped window takes the focus, and a window manager maps a new
-    // one in its own time: then the activation waits for the map.
-    if (!s->mapped) {
-        s->activatePending = true;
-        return;
-    }
-    RaiseAndFocus(*s);
-}
+void X11DisplayImpl::SetMinimized(SurfaceId id, bool minimized) { wm_->SetMinimized(id, minimized); }
+void X11DisplayImpl::Raise(SurfaceId id) { wm_->Raise(id); }
+void X11DisplayImpl::Activate(SurfaceId id) { wm_->Activate(id); }
+void X11DisplayImpl::CapturePointer(SurfaceId id) { wm_->CapturePointer(id); }
 
 void X11DisplayImpl::SetTitle(SurfaceId id, std::string_view cp437) {
     Surface* s = Find(id);
     if (!s) return;
-    s->info.title = std::string(cp437);
-    std::string utf8 = gfx::Cp437ToUtf8(cp437);
-    auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-    int n = int(utf8.size());
-    for (Atom property :
-         {Atom(XA_WM_NAME), atoms_[ATOM_NET_WM_NAME], Atom(XA_WM_ICON_NAME), atoms_[ATOM_NET_WM_ICON_NAME]}) {
-        XChangeProperty(x_, s->window, property, atoms_[ATOM_UTF8_STRING], 8, PropModeReplace, bytes, n);
-    }
+    wm_->SetTitle(id, cp437);
+    x11::SetTitle(x_, s->window, atoms_, gfx::Cp437ToUtf8(cp437));
 }
 
 void X11DisplayImpl::SetIcon(SurfaceId id, const gfx::Bitmap& icon) {
+    if (Surface* s = Find(id)) x11::SetIcon(x_, s->window, atoms_, icon);
+}
+
+// ---- the state machine's requests ----
+
+unsigned long X11DisplayImpl::NextSerial() { return NextRequest(x_); }
+
+void X11DisplayImpl::MapWindow(SurfaceId id) {
     Surface* s = Find(id);
     if (!s) return;
-    if (icon.Empty()) {
-        XDeleteProperty(x_, s->window, atoms_[ATOM_NET_WM_ICON]);
-        return;
+    x11::SetInitialState(x_, s->window, NormalState);
+    XMapRaised(x_, s->window);
+}
+
+void X11DisplayImpl::MapWindowIconic(SurfaceId id) {
+    Surface* s = Find(id);
+    if (!s) return;
+    x11::SetInitialState(x_, s->window, IconicState);
+    XMapWindow(x_, s->window);
+}
+
+void X11DisplayImpl::IconifyWindow(SurfaceId id) {
+    Surface* s = Find(id);
+    if (!s) return;
+    // Also the state of the next map from withdrawn.
+    x11::SetInitialState(x_, s->window, IconicState);
+    XIconifyWindow(x_, s->window, screen_);
+}
+
+void X11DisplayImpl::WithdrawWindow(SurfaceId id) {
+    if (Surface* s = Find(id)) XWithdrawWindow(x_, s->window, screen_);
+}
+
+void X11DisplayImpl::PlaceWindow(SurfaceId id, int x, int y) {
+    if (Surface* s = Find(id)) XMoveWindow(x_, s->window, x, y);
+}
+
+void X11DisplayImpl::ResizeWindow(SurfaceId id, int cx, int cy) {
+    Surface* s = Find(id);
+    const SurfaceInfo* info = wm_->Info(id);
+    if (!s || !info) return;
+    x11::SetSizeHints(x_, s->window, info->rect.x, FlipRectY(info->rect.y, info->rect.cy, screenHeight_), cx, cy);
+    XResizeWindow(x_, s->window, unsigned(cx), unsigned(cy));
+}
+
+void X11DisplayImpl::RaiseWindow(SurfaceId id) {
+    if (Surface* s = Find(id)) XRaiseWindow(x_, s->window);
+}
+
+void X11DisplayImpl::FocusWindow(SurfaceId id) {
+    if (Surface* s = Find(id)) XSetInputFocus(x_, s->window, RevertToParent, CurrentTime);
+}
+
+void X11DisplayImpl::ActivateWindow(SurfaceId id) {
+    Surface* s = Find(id);
+    if (!s) return;
+    XRaiseWindow(x_, s->window);
+    if (WindowManagerRunning()) x11::RequestActivation(x_, root_, s->window, atoms_, userTime_);
+    XSetInputFocus(x_, s->window, RevertToParent, CurrentTime);
+}
+
+bool X11DisplayImpl::GrabPointer(bool grab) {
+    // For the helper window; events over our own windows still go to them
+    // (owner events).
+    if (grab) {
+        return XGrabPointer(x_, helper_, True, GRAB_MASK, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
+               GrabSuccess;
     }
-    // Width, height, then ARGB rows from the top; Xlib takes 32-bit items as longs.
-    std::vector<long> data;
-    data.reserve(2 + size_t(icon.Width()) * size_t(icon.Height()));
-    data.push_back(icon.Width());
-    data.push_back(icon.Height());
-    for (int y = 0; y < icon.Height(); ++y) {
-        const gfx::Pixel* row = icon.Row(y);
-        for (int x = 0; x < icon.Width(); ++x) data.push_back(long(row[x]));
-    }
-    XChangeProperty(x_, s->window, atoms_[ATOM_NET_WM_ICON], XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+    XUngrabPointer(x_, CurrentTime);
+    return false;
+}
+
+bool X11DisplayImpl::WindowViewable(SurfaceId id) {
+    Surface* s = Find(id);
+    XWindowAttributes a;
+    return s && XGetWindowAttributes(x_, s->window, &a) && a.map_state == IsViewable;
 }
 
 void X11DisplayImpl::PutArea(Surface& s, int x, int y, int cx, int cy) {
@@ -799,56 +452,6 @@ void X11DisplayImpl::CopyArea(Surface& s, const gfx::Bitmap& pixels, const gfx::
     PutArea(s, area.x, top, area.cx, area.cy);
 }
 
-void X11DisplayImpl::CapturePointer(SurfaceId id) {
-    capture_ = Find(id) ? id : 0;
-    UpdateCapture();
-}
-
-void X11DisplayImpl::UpdateCapture() {
-    if (lost_) return;
-    // Grabbed for the helper window while captured or while a menu is open;
-    // events over our own windows still go to them (owner events).
-    bool want = capture_ != 0 || !popups_.empty();
-    if (want && !grabbed_) {
-        grabbed_ = XGrabPointer(x_, helper_, True, GRAB_MASK, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
-                   GrabSuccess;
-    } else if (!want && grabbed_) {
-        XUngrabPointer(x_, CurrentTime);
-        grabbed_ = false;
-    }
-}
-
-void X11DisplayImpl::ClosePopup(SurfaceId id) {
-    auto it = std::find(popups_.begin(), popups_.end(), id);
-    if (it == popups_.end()) return;
-    popups_.erase(it);
-    UpdateCapture();
-    if (!popups_.empty()) return;
-    // Give the focus back to the window the menu belongs to.
-    Surface* menu = Find(id);
-    SurfaceId ownerId = menu ? menu->info.owner : 0;
-    for (int hops = 0; hops < 8 && ownerId; ++hops) {
-        Surface* o = Find(ownerId);
-        if (!o) break;
-        if (!IsPopup(o->info)) {
-            if (o->info.visible && o->mapped) XSetInputFocus(x_, o->window, RevertToParent, CurrentTime);
-            break;
-        }
-        ownerId = o->info.owner;
-    }
-}
-
-void X11DisplayImpl::ResolveFocus() {
-    focusDirty_ = false;
-    SurfaceId now = IdOfWindow(focusWindow_);
-    if (const Surface* s = Find(now); s && IsPopup(s->info)) return;  // a menu of the active window
-    if (now == activeReported_) return;
-    SurfaceId old = activeReported_;
-    activeReported_ = now;
-    if (old) input::SurfaceActivated(old, false);
-    if (now) input::SurfaceActivated(now, true);
-}
-
 void X11DisplayImpl::FlushMotion() {
     if (!motionPending_) return;
     motionPending_ = false;
@@ -861,81 +464,6 @@ void X11DisplayImpl::FlushExposures() {
         PutArea(s, s.exposed.x, s.exposed.y, s.exposed.cx, s.exposed.cy);
         s.exposed = {};
     }
-}
-
-bool X11DisplayImpl::Viewable(XWindow w) {
-    XWindowAttributes a;
-    return XGetWindowAttributes(x_, w, &a) && a.map_state == IsViewable;
-}
-
-long X11DisplayImpl::ReadWmState(XWindow w) {
-    Atom type;
-    int format;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    long state = -1;
-    if (XGetWindowProperty(x_, w, atoms_[ATOM_WM_STATE], 0, 2, False, atoms_[ATOM_WM_STATE], &type, &format, &n, &after,
-                           &data) == Success &&
-        data && n >= 1 && format == 32) {
-        state = reinterpret_cast<long*>(data)[0];
-    }
-    if (data) XFree(data);
-    return state;
-}
-
-// The server mapped the window, or the window manager put it back in the
-// normal state: shown from outside, restored, or mapped at last.
-void X11DisplayImpl::HandleMapped(SurfaceId id, Surface& s) {
-    if (s.iconifyWhenMapped && !s.info.visible) {
-        s.iconifyWhenMapped = false;
-        HideIconic(s);
-        return;
-    }
-    if (s.activatePending && s.info.visible) {
-        s.activatePending = false;
-        RaiseAndFocus(s);
-    }
-    if (!s.info.visible && (s.iconicHidden || s.unmappedHidden) && Viewable(s.window)) {
-        // Chosen in the window list (or mapped from outside): activating a
-        // hidden frame shows it again.
-        if (!s.revealReported) {
-            s.revealReported = true;
-            s.iconicHidden = s.unmappedHidden = false;
-            s.everMapped = true;
-            // Still the active window for the window system (nothing else took
-            // the focus while it was hidden, as without a window manager): it
-            // loses the activation first, so that choosing it activates it anew.
-            if (activeReported_ == id) input::SurfaceActivated(id, false);
-            activeReported_ = id;
-            input::SurfaceActivated(id, true);
-        }
-    } else if (s.minimized && s.info.visible) {
-        s.minimized = false;
-        s.unmappedHidden = false;
-        input::SurfaceMinimized(id, false);
-    }
-}
-
-void X11DisplayImpl::HandleMoved(SurfaceId id, Surface& s, int x, int y) {
-    auto echo = std::find(s.echoes.begin(), s.echoes.end(), std::make_pair(x, y));
-    if (echo != s.echoes.end()) {
-        bool latest = echo + 1 == s.echoes.end();
-        s.echoes.erase(s.echoes.begin(), echo + 1);
-        // An older request of ours, overtaken by a later one.
-        if (!latest) return;
-    } else {
-        // Moved by someone else: our earlier requests no longer say where the
-        // window ends up, so every later position counts.
-        s.echoes.clear();
-    }
-    s.knownX = x;
-    s.knownY = y;
-    if (!s.info.visible || s.minimized) return;
-    int ly = FlipRectY(y, s.info.rect.cy, screenHeight_);
-    if (x == s.info.rect.x && ly == s.info.rect.y) return;
-    s.info.rect.x = x;
-    s.info.rect.y = ly;
-    input::SurfaceMoved(id, x, ly);
 }
 
 void X11DisplayImpl::HandleKey(XKeyEvent& e, bool down) {
@@ -1000,36 +528,20 @@ void X11DisplayImpl::HandleEvent(XEvent& e) {
             XWindow child;
             if (!XTranslateCoordinates(x_, s->window, root_, 0, 0, &x, &y, &child)) break;
         }
-        if (x == s->knownX && y == s->knownY && s->echoes.empty()) break;
-        HandleMoved(id, *s, x, y);
+        wm_->OnMoved(id, x, y);
         break;
     }
     case ReparentNotify: s->reparented = e.xreparent.parent != root_; break;
-    case MapNotify: {
-        s->mapped = true;
-        s->mapUnanswered = false;
-        // Serials wrap around; the difference tells the order. A map from
-        // before our latest hide is no reason to show the window.
-        bool beforeHide = s->hideSerial != 0 && long(e.xmap.serial - s->hideSerial) < 0;
-        if (!beforeHide) HandleMapped(id, *s);
-        break;
-    }
-    case UnmapNotify: s->mapped = false; break;
+    case MapNotify: wm_->OnMapped(id, e.xmap.serial); break;
+    case UnmapNotify: wm_->OnUnmapped(id); break;
     case PropertyNotify:
-        if (e.xproperty.atom != atoms_[ATOM_WM_STATE] || e.xproperty.state != PropertyNewValue) break;
-        {
-            long was = s->wmState;
-            s->wmState = ReadWmState(s->window);
-            if (s->wmState == IconicState && was != IconicState) {
-                // Minimised by the desktop (not by us hiding or minimising it).
-                if (s->info.visible && !s->minimized && !s->iconicHidden) {
-                    s->minimized = true;
-                    input::SurfaceMinimized(id, true);
-                }
-            } else if (s->wmState == NormalState && was == IconicState && s->mapped) {
-                bool beforeHide = s->hideSerial != 0 && long(e.xproperty.serial - s->hideSerial) < 0;
-                if (!beforeHide) HandleMapped(id, *s);
-            }
+        if (e.xproperty.atom == atoms_[x11::ATOM_WM_STATE] && e.xproperty.state == PropertyNewValue) {
+            long state = x11::ReadWmState(x_, s->window, atoms_);
+            WmState known = state == NormalState      ? WmState::NORMAL
+                            : state == IconicState    ? WmState::ICONIC
+                            : state == WithdrawnState ? WmState::WITHDRAWN
+                                                      : WmState::UNKNOWN;
+            wm_->OnWmState(id, known, e.xproperty.serial);
         }
         break;
     case FocusIn:
@@ -1038,16 +550,11 @@ void X11DisplayImpl::HandleEvent(XEvent& e) {
         // are no change of the window that has the focus.
         if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) break;
         if (e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) break;
-        if (e.type == FocusIn) {
-            focusWindow_ = s->window;
-        } else if (focusWindow_ == s->window) {
-            focusWindow_ = 0;
-        }
-        focusDirty_ = true;
+        wm_->OnFocus(id, e.type == FocusIn);
         break;
     case ClientMessage:
-        if (e.xclient.message_type == atoms_[ATOM_WM_PROTOCOLS] &&
-            Atom(e.xclient.data.l[0]) == atoms_[ATOM_WM_DELETE_WINDOW]) {
+        if (e.xclient.message_type == atoms_[x11::ATOM_WM_PROTOCOLS] &&
+            Atom(e.xclient.data.l[0]) == atoms_[x11::ATOM_WM_DELETE_WINDOW]) {
             input::SurfaceCloseRequested(id);
         }
         break;
@@ -1057,7 +564,7 @@ void X11DisplayImpl::HandleEvent(XEvent& e) {
 
 bool X11DisplayImpl::HandlePending() {
     bool any = false;
-    while (!connectionBroken.load() && XPending(x_) > 0) {
+    while (!x11::ConnectionBroken() && XPending(x_) > 0) {
         XEvent e;
         XNextEvent(x_, &e);
         HandleEvent(e);
@@ -1069,12 +576,12 @@ bool X11DisplayImpl::HandlePending() {
 void X11DisplayImpl::ConnectionLost(const char* reason) {
     if (lost_) return;
     lost_ = true;
-    grabbed_ = false;
+    wm_->Lost();
     input::DisplayLost(reason);
 }
 
 void X11DisplayImpl::Wait(int timeoutMs) {
-    if (!lost_) MapDeferred();
+    if (!lost_) wm_->BeforeWait();
     uint64_t count;
     bool woken = read(wakeFd_, &count, sizeof count) == sizeof count;
     if (lost_) {
@@ -1087,24 +594,22 @@ void X11DisplayImpl::Wait(int timeoutMs) {
         return;
     }
     bool any = HandlePending();
-    if (!any && !woken && !connectionBroken.load()) {
+    if (!any && !woken && !x11::ConnectionBroken()) {
         XFlush(x_);
         pollfd fds[2] = {{xFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);  // EINTR: the caller looks again
         // Whatever ended the sleep, the wake-ups so far are used up.
         if (read(wakeFd_, &count, sizeof count) < 0) count = 0;
-        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) connectionBroken.store(true);
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) x11::MarkConnectionBroken();
         // Everything queued was handled before the sleep, so only a readable
         // connection can bring events now: a timer or a wake-up reads nothing.
         if (fds[0].revents & POLLIN) HandlePending();
     }
     FlushMotion();
     FlushExposures();
-    if (focusDirty_) ResolveFocus();
-    // A capture asked for before the grab could be taken is taken now.
-    UpdateCapture();
-    if (!connectionBroken.load()) XFlush(x_);
-    if (connectionBroken.load()) ConnectionLost("the X server closed the connection");
+    wm_->AfterEvents();
+    if (!x11::ConnectionBroken()) XFlush(x_);
+    if (x11::ConnectionBroken()) ConnectionLost("the X server closed the connection");
 }
 
 void X11DisplayImpl::Wake() {

@@ -2,31 +2,23 @@
 // The X11 display, straight on Xlib: each top-level window of the window
 // system is one undecorated X window of the same position and size.
 //
-// Decisions this display makes for the desktop (the same as the SDL
-// display's, which it replaces where X11 runs):
+// What each window is to the desktop (shown, hidden into the window list,
+// minimised, the deferred first map, popups, focus, moves asked for) is
+// decided by the window-manager state machine (wm_state_machine.h); this
+// display carries out its requests with Xlib and reports what the server
+// says. The Xlib side of the window manager conversation (properties, the
+// window-manager probe, the error handlers) is in x11_window.h.
+//
+// Decisions this display makes itself:
 // - Positions convert between the window system's lower-left origin and the
-//   screen's top-left one here and nowhere else.
-// - A hidden frame that belongs in the window list is iconified rather than
-//   unmapped while a window manager runs, so it stays in the task bar;
-//   choosing it there is reported as its activation, and the window system
-//   then shows it again. Without a window manager there is no window list:
-//   hidden and minimised windows are unmapped, and a window mapped from
-//   outside (xdotool windowmap) counts as chosen in the list.
-// - A map the server reports from before our latest hide is no reason to
-//   show the window again; a frame hidden before the window manager mapped
-//   it is iconified once it has.
-// - A window of no size stays unmapped until it has a size.
+//   screen's top-left one here and in the state machine, nowhere else.
 // - Popup menus are override-redirect windows that take the keyboard focus;
 //   while one is open, or while the window system captures the pointer,
 //   the pointer is grabbed for a 1 x 1 input-only window of our own, so
 //   that a click anywhere reaches the program. Every pointer event carries
 //   its screen position, which is what the window system is told.
-// - Raise only restacks (the "always on top" tick must not take the focus
-//   from the window the user works in); Activate raises and focuses, and
-//   waits for the map of a window the window manager has yet to map.
-// - A move we asked for that the server reports back is ours, not the
-//   window manager's; a move the window manager makes while placing a
-//   window does not stick once the window arrives where we asked.
+// - Activate raises, asks the window manager for the activation
+//   (_NET_ACTIVE_WINDOW with the time of the latest input) and focuses.
 // - Pictures go to the server with XPutImage of the changed part from a
 //   copy kept here, which also repaints every exposed area at once; no
 //   request waits for a reply, so a frame costs no round trip.

@@ -342,6 +342,127 @@ namespace {
 
 using X11DisplayTest = testing::XDisplayTest<testing::X11Backend>;
 
+// What another client sees of a window: its maps, unmaps and WM_STATE
+// values, in order.
+class WindowEventLog {
+public:
+    WindowEventLog(::Display* x, Window w) : x_(x), w_(w), wmState_(XInternAtom(x, "WM_STATE", False)) {
+        XSelectInput(x_, w_, StructureNotifyMask | PropertyChangeMask);
+        XSync(x_, False);
+    }
+
+    // Everything the server has sent so far, added to the log.
+    const std::vector<std::string>& Read() {
+        while (XPending(x_) > 0) {
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.xany.window != w_) continue;
+            if (e.type == MapNotify) log_.push_back("map");
+            if (e.type == UnmapNotify) log_.push_back("unmap");
+            if (e.type == PropertyNotify && e.xproperty.atom == wmState_ && e.xproperty.state == PropertyNewValue)
+                log_.push_back(std::string("state ") + StateName());
+        }
+        return log_;
+    }
+
+private:
+    const char* StateName() {
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        long state = -1;
+        if (XGetWindowProperty(x_, w_, wmState_, 0, 2, False, wmState_, &type, &format, &n, &after, &data) == Success &&
+            data && n >= 1)
+            state = reinterpret_cast<long*>(data)[0];
+        if (data) XFree(data);
+        return state == NormalState ? "normal" : state == IconicState ? "iconic" : "other";
+    }
+
+    ::Display* x_;
+    Window w_;
+    Atom wmState_;
+    std::vector<std::string> log_;
+};
+
+struct StartSequence {
+    const char* name;
+    bool shown;
+    // The window manager handles what was sent after the size before the
+    // program goes on, as on a loaded machine where it runs in between.
+    bool windowManagerAhead;
+    std::vector<std::string> seen;  // what the other client sees of the frame, whole
+};
+
+void PrintTo(const StartSequence& c, std::ostream* os) { *os << c.name; }
+
+class X11StartSequenceTest : public testing::XDisplayTest<testing::X11Backend>,
+                             public ::testing::WithParamInterface<StartSequence> {
+protected:
+    // Waits until the window manager has handled every request sent so far:
+    // it manages windows in the order their maps reach it, so once a window
+    // mapped now is in its list, all it had to do for ours is done.
+    bool WindowManagerCaughtUp() {
+        Window probe = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(x_, probe);
+        bool managed = Eventually([&] { return InClientList(probe); });
+        XDestroyWindow(x_, probe);
+        XSync(x_, False);
+        return managed;
+    }
+
+    // The same without letting the display wait (which would end the
+    // program's burst of calls): polls the window manager's list.
+    bool WindowManagerCaughtUpWithoutWaiting() {
+        Window probe = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(x_, probe);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool managed = false;
+        while (!(managed = InClientList(probe)) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        XDestroyWindow(x_, probe);
+        XSync(x_, False);
+        return managed;
+    }
+};
+
+// A frame placed and shown in one burst (its size before the show, as the
+// window system sends it) and one hidden from the start, under a window
+// manager: each reaches the screen in one step, with no state in between.
+TEST_P(X11StartSequenceTest, FrameReachesItsStartStateInOneStep) {
+    const StartSequence& c = GetParam();
+    StartServer(true);
+    if (HasFatalFailure() || IsSkipped()) return;
+    display_->CreateSurface(8, Frame({0, 0, 0, 0}, false));
+    display_->Wait(0);  // the window exists on the server; of no size, it stays unmapped
+    Window w = Xid(8);
+    WindowEventLog seen(x_, w);
+    display_->SetGeometry(8, {300, 400, 200, 100});
+    if (c.windowManagerAhead) {
+        display_->WindowManagerRunning();  // a round trip: what the display sent so far reaches the server
+        ASSERT_TRUE(WindowManagerCaughtUpWithoutWaiting());
+    }
+    if (c.shown) {
+        display_->Show(8, true);
+        display_->Activate(8);
+    } else {
+        display_->Show(8, false);
+    }
+    long want = c.shown ? NormalState : IconicState;
+    EXPECT_TRUE(Eventually([&] { return InClientList(w) && WmState(w) == want; }));
+    ASSERT_TRUE(WindowManagerCaughtUp());
+    display_->Wait(0);
+    XSync(x_, False);
+    EXPECT_EQ(seen.Read(), c.seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, X11StartSequenceTest,
+    ::testing::Values(StartSequence{"Shown", true, false, {"map", "state normal"}},
+                      StartSequence{"ShownWithTheWindowManagerAhead", true, true, {"map", "state normal"}},
+                      StartSequence{"Hidden", false, false, {"state iconic"}}),
+    [](const ::testing::TestParamInfo<StartSequence>& info) { return std::string(info.param.name); });
+
 // The X server going away is told to the window system once, with the
 // reason, from inside the wait (not through Xlib's own exit): the window
 // system says so in one line and asks for the end, which then ends the

@@ -1,0 +1,237 @@
+#include "platform/pm/display/x11_window.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+namespace pm::x11 {
+
+namespace {
+
+constexpr int SET_INPUT_FOCUS_REQUEST = 42;  // X_SetInputFocus of Xproto.h, whose types clash with ours
+
+constexpr const char* ATOM_NAMES[ATOM_COUNT] = {
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "WM_STATE",
+    "WM_CHANGE_STATE",
+    "UTF8_STRING",
+    "_NET_WM_NAME",
+    "_NET_WM_ICON_NAME",
+    "_NET_WM_ICON",
+    "_NET_WM_PID",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_SKIP_PAGER",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_SUPPORTING_WM_CHECK",
+    "_MOTIF_WM_HINTS",
+};
+
+// ---- process-wide error state: Xlib's handlers are process-wide too ----
+
+// Windows let go of, newest last; read by the error handler.
+constexpr size_t LET_GO_SIZE = 256;
+std::atomic<unsigned long> letGo[LET_GO_SIZE];
+std::atomic<size_t> letGoNext{0};
+std::atomic<int> ignoredErrors{0};
+std::atomic<int> loggedErrors{0};
+// Set by the I/O error handlers: the connection is gone.
+std::atomic<bool> connectionBroken{false};
+
+bool WasLetGo(unsigned long id) {
+    for (const auto& w : letGo) {
+        if (id && w.load() == id) return true;
+    }
+    return false;
+}
+
+int HandleXError(::Display* d, XErrorEvent* e) {
+    if (e->error_code == BadWindow && WasLetGo(e->resourceid)) {
+        if (ignoredErrors.fetch_add(1) == 0) {
+            std::fprintf(stderr,
+                         "torvis: ignoring an X request (major opcode %d) for window 0x%lx, which was already closed\n",
+                         int(e->request_code), e->resourceid);
+        }
+        return 0;
+    }
+    // A focus request that reached the server after the window manager had
+    // unmapped the window: nothing to do.
+    if (e->request_code == SET_INPUT_FOCUS_REQUEST && e->error_code == BadMatch) return 0;
+    if (loggedErrors.fetch_add(1) < 8) {
+        char text[160] = "";
+        XGetErrorText(d, e->error_code, text, sizeof text);
+        std::fprintf(stderr, "torvis: X error \"%s\" for request %d (resource 0x%lx), ignored\n", text,
+                     int(e->request_code), e->resourceid);
+    }
+    return 0;
+}
+
+// Xlib calls this when the connection fails and would then end the
+// process; the exit handler returning instead leaves the connection dead
+// and every later call without effect, so that the display can tell the
+// window system on its own thread.
+int HandleIoError(::Display*) {
+    connectionBroken.store(true);
+    return 0;
+}
+
+void HandleIoErrorExit(::Display*, void*) { connectionBroken.store(true); }
+
+}  // namespace
+
+void Atoms::Intern(::Display* x) { XInternAtoms(x, const_cast<char**>(ATOM_NAMES), ATOM_COUNT, False, atom); }
+
+void SetClientProperties(::Display* x, Window w, const Atoms& atoms, SurfaceKind kind, bool taskList) {
+    const char* program = program_invocation_short_name;
+    std::string className = program;
+    if (!className.empty()) className[0] = char(std::toupper(static_cast<unsigned char>(className[0])));
+    XClassHint classHint{const_cast<char*>(program), className.data()};
+    XSetClassHint(x, w, &classHint);
+    long pid = long(getpid());
+    XChangeProperty(x, w, atoms[ATOM_NET_WM_PID], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) == 0) {
+        XChangeProperty(x, w, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(host), int(std::strlen(host)));
+    }
+    Atom protocols[] = {atoms[ATOM_WM_DELETE_WINDOW]};
+    XSetWMProtocols(x, w, protocols, 1);
+    bool popup = kind == SurfaceKind::POPUP_MENU;
+    Atom type = atoms[popup ? ATOM_NET_WM_WINDOW_TYPE_POPUP_MENU : ATOM_NET_WM_WINDOW_TYPE_NORMAL];
+    XChangeProperty(x, w, atoms[ATOM_NET_WM_WINDOW_TYPE], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    // No decorations: the window system draws its own title bar.
+    long motif[5] = {2 /* decorations */, 0, 0 /* none */, 0, 0};
+    XChangeProperty(x, w, atoms[ATOM_MOTIF_WM_HINTS], atoms[ATOM_MOTIF_WM_HINTS], 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
+    if (!taskList) {
+        Atom states[] = {atoms[ATOM_NET_WM_STATE_SKIP_TASKBAR], atoms[ATOM_NET_WM_STATE_SKIP_PAGER]};
+        XChangeProperty(x, w, atoms[ATOM_NET_WM_STATE], XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(states), 2);
+    }
+}
+
+void SetSizeHints(::Display* x, Window w, int left, int top, int cx, int cy) {
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    hints->flags = USPosition | PPosition | PMinSize | PMaxSize;
+    hints->x = left;
+    hints->y = top;
+    hints->min_width = hints->max_width = cx < 1 ? 1 : cx;
+    hints->min_height = hints->max_height = cy < 1 ? 1 : cy;
+    XSetWMNormalHints(x, w, hints);
+    XFree(hints);
+}
+
+void SetInitialState(::Display* x, Window w, int state) {
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = state;
+    XSetWMHints(x, w, &hints);
+}
+
+void SetTitle(::Display* x, Window w, const Atoms& atoms, std::string_view utf8) {
+    auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    int n = int(utf8.size());
+    for (Atom property :
+         {Atom(XA_WM_NAME), atoms[ATOM_NET_WM_NAME], Atom(XA_WM_ICON_NAME), atoms[ATOM_NET_WM_ICON_NAME]}) {
+        XChangeProperty(x, w, property, atoms[ATOM_UTF8_STRING], 8, PropModeReplace, bytes, n);
+    }
+}
+
+void SetIcon(::Display* x, Window w, const Atoms& atoms, const gfx::Bitmap& icon) {
+    if (icon.Empty()) {
+        XDeleteProperty(x, w, atoms[ATOM_NET_WM_ICON]);
+        return;
+    }
+    // Width, height, then ARGB rows from the top; Xlib takes 32-bit items as longs.
+    std::vector<long> data;
+    data.reserve(2 + size_t(icon.Width()) * size_t(icon.Height()));
+    data.push_back(icon.Width());
+    data.push_back(icon.Height());
+    for (int y = 0; y < icon.Height(); ++y) {
+        const gfx::Pixel* row = icon.Row(y);
+        for (int i = 0; i < icon.Width(); ++i) data.push_back(long(row[i]));
+    }
+    XChangeProperty(x, w, atoms[ATOM_NET_WM_ICON], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+}
+
+long ReadWmState(::Display* x, Window w, const Atoms& atoms) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    long state = -1;
+    if (XGetWindowProperty(x, w, atoms[ATOM_WM_STATE], 0, 2, False, atoms[ATOM_WM_STATE], &type, &format, &n, &after,
+                           &data) == Success &&
+        data && n >= 1 && format == 32) {
+        state = reinterpret_cast<long*>(data)[0];
+    }
+    if (data) XFree(data);
+    return state;
+}
+
+Window WindowProperty(::Display* x, Window w, Atom atom) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window result = 0;
+    if (XGetWindowProperty(x, w, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && type == XA_WINDOW && format == 32 && count == 1) {
+        result = *reinterpret_cast<Window*>(data);
+    }
+    if (data) XFree(data);
+    return result;
+}
+
+bool WindowManagerRunning(::Display* x, Window root, const Atoms& atoms) {
+    Atom check = atoms[ATOM_NET_SUPPORTING_WM_CHECK];
+    Window child = WindowProperty(x, root, check);
+    return child != 0 && WindowProperty(x, child, check) == child;
+}
+
+void RequestActivation(::Display* x, Window root, Window w, const Atoms& atoms, Time userTime) {
+    // Asked as an application (source 1).
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = atoms[ATOM_NET_ACTIVE_WINDOW];
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;
+    e.xclient.data.l[1] = long(userTime);
+    XSendEvent(x, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+void InstallErrorHandlers(::Display* x) {
+    XSetErrorHandler(HandleXError);
+    XSetIOErrorHandler(HandleIoError);
+    XSetIOErrorExitHandler(x, HandleIoErrorExit, nullptr);
+    connectionBroken.store(false);
+}
+
+void RememberLetGo(Window w) {
+    if (w) letGo[letGoNext.fetch_add(1) % LET_GO_SIZE].store(w);
+}
+
+int ErrorsIgnored() { return ignoredErrors.load(); }
+bool ConnectionBroken() { return connectionBroken.load(); }
+void MarkConnectionBroken() { connectionBroken.store(true); }
+
+}  // namespace pm::x11
