@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "platform/pm/display/wayland_place.h"
+#include "platform/pm/display/wm_state_machine.h"
+
 #include "platform/pm/display/x11_input.h"
 #include "platform/pm/gfx/cp437.h"
 
@@ -61,8 +63,9 @@ struct Surface {
     WaylandDisplayImpl* display = nullptr;
     SurfaceId id = 0;
     SurfaceInfo info;
-    bool minimized = false;         // as the window system last set it
-    bool minimizedByUs = false;     // set_minimized sent, not since restored or activated
+    bool minimizedByUs = false;  // set_minimized sent, not since restored or activated
+    bool mapIconic = false;      // the next map starts minimised
+
     wl_surface* surface = nullptr;  // with xdg and a role while mapped
     xdg_surface* xdg = nullptr;
     xdg_toplevel* toplevel = nullptr;
@@ -92,7 +95,7 @@ struct Surface {
     }
 };
 
-class WaylandDisplayImpl final : public WaylandDisplay {
+class WaylandDisplayImpl final : public WaylandDisplay, private WmPrimitives {
 public:
     WaylandDisplayImpl() : clicks_(DOUBLE_CLICK_MS, DOUBLE_CLICK_RADIUS) {}
     ~WaylandDisplayImpl() override;
@@ -104,14 +107,17 @@ public:
     void DestroySurface(SurfaceId id) override;
     void SetGeometry(SurfaceId id, const gfx::Rect& rect) override;
     void Show(SurfaceId id, bool visible) override;
-    void SetMinimized(SurfaceId id, bool minimized) override;
-    void Raise(SurfaceId) override {}
-    void Activate(SurfaceId) override {}
+    void SetMinimized(SurfaceId id, bool minimized) override { machine_->SetMinimized(id, minimized); }
+
+    void Raise(SurfaceId id) override { machine_->Raise(id); }
+    void Activate(SurfaceId id) override { machine_->Activate(id); }
+
     void SetTitle(SurfaceId id, std::string_view cp437) override;
     void SetIcon(SurfaceId, const gfx::Bitmap&) override {}
     void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) override;
     void PresentAreas(SurfaceId id, const gfx::Bitmap& pixels, const std::vector<gfx::Rect>& areas) override;
-    void CapturePointer(SurfaceId id) override { capture_ = id; }
+    void CapturePointer(SurfaceId id) override { machine_->CapturePointer(id); }
+
     bool BeginMove(SurfaceId id) override;
     bool PlacesPopups() const override { return true; }
     void Wait(int timeoutMs) override;
@@ -155,6 +161,28 @@ public:
     void PreferredScale(Surface& s, uint32_t scale120);
 
 private:
+    // What the window-manager state machine asks of the compositor. Wayland
+    // has no request serials, no positions a client may choose, no restack
+    // or focus request: those do nothing. A compositor is always there.
+    unsigned long NextSerial() override { return 0; }
+    void MapWindow(SurfaceId id) override;
+    void MapWindowIconic(SurfaceId id) override;
+    void IconifyWindow(SurfaceId id) override;
+    void WithdrawWindow(SurfaceId id) override;
+    void PlaceWindow(SurfaceId, int, int) override {}
+    void ResizeWindow(SurfaceId id, int cx, int cy) override;
+    void RaiseWindow(SurfaceId) override {}
+    void FocusWindow(SurfaceId) override {}
+    void ActivateWindow(SurfaceId) override {}
+    // Pointer input keeps coming during a press (the implicit grab) and to
+    // an open popup (its grab): there is nothing more to take.
+    bool GrabPointer(bool grab) override { return grab; }
+    bool WindowManagerPresent() override { return true; }
+    bool WindowViewable(SurfaceId id) override {
+        Surface* s = Find(id);
+        return s && s->Mapped() && s->configured;
+    }
+
     struct Output {
         wl_output* output = nullptr;
         uint32_t name = 0;
@@ -210,9 +238,9 @@ private:
     int wakeFd_ = -1;
     bool lost_ = false;
     std::map<SurfaceId, std::unique_ptr<Surface>> surfaces_;
-    std::vector<SurfaceId> popups_;  // mapped popups, innermost last
+    std::vector<SurfaceId> popups_;       // mapped popups, innermost last
+    std::unique_ptr<WmStateMachine> machine_;  // made once the screen's height is known
 
-    SurfaceId capture_ = 0;
     SurfaceId pointerFocus_ = 0;
     double pointerX_ = 0, pointerY_ = 0;  // surface-local logical units
     int screenX_ = 0, screenY_ = 0;       // the last position told to the window system
@@ -395,6 +423,7 @@ bool WaylandDisplayImpl::Connect(std::string* error) {
         screenWidth_ = outputs_[0].width;
         screenHeight_ = outputs_[0].height;
     }
+    machine_ = std::make_unique<WmStateMachine>(static_cast<WmPrimitives&>(*this), screenHeight_);
     return true;
 }
 
@@ -468,6 +497,7 @@ void WaylandDisplayImpl::SeatCapabilities(uint32_t caps) {
 void WaylandDisplayImpl::Lost(const std::string& reason) {
     if (lost_) return;
     lost_ = true;
+    machine_->Lost();
     input::DisplayLost(reason);
 }
 
@@ -494,19 +524,16 @@ void WaylandDisplayImpl::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
     s->display = this;
     s->id = id;
     s->info = info;
-    s->info.visible = false;
     surfaces_[id] = std::move(s);
-    if (info.visible) Show(id, true);
+    machine_->Create(id, info);
 }
 
 void WaylandDisplayImpl::DestroySurface(SurfaceId id) {
     Surface* s = Find(id);
     if (!s) return;
-    if (!lost_) {
-        Unmap(*s);
-    }
+    machine_->Destroy(id);
+    if (!lost_) Unmap(*s);
     if (pointerFocus_ == id) pointerFocus_ = 0;
-    if (capture_ == id) capture_ = 0;
     clicks_.Break();
     surfaces_.erase(id);
 }
@@ -517,77 +544,74 @@ void WaylandDisplayImpl::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
     gfx::Rect old = s->info.rect;
     s->info.rect = rect;
     if (lost_) return;
-    bool sized = rect.cx > 0 && rect.cy > 0;
-    if (!s->Mapped()) {
-        if (s->info.visible && sized && !(s->minimizedByUs)) Map(*s);
-        return;
-    }
-    if (!sized) {
-        Unmap(*s);
-        return;
-    }
-    // A popup that moves is placed afresh; a toplevel's position is the
-    // compositor's to choose.
-    if (s->popup && (old.x != rect.x || old.Top() != rect.Top() || old.cx != rect.cx || old.cy != rect.cy)) {
+    // A popup that moves while shown is placed afresh; a toplevel's position
+    // is the compositor's to choose.
+    if (s->popup && rect.cx > 0 && rect.cy > 0 && (old.x != rect.x || old.Top() != rect.Top())) Remap(*s);
+    machine_->SetGeometry(id, rect);
+}
+
+void WaylandDisplayImpl::ResizeWindow(SurfaceId id, int, int) {
+    Surface* s = Find(id);
+    if (!s || !s->Mapped()) return;
+    if (s->popup) {
         Remap(*s);
         return;
     }
-    if (old.cx != rect.cx || old.cy != rect.cy) {
-        ApplyScale(*s);
-        SetSizeHints(*s);
+    ApplyScale(*s);
+    SetSizeHints(*s);
+}
+
+void WaylandDisplayImpl::MapWindow(SurfaceId id) {
+    Surface* s = Find(id);
+    if (!s) return;
+    s->mapIconic = false;
+    if (!s->Mapped()) {
+        Map(*s);
+    } else if (s->minimizedByUs) {
+        // No request restores a window: a fresh map brings it back.
+        s->minimizedByUs = false;
+        Remap(*s);
     }
+}
+
+void WaylandDisplayImpl::MapWindowIconic(SurfaceId id) {
+    Surface* s = Find(id);
+    if (!s) return;
+    s->mapIconic = true;
+    if (!s->Mapped()) Map(*s);
+}
+
+void WaylandDisplayImpl::IconifyWindow(SurfaceId id) {
+    Surface* s = Find(id);
+    if (!s || !s->toplevel) return;
+    xdg_toplevel_set_minimized(s->toplevel);
+    s->minimizedByUs = true;
+    // Wayland tells no client that it is minimised: the request stands for
+    // the report, which the machine knows for its own.
+    machine_->OnWmState(id, WmState::ICONIC, 0);
+}
+
+void WaylandDisplayImpl::WithdrawWindow(SurfaceId id) {
+    if (Surface* s = Find(id)) Unmap(*s);
 }
 
 void WaylandDisplayImpl::Show(SurfaceId id, bool visible) {
     Surface* s = Find(id);
     if (!s) return;
-    bool was = s->info.visible;
     s->info.visible = visible;
-    if (lost_) return;
-    if (visible) {
-        if (!s->Mapped()) {
-            Map(*s);
-        } else if (s->minimizedByUs) {
-            // No request restores a window: a fresh map brings it back.
-            s->minimizedByUs = false;
-            Remap(*s);
-        }
-        return;
-    }
-    if (!was && !s->Mapped()) return;
-    if (s->toplevel && s->info.kind == SurfaceKind::FRAME && s->info.taskList) {
-        // Hidden, it stays in the window list: minimised.
-        xdg_toplevel_set_minimized(s->toplevel);
-        s->minimizedByUs = true;
-        return;
-    }
-    Unmap(*s);
-}
-
-void WaylandDisplayImpl::SetMinimized(SurfaceId id, bool minimized) {
-    Surface* s = Find(id);
-    if (!s || lost_) return;
-    s->minimized = minimized;
-    if (minimized) {
-        if (s->toplevel) {
-            xdg_toplevel_set_minimized(s->toplevel);
-            s->minimizedByUs = true;
-        }
-    } else if (s->minimizedByUs) {
-        s->minimizedByUs = false;
-        if (s->info.visible) Remap(*s);
-    }
+    if (!lost_) machine_->Show(id, visible);
 }
 
 void WaylandDisplayImpl::SetTitle(SurfaceId id, std::string_view cp437) {
     Surface* s = Find(id);
     if (!s) return;
     s->info.title = std::string(cp437);
+    machine_->SetTitle(id, cp437);
     if (s->toplevel && !lost_) xdg_toplevel_set_title(s->toplevel, gfx::Cp437ToUtf8(cp437).c_str());
 }
 
 void WaylandDisplayImpl::Map(Surface& s) {
-    if (s.Mapped() || !s.info.visible || s.info.rect.cx <= 0 || s.info.rect.cy <= 0) return;
+    if (s.Mapped() || s.info.rect.cx <= 0 || s.info.rect.cy <= 0) return;
     s.surface = wl_compositor_create_surface(compositor_);
     wl_surface_set_user_data(s.surface, &s);
     if (fractional_ && viewporter_) {
@@ -630,7 +654,7 @@ void WaylandDisplayImpl::MapToplevel(Surface& s) {
         zxdg_toplevel_decoration_v1_add_listener(s.decoration, &DECORATION_LISTENER, &s);
         zxdg_toplevel_decoration_v1_set_mode(s.decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
     }
-    if (s.minimized) {
+    if (s.mapIconic) {
         xdg_toplevel_set_minimized(s.toplevel);
         s.minimizedByUs = true;
     }
@@ -718,8 +742,9 @@ void WaylandDisplayImpl::Unmap(Surface& s) {
     s.parent = 0;
     if (s.activated) {
         s.activated = false;
-        input::SurfaceActivated(s.id, false);
+        machine_->OnFocus(s.id, false);
     }
+    machine_->OnUnmapped(s.id);
     if (pointerFocus_ == s.id) pointerFocus_ = 0;
     clicks_.Break();
 }
@@ -758,11 +783,13 @@ void WaylandDisplayImpl::SetSizeHints(Surface& s) {
 
 void WaylandDisplayImpl::SurfaceConfigure(Surface& s, uint32_t serial) {
     xdg_surface_ack_configure(s.xdg, serial);
-    if (!s.configured) {
+    bool first = !s.configured;
+    if (first) {
         s.configured = true;
         s.fullDamage = true;
     }
     Commit(s);
+    if (first) machine_->OnMapped(s.id, 0);
 }
 
 void WaylandDisplayImpl::ToplevelConfigure(Surface& s, wl_array* states) {
@@ -773,10 +800,13 @@ void WaylandDisplayImpl::ToplevelConfigure(Surface& s, wl_array* states) {
     }
     if (active == s.activated) return;
     s.activated = active;
-    // Activated, a window we minimised is back on the screen (the user chose
-    // it in the window list).
-    if (active) s.minimizedByUs = false;
-    input::SurfaceActivated(s.id, active);
+    if (active && s.minimizedByUs) {
+        // Activated, a window we minimised is back on the screen: the user
+        // chose it in the window list.
+        s.minimizedByUs = false;
+        machine_->OnWmState(s.id, WmState::NORMAL, 0);
+    }
+    machine_->OnFocus(s.id, active);
 }
 
 void WaylandDisplayImpl::PopupDone(Surface& s) {
@@ -1038,6 +1068,7 @@ int WaylandDisplayImpl::RepeatTimeout(int timeoutMs) const {
 // ---- the loop ----
 
 void WaylandDisplayImpl::Wait(int timeoutMs) {
+    if (!lost_) machine_->BeforeWait();
     uint64_t count;
     bool woken = read(wakeFd_, &count, sizeof count) == sizeof count;
     if (lost_) {
@@ -1081,6 +1112,7 @@ void WaylandDisplayImpl::Wait(int timeoutMs) {
         return;
     }
     RepeatKeys();
+    machine_->AfterEvents();
     // Pictures that waited for a buffer go now.
     for (auto& [id, s] : surfaces_) {
         (void)id;

@@ -267,8 +267,7 @@ TEST(WmStateMachineTest, OpenMenuTakesFocusAndPointerAndGivesThemBack) {
     f.wm.Show(9, true);
     f.wm.Show(9, false);
     f.wm.Destroy(9);
-    EXPECT_EQ(f.r.Take(),
-              (Log{"map 9", "raise 9", "focus 9", "grab", "withdraw 9", "ungrab", "focus 7"}));
+    EXPECT_EQ(f.r.Take(), (Log{"map 9", "raise 9", "focus 9", "grab", "withdraw 9", "ungrab", "focus 7"}));
 }
 
 TEST(WmStateMachineTest, FocusChangesAreReportedOnceAfterTheEvents) {
