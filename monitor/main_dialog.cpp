@@ -48,6 +48,12 @@ void RestoreCheckStates(HWND dialog) {
     }
 }
 
+// Set when the desktop keeps the frame on top itself; otherwise the
+// refresh raises it. The user-interface thread's alone.
+bool desktopKeepsOnTop = false;
+
+void ApplyAlwaysOnTop() { desktopKeepsOnTop = WinSetStayOnTop(frameWindow, OptionSet(OPT_ALWAYS_ON_TOP)) != FALSE; }
+
 void InitDialog(HWND dialog) {
     // The monitor thread must know the window before the first cycle runs.
     mainDialogWindow.store(dialog, std::memory_order_relaxed);
@@ -56,6 +62,7 @@ void InitDialog(HWND dialog) {
     ApplyStoredView(dialog);
     frameDecorations.SetAttached(OptionSet(OPT_TITLEBAR));
     KeepFrameOnScreen();
+    ApplyAlwaysOnTop();
     DisableMissingChannels(dialog);
     RestoreCheckStates(dialog);
     ReleaseCycle();
@@ -65,7 +72,7 @@ void InitDialog(HWND dialog) {
 void OnTimer(USHORT timerId) {
     if (timerId != REFRESH_TIMER_ID) return;
     RequestCycle();
-    if (!frameMinimized.load(std::memory_order_relaxed) && OptionSet(OPT_ALWAYS_ON_TOP))
+    if (!frameMinimized.load(std::memory_order_relaxed) && OptionSet(OPT_ALWAYS_ON_TOP) && !desktopKeepsOnTop)
         WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
 }
 
@@ -85,7 +92,10 @@ bool OnCommand(HWND dialog, USHORT command) {
     case CMD_VIEW_FANS: SelectView(dialog, View::Fans); return true;
     case CMD_VIEW_FANS_TEMP: SelectView(dialog, View::FansTemp); return true;
     // Nothing else: the next tick raises the frame.
-    case CMD_ALWAYS_ON_TOP: ToggleOption(OPT_ALWAYS_ON_TOP); return true;
+    case CMD_ALWAYS_ON_TOP:
+        ToggleOption(OPT_ALWAYS_ON_TOP);
+        ApplyAlwaysOnTop();
+        return true;
     case CMD_TITLEBAR: ToggleTitleBar(); return true;
     // The frame shows itself again when it is next activated.
     case CMD_HIDDEN: WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, 0, 0, SWP_HIDE); return true;
@@ -116,6 +126,16 @@ void ShowPopupMenu(HWND dialog, MPARAM point) {
     popupMenuWindow = WinLoadMenu(dialog, 0, MENU_POPUP);
     SetMenuItemChecked(popupMenuWindow, CMD_TITLEBAR, OptionSet(OPT_TITLEBAR));
     SetMenuItemChecked(popupMenuWindow, CMD_ALWAYS_ON_TOP, OptionSet(OPT_ALWAYS_ON_TOP));
+    // The Views submenu marks the view shown.
+    const struct {
+        USHORT command;
+        View view;
+    } views[] = {{CMD_VIEW_ALL, View::All},
+                 {CMD_VIEW_VOLTAGES, View::Voltages},
+                 {CMD_VIEW_TEMPERATURES, View::Temperatures},
+                 {CMD_VIEW_FANS, View::Fans},
+                 {CMD_VIEW_FANS_TEMP, View::FansTemp}};
+    for (const auto& v : views) SetMenuItemChecked(popupMenuWindow, v.command, v.view == ShownView());
     WinPopupMenu(dialog, dialog, popupMenuWindow, SHORT(SHORT1FROMMP(point)), SHORT(SHORT2FROMMP(point)), 0,
                  POPUP_FLAGS);
 }

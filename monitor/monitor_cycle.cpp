@@ -68,6 +68,9 @@ void PublishChannel(USHORT controlId, const char* text, bool alarm) {
     const ColourRgb colour = AlarmColour(alarm);
     const BYTE value[3] = {colour.blue, colour.green, colour.red};
     WinSetPresParam(box, PP_FOREGROUNDCOLOR, sizeof value, value);
+    // An alarm's label is drawn on its own face; an empty value takes it away.
+    const BYTE face[3] = {ALARM_FACE.blue, ALARM_FACE.green, ALARM_FACE.red};
+    WinSetPresParam(box, PP_HILITEBACKGROUNDCOLOR, alarm ? sizeof face : 0, alarm ? face : nullptr);
     if (box != NULLHANDLE) WinSetWindowText(box, text);
 }
 

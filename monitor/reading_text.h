@@ -79,6 +79,10 @@ struct ColourRgb {
 };
 inline constexpr ColourRgb ALARM_COLOUR_ON{255, 0, 0};
 inline constexpr ColourRgb ALARM_COLOUR_OFF{0, 0, 0};
+// The face an alarm's label is drawn on, inverse: with it the alarm stands
+// out without its hue, and the red text has a contrast of 5.25:1 (on the
+// grey of the window it would have 2.49:1).
+inline constexpr ColourRgb ALARM_FACE{0, 0, 0};
 
 // Red when the alarm is on, black when it is off.
 ColourRgb AlarmColour(bool alarm);

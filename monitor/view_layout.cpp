@@ -81,7 +81,26 @@ uint16_t ViewFlagsAfterToggle(uint16_t flags, USHORT groupId) {
     return uint16_t((flags ^ GroupViewBit(groupId)) & ~OPT_VIEW_FANS_TEMP);
 }
 
+namespace {
+
+// Set by every layout; the user-interface thread's alone.
+View shownView = View::All;
+
+View ViewOfGroup(USHORT groupId) {
+    switch (groupId) {
+    case GRP_VOLTAGES: return View::Voltages;
+    case GRP_FANS: return View::Fans;
+    case GRP_TEMPERATURES: return View::Temperatures;
+    }
+    return View::All;
+}
+
+}  // namespace
+
+View ShownView() { return shownView; }
+
 void PlaceFrameInitially(HWND dialog) {
+    shownView = View::All;
     MoveDialog(dialog, 0, 0);
     InitialDialogPos = PositionOf(dialog);
     const LONG bx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
@@ -102,17 +121,40 @@ LONG Within(LONG v, LONG low, LONG high) {
     return v;
 }
 
+RECTL AreaForFrame(const SWP& f, const RECTL* areas, size_t count) {
+    // The area the frame overlaps most; where it overlaps none, the nearest.
+    size_t best = 0;
+    long long bestOverlap = -1, bestDistance = -1;
+    for (size_t i = 0; i < count; ++i) {
+        const RECTL& a = areas[i];
+        const long long w = std::min<LONG>(a.xRight, f.x + f.cx) - std::max<LONG>(a.xLeft, f.x);
+        const long long h = std::min<LONG>(a.yTop, f.y + f.cy) - std::max<LONG>(a.yBottom, f.y);
+        const long long overlap = w > 0 && h > 0 ? w * h : 0;
+        const long long dx = std::max<long long>({0, a.xLeft - (f.x + f.cx), f.x - a.xRight});
+        const long long dy = std::max<long long>({0, a.yBottom - (f.y + f.cy), f.y - a.yTop});
+        const long long distance = dx * dx + dy * dy;
+        if (overlap > bestOverlap || (overlap == 0 && bestOverlap == 0 && distance < bestDistance)) {
+            best = i;
+            bestOverlap = overlap;
+            bestDistance = distance;
+        }
+    }
+    return areas[best];
+}
+
 }  // namespace
 
 void KeepFrameOnScreen() {
     SWP f;
     if (!WinQueryWindowPos(frameWindow, &f)) return;
-    const LONG screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-    const LONG screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    RECTL areas[16];
+    const ULONG n = std::min<ULONG>(WinQueryWorkAreas(HWND_DESKTOP, areas, 16), 16);
+    if (n == 0) return;
+    const RECTL a = AreaForFrame(f, areas, n);
     const LONG bar = std::min<LONG>(WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR), f.cy);
     // The bar spans the frame's width at its top edge.
-    const LONG x = Within(f.x, 0, screenWidth - f.cx);
-    const LONG top = Within(f.y + f.cy, bar, screenHeight);
+    const LONG x = Within(f.x, a.xLeft, a.xRight - f.cx);
+    const LONG top = Within(f.y + f.cy, a.yBottom + bar, a.yTop);
     const LONG y = top - f.cy;
     if (x != f.x || y != f.y) WinSetWindowPos(frameWindow, HWND_TOP, x, y, 0, 0, SWP_MOVE);
 }
@@ -122,6 +164,9 @@ void ApplyViewLayout(HWND dialog, USHORT groupId) {
     const LONG by = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
     const LONG tb = frameDecorations.attached ? WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) : 0;
     const uint16_t flags = ReadSetting(settings.optionFlags);
+    shownView = (flags & OPT_VIEW_MASK) == 0   ? View::All
+                : (flags & OPT_VIEW_FANS_TEMP) ? View::FansTemp
+                                               : ViewOfGroup(groupId);
     if ((flags & OPT_VIEW_MASK) == 0) {
         MoveDialog(dialog, InitialDialogPos.x, InitialDialogPos.y);
         const SWP d = PositionOf(dialog);

@@ -57,9 +57,12 @@ void ToggleGroupView(HWND dialog, USHORT groupId);
 // The stored view at main-window start; with no view bit set, nothing (the
 // dialog already has the "All" layout).
 void ApplyStoredView(HWND dialog);
+// The view the frame shows now (All before the first layout).
+View ShownView();
 // At start, once the frame has its size and decorations: a frame whose
 // title bar (without one, a strip of that height at its top) would not lie
-// wholly on the screen, as a position stored under another screen layout can
-// leave it, is moved just far enough onto the screen. A position that fits
-// stays exactly as stored.
+// wholly inside the work area of the monitor it overlaps most (the nearest
+// one where it overlaps none), as a position stored under another screen
+// layout can leave it, is moved just far enough into it. A position that
+// fits stays exactly as stored.
 void KeepFrameOnScreen();

@@ -10,13 +10,15 @@ constexpr ULONG OK_STYLE = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | 
 constexpr ULONG CANCEL_STYLE = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr ULONG GROUP_STYLE = WS_VISIBLE | WS_GROUP | SS_GROUPBOX;
 constexpr ULONG RADIO_STYLE = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr ULONG SLIDER_STYLE = WS_VISIBLE | SBS_HORZ;
+// The slider is a tab stop, so the keyboard reaches it (the arrows then move
+// it); the original template had none.
+constexpr ULONG SLIDER_STYLE = WS_VISIBLE | WS_TABSTOP | SBS_HORZ;
 constexpr ULONG SLIDER_TEXT_STYLE = WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER | DT_VCENTER;
 static_assert(OK_STYLE == 0x80030400);
 static_assert(CANCEL_STYLE == 0x80020000);
 static_assert(GROUP_STYLE == 0x80010002);
 static_assert(RADIO_STYLE == 0x80020004);
-static_assert(SLIDER_STYLE == 0x80000000);
+static_assert(SLIDER_STYLE == 0x80020000);
 static_assert(SLIDER_TEXT_STYLE == 0x80010501);
 
 // The two radio buttons that start checked; the dialog sets the real states

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,6 +145,10 @@ bool FindPresParam(HWND hwnd, ULONG id, std::string* value, bool inherit = true)
 // inherited, or the default given.
 gfx::Color ForegroundColor(HWND hwnd, gfx::Color fallback = gfx::WINDOW_TEXT);
 gfx::Color BackgroundColor(HWND hwnd, gfx::Color fallback = gfx::DIALOG_BACKGROUND);
+// A colour parameter the window holds itself (not inherited), or nothing
+// when it has none or its value is shorter than three bytes (an empty value
+// clears it).
+std::optional<gfx::Color> OwnColor(HWND hwnd, ULONG id);
 // The window's font: PP_FONTNAMESIZE, inherited, else the default font; at
 // the display's scale.
 gfx::Font& WindowFont(HWND hwnd);

@@ -138,6 +138,17 @@ LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PSZ pchBuffer);
 LONG WinQueryWindowTextLength(HWND hwnd);
 
 LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
+// The parts of the screen a window is placed in: each monitor's area inside
+// the desktop's work area (what panels leave free), screen coordinates.
+// Fills up to cMax rectangles and returns how many there are (at least 1:
+// without more knowledge, the whole screen); 0 before the window system
+// starts.
+ULONG WinQueryWorkAreas(HWND hwndDesktop, RECTL* prcl, ULONG cMax);
+// Asks the desktop to keep a top-level window above all other windows (or
+// no longer). TRUE when the desktop does so itself; FALSE when it cannot (no
+// window manager, or one that does not offer it), and the caller raises the
+// window now and then itself. Call on the window's own thread.
+BOOL WinSetStayOnTop(HWND hwnd, BOOL fOnTop);
 
 // Marks part of a window (nullptr: all of it) for repainting; the paint
 // happens when the owner thread next reads its queue.

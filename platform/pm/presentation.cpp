@@ -120,6 +120,13 @@ gfx::Color ForegroundColor(HWND hwnd, gfx::Color fallback) { return ColorParam(h
 
 gfx::Color BackgroundColor(HWND hwnd, gfx::Color fallback) { return ColorParam(hwnd, PP_BACKGROUNDCOLOR, fallback); }
 
+std::optional<gfx::Color> OwnColor(HWND hwnd, ULONG id) {
+    std::string v;
+    if (!FindPresParam(hwnd, id, &v, false) || v.size() < 3) return std::nullopt;
+    const uint8_t bgr[3] = {uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2])};
+    return gfx::ColorFromBgr(bgr);
+}
+
 float DisplayScale() {
     Display* d = TheDisplay();
     return d ? d->Scale() : 1.0f;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/pm/core.h"
 
@@ -42,3 +43,15 @@ using namespace pm;
 using namespace pm::core;
 
 LONG WinQuerySysValue(HWND, LONG iSysValue) { return SysValue(iSysValue); }
+
+ULONG WinQueryWorkAreas(HWND, RECTL* prcl, ULONG cMax) {
+    Display* d = TheDisplay();
+    if (!d) return 0;
+    std::vector<gfx::Rect> areas = d->WorkAreas();
+    if (areas.empty()) areas.push_back({0, 0, d->ScreenWidth(), d->ScreenHeight()});
+    for (ULONG i = 0; prcl && i < cMax && i < areas.size(); ++i) {
+        const gfx::Rect& r = areas[i];
+        prcl[i] = {r.x, r.y, r.x + r.cx, r.y + r.cy};
+    }
+    return ULONG(areas.size());
+}

@@ -35,3 +35,19 @@ bool ZOrderStep(HWND hwnd, HWND behind, bool top, Display* d) {
 }
 
 }  // namespace pm::core
+
+using namespace pm;
+using namespace pm::core;
+
+BOOL WinSetStayOnTop(HWND hwnd, BOOL fOnTop) {
+    {
+        Guard lk(Lock());
+        Window* w = Find(hwnd);
+        if (!w || !w->surfaceCreated) {
+            SetError(PMERR_INVALID_HWND, "WinSetStayOnTop: not a window on the desktop");
+            return FALSE;
+        }
+    }
+    Display* d = TheDisplay();
+    return d && d->SetStayOnTop(hwnd, fOnTop != FALSE) ? TRUE : FALSE;
+}

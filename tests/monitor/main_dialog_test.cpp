@@ -2,6 +2,8 @@
 // the popup menu, the gestures, the views' frame sizes and the check states.
 #include "tests/monitor/main_window_fixture.h"
 
+#include <vector>
+
 #include "platform/pm/core.h"
 #include "platform/pm/display/display.h"
 #include "platform/pm/display/headless_display.h"
@@ -100,6 +102,45 @@ TEST_F(MainDialog, AStoredPositionOffTheScreenIsMovedJustFarEnoughOntoIt) {
             EXPECT_EQ(f.cy, cy);
         }
     }
+}
+
+// Two monitors side by side, the right one smaller and aligned at the top,
+// the left one under a panel 30 pixels high along its top.
+TEST_F(MainDialog, AStoredPositionGoesOnTheMonitorItOverlapsMostInsideItsWorkArea) {
+    pm::HeadlessDisplay& screen = *pm::HeadlessDisplay::Current();
+    const gfx::Rect left{0, 0, 600, 738}, right{600, 368, 424, 400};
+    screen.SetWorkAreas({left, right});
+    auto start = [&](int16_t x, int16_t y) {
+        TearDown();
+        SetUp();
+        settings.windowX = x;
+        settings.windowY = y;
+        Load();
+        return FramePos();
+    };
+    const SWP fits = start(100, 100);
+    const LONG cx = fits.cx, cy = fits.cy;
+    ASSERT_LT(cy, 160);  // the cases below are laid out for a frame of this size
+    const struct {
+        const char* what;
+        int16_t x, y;
+        LONG wantX, wantY;
+    } cases[] = {
+        {"inside the left one: as stored", 100, 100, 100, 100},
+        {"inside the right one: as stored", 700, 500, 700, 500},
+        {"under the panel: down below it", 100, int16_t(768 - cy), 100, 738 - cy},
+        {"across both, mostly on the right", 580, 500, 600, 500},
+        {"across both, mostly on the left", int16_t(620 - cx), 500, 600 - cx, 500},
+        {"in the gap below the right one: to the nearer left one", 700, 100, 600 - cx, 100},
+        {"on a monitor no longer there, right of the screen", 2000, 500, 1024 - cx, 500},
+        {"below the right one's bottom edge, beside nothing", 1500, 200, 1024 - cx, 368 + Tb() - cy},
+    };
+    for (const auto& c : cases) {
+        const SWP f = start(c.x, c.y);
+        EXPECT_EQ(f.x, c.wantX) << c.what;
+        EXPECT_EQ(f.y, c.wantY) << c.what;
+    }
+    screen.SetWorkAreas({});
 }
 
 TEST_F(MainDialog, StartHiddenKeepsTheFrameHidden) {
@@ -614,6 +655,32 @@ TEST_F(MainDialog, RightClickShowsTheMenuWithTheOptionsCheckedAsTheyAre) {
         EXPECT_EQ(MenuItemChecked(popupMenuWindow, CMD_ALWAYS_ON_TOP), (options & OPT_ALWAYS_ON_TOP) != 0) << options;
         WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
     }
+}
+
+TEST_F(MainDialog, TheViewsSubmenuMarksTheViewShown) {
+    const USHORT views[] = {CMD_VIEW_ALL, CMD_VIEW_VOLTAGES, CMD_VIEW_TEMPERATURES, CMD_VIEW_FANS, CMD_VIEW_FANS_TEMP};
+    // A stored view, then each menu choice, then double-clicks on the boxes.
+    settings.optionFlags = uint16_t(OPT_TITLEBAR | OPT_CELSIUS | OPT_VIEW_TEMPERATURES);
+    Load();
+    const auto marked = [&] {
+        WinSendMsg(dialog, WM_BUTTON2DOWN, MPFROM2SHORT(10, 10), 0);
+        EXPECT_NE(popupMenuWindow, NULLHANDLE);
+        std::vector<USHORT> out;
+        for (USHORT v : views)
+            if (MenuItemChecked(popupMenuWindow, v)) out.push_back(v);
+        WinSendMsg(popupMenuWindow, MM_ENDMENUMODE, TRUE, 0);
+        return out;
+    };
+    EXPECT_EQ(marked(), std::vector<USHORT>{CMD_VIEW_TEMPERATURES});
+    for (USHORT v : {CMD_VIEW_FANS_TEMP, CMD_VIEW_VOLTAGES, CMD_VIEW_FANS, CMD_VIEW_ALL, CMD_VIEW_TEMPERATURES}) {
+        Command(v);
+        EXPECT_EQ(marked(), std::vector<USHORT>{v}) << v;
+    }
+    Command(CMD_VIEW_ALL);
+    ToggleGroupView(dialog, GRP_FANS);  // what a double-click on the Fans box does
+    EXPECT_EQ(marked(), std::vector<USHORT>{CMD_VIEW_FANS});
+    ToggleGroupView(dialog, GRP_FANS);
+    EXPECT_EQ(marked(), std::vector<USHORT>{CMD_VIEW_ALL});
 }
 
 TEST_F(MainDialog, TheMenuKeyAndShiftF10OpenTheMenuInTheWindow) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,16 @@ protected:
         ULONG found = 0;
         WinQueryPresParam(WinWindowFromID(dialog, id), PP_FOREGROUNDCOLOR, 0, &found, sizeof bgr, bgr, QPF_NOINHERIT);
         return {bgr[2], bgr[1], bgr[0]};
+    }
+
+    // The face the label is drawn on, when it has one of its own.
+    std::optional<ColourRgb> Face(USHORT id) const {
+        BYTE bgr[3] = {1, 1, 1};
+        ULONG found = 0;
+        const ULONG n = WinQueryPresParam(WinWindowFromID(dialog, id), PP_HILITEBACKGROUNDCOLOR, 0, &found, sizeof bgr,
+                                          bgr, QPF_NOINHERIT);
+        if (n < 3) return std::nullopt;
+        return ColourRgb{bgr[2], bgr[1], bgr[0]};
     }
 };
 
@@ -135,6 +146,18 @@ TEST_F(MonitorCycle, AChannelInAlarmTurnsRedAndSoundsOnlyWhenChecked) {
         RunCycleServed();
         EXPECT_TRUE(beeper.Requested());
     }
+}
+
+TEST_F(MonitorCycle, AnAlarmsLabelGetsItsOwnFaceUntilTheAlarmEnds) {
+    settings.temperatureLimit = 40;  // only Temp2 (41) is above it
+    Load();
+    RunCycleServed();
+    EXPECT_EQ(Face(CHK_TEMP2), std::optional<ColourRgb>(ALARM_FACE));
+    for (USHORT id : {CHK_TEMP1, CHK_FAN1, CHK_FAN3, CHK_VCORE}) EXPECT_EQ(Face(id), std::nullopt) << id;
+    settings.temperatureLimit = 60;
+    RunCycleServed();
+    EXPECT_EQ(Face(CHK_TEMP2), std::nullopt);
+    EXPECT_EQ(Colour(CHK_TEMP2), ALARM_COLOUR_OFF);
 }
 
 // The alarm hooks as the cycle drives them, with the host's services: a real

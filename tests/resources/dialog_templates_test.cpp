@@ -188,7 +188,7 @@ const std::vector<Expected> SETUP_CONTROLS = {
     {5007, WC_BUTTON, 0x80020004, 10, 56, 38, 10, "Celsius", WARP},
     {5008, WC_BUTTON, 0x80020004, 52, 56, 42, 10, "Fahrenheit", WARP},
     {5009, WC_STATIC, 0x80010002, 4, 24, 91, 28, "Refresh Interval", WARP},
-    {5010, WC_SCROLLBAR, 0x80000000, 10, 36, 79, 8, "", ""},
+    {5010, WC_SCROLLBAR, 0x80020000, 10, 36, 79, 8, "", ""},  // a tab stop, unlike the original
     {5011, WC_STATIC, 0x80010501, 12, 28, 74, 8, "seconds", WARP},
     {5015, WC_STATIC, 0x80010002, 98, 24, 89, 50, "Slider Select", ""},
     {5016, WC_BUTTON, 0x80020004, 102, 56, 68, 10, "Refresh Interval", WARP},

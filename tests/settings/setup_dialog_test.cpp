@@ -179,6 +179,30 @@ TEST_F(SetupDialog, VoltageLimitStepsByATenthOfAPercent) {
     EXPECT_EQ(settings.voltageLimit, 6);
 }
 
+TEST_F(SetupDialog, TabReachesTheSliderWhoseArrowsThenMoveIt) {
+    Run([](HWND d) {
+        pm::HeadlessDisplay& screen = *pm::HeadlessDisplay::Current();
+        const HWND slider = WinWindowFromID(d, SETUP_SLIDER);
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, SETUP_CELSIUS));
+        screen.KeyPress(VK_TAB);
+        Pump();
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), slider);
+        screen.KeyPress(VK_RIGHT);
+        Pump();
+        EXPECT_EQ(BarPosition(d), 21);
+        EXPECT_EQ(ItemText(d, SETUP_SLIDER_TEXT), "2.1 seconds");
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), slider) << "the arrow moved the slider, not the focus";
+        screen.KeyPress(VK_TAB);
+        Pump();
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(d, SETUP_SEL_INTERVAL));
+        screen.KeyPress(VK_TAB, 0, KC_SHIFT);
+        Pump();
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), slider);
+        End(d, DID_OK);
+    });
+    EXPECT_EQ(settings.refreshInterval, 2100);
+}
+
 TEST_F(SetupDialog, HomeAndEndMoveTheSliderToItsEnds) {
     Run([](HWND d) {
         WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, SETUP_SLIDER));

@@ -22,6 +22,7 @@ TextStyle TextStyleOf(HWND hwnd) {
     style.color = pm::ForegroundColor(hwnd);
     style.background = pm::BackgroundColor(hwnd);
     style.enabled = WinIsWindowEnabled(hwnd) != FALSE;
+    style.labelFace = pm::OwnColor(hwnd, PP_HILITEBACKGROUNDCOLOR);
     return style;
 }
 

@@ -39,11 +39,12 @@ void Arrow(Canvas& canvas, const Rect& r, Direction dir, Color c) {
 // The text of a check box or radio button and its focus mark.
 void PaintCheckLabel(Canvas& canvas, const Rect& bounds, const CheckLayout& layout, std::string_view text,
                      const TextStyle& style, bool focused) {
+    const int width = std::min(style.font->TextWidth(text) + 2, layout.label.cx + 1);
+    // The face lies inside the focus outline, which stays visible around it.
+    if (style.labelFace && !text.empty())
+        canvas.FillRect({layout.label.x, bounds.y + 1, width - 2, bounds.cy - 2}, *style.labelFace);
     canvas.Text(layout.label, text, *style.font, style.Ink(), gfx::TEXT_TOP | gfx::TEXT_MNEMONIC);
-    if (focused && !text.empty()) {
-        int width = std::min(style.font->TextWidth(text) + 2, layout.label.cx + 1);
-        canvas.FocusRect({layout.label.x - 1, bounds.y, width, bounds.cy});
-    }
+    if (focused && !text.empty()) canvas.FocusRect({layout.label.x - 1, bounds.y, width, bounds.cy});
 }
 
 }  // namespace

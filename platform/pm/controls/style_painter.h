@@ -5,6 +5,7 @@
 // change of look touches this file alone.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "platform/os/os_types.h"
@@ -25,6 +26,10 @@ struct TextStyle {
     gfx::Color color = gfx::WINDOW_TEXT;
     gfx::Color background = gfx::DIALOG_BACKGROUND;
     bool enabled = true;
+    // A face of the control's own behind a check box's or radio button's
+    // label (its PP_HILITEBACKGROUNDCOLOR): the label is drawn inverse, on a
+    // block of that colour, which marks it without relying on hue.
+    std::optional<gfx::Color> labelFace;
 
     gfx::Color Ink() const;
 };

@@ -17,6 +17,7 @@
 // calls them from tests, the X11 and SDL displays from inside Wait).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,12 +106,39 @@ public:
     // wait polls, no lock.
     virtual void Wake() = 0;
 
-    // Screen size in pixels and the scale factor of pixel sizes (1.0 at 96 dpi).
+    // Screen size in pixels.
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
-    virtual float Scale() const = 0;
+
+    // The scale factor of pixel sizes (1.0 at 96 dpi) for the whole program:
+    // chosen once, on the first call, by the chain in display_scale.h from
+    // TORVIS_SCALE, OwnScale, GDK_SCALE, DesktopDpi and PhysicalDpi. Any
+    // thread.
+    float Scale() const;
+    // The hook for a display that knows its screen's scale itself (a
+    // compositor's output scale, fractional or whole): that scale, or 0 when
+    // the display has none. It outranks the desktop's settings and yields
+    // only to TORVIS_SCALE. Called once, on the first Scale().
+    virtual float OwnScale() const { return 0.0f; }
+    // The desktop's dots-per-inch setting (X11: the Xft.dpi resource), or 0.
+    virtual float DesktopDpi() const { return 0.0f; }
+    // The dots per inch from the screen's physical size, or 0 when unknown.
+    virtual float PhysicalDpi() const { return 0.0f; }
+    // Asks the desktop to keep the surface above other windows, or no
+    // longer. Returns true when the desktop does so itself (a window manager
+    // that offers it); false when it cannot, and whoever wants the surface on
+    // top raises it now and then.
+    virtual bool SetStayOnTop(SurfaceId, bool) { return false; }
+    // The parts of the screen windows are placed in: each monitor's area
+    // inside the desktop's work area (what panels leave free), in screen
+    // coordinates. Empty when the display knows nothing beyond the screen.
+    virtual std::vector<gfx::Rect> WorkAreas() const { return {}; }
+
     // The double-click time of the platform, milliseconds.
     virtual int DoubleClickTime() const { return 500; }
+
+private:
+    mutable std::atomic<float> chosenScale_{0.0f};  // 0 until the first Scale()
 };
 
 // The display the core uses; nullptr before WinInitialize.

@@ -293,4 +293,14 @@ bool HeadlessDisplay::WriteSurfacePng(SurfaceId id, const std::string& path) con
 
 bool HeadlessDisplay::WriteScreenPng(const std::string& path) const { return gfx::WritePng(ComposeScreen(), path); }
 
+void HeadlessDisplay::SetWorkAreas(std::vector<gfx::Rect> areas) {
+    std::lock_guard g(m_);
+    workAreas_ = std::move(areas);
+}
+
+std::vector<gfx::Rect> HeadlessDisplay::WorkAreas() const {
+    std::lock_guard g(m_);
+    return workAreas_;
+}
+
 }  // namespace pm

@@ -6,7 +6,7 @@
 // loses the activation, as a window manager takes it from an unmapped window.
 //
 // TORVIS_HEADLESS_SCREEN="WIDTHxHEIGHT" sets the virtual screen (default
-// 1024x768); the scale is 1.0.
+// 1024x768); the scale is 1.0 unless TORVIS_SCALE is set.
 #pragma once
 
 #include <atomic>
@@ -47,7 +47,9 @@ public:
     void Wake() override;
     int ScreenWidth() const override { return width_; }
     int ScreenHeight() const override { return height_; }
-    float Scale() const override { return 1.0f; }
+    // A virtual screen of no desktop: its scale is 1 unless TORVIS_SCALE says
+    // otherwise, whatever the desktop the tests run on sets.
+    float OwnScale() const override { return 1.0f; }
 
     // --- For tests and tools -------------------------------------------------
 
@@ -93,11 +95,15 @@ public:
     // The whole virtual screen: visible surfaces composed in stacking order
     // on a grey desktop.
     gfx::Bitmap ComposeScreen() const;
+    // The monitors' work areas the display reports (none: the screen alone).
+    void SetWorkAreas(std::vector<gfx::Rect> areas);
+    std::vector<gfx::Rect> WorkAreas() const override;
     bool WriteSurfacePng(SurfaceId id, const std::string& path) const;
     bool WriteScreenPng(const std::string& path) const;
 
 private:
     mutable std::mutex m_;
+    std::vector<gfx::Rect> workAreas_;
     // Wake sets the flag and writes the descriptor, both safe in a signal
     // handler; Wait polls the descriptor. Idle actions write it too.
     int wakeFd_ = -1;

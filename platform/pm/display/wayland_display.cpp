@@ -124,7 +124,9 @@ public:
     void Wake() override;
     int ScreenWidth() const override { return screenWidth_; }
     int ScreenHeight() const override { return screenHeight_; }
-    float Scale() const override { return float(scale_); }
+    // The largest output scale the compositor gave; 0 with no output yet,
+    // when the desktop's settings decide.
+    float OwnScale() const override { return outputs_.empty() ? 0.0f : float(scale_); }
     int DoubleClickTime() const override { return DOUBLE_CLICK_MS; }
 
     bool Mapped(SurfaceId id) const override {
@@ -238,7 +240,7 @@ private:
     int wakeFd_ = -1;
     bool lost_ = false;
     std::map<SurfaceId, std::unique_ptr<Surface>> surfaces_;
-    std::vector<SurfaceId> popups_;       // mapped popups, innermost last
+    std::vector<SurfaceId> popups_;            // mapped popups, innermost last
     std::unique_ptr<WmStateMachine> machine_;  // made once the screen's height is known
 
     SurfaceId pointerFocus_ = 0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pm/display/display_scale.h"
 #include "platform/pm/display/wm_state_machine.h"
 #include "platform/pm/display/x11_input.h"
 #include "platform/pm/gfx/cp437.h"
@@ -28,6 +29,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace pm {
 
@@ -48,12 +51,6 @@ bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::POPUP_M
 // top-left one (the formulas are their own inverses).
 int FlipPointY(int y, int screenHeight) { return screenHeight - 1 - y; }
 int FlipRectY(int y, int cy, int screenHeight) { return screenHeight - y - cy; }
-
-float ScaleForDpi(float dpi) {
-    if (!(dpi >= 48.0f && dpi <= 480.0f)) return 1.0f;
-    float scale = float(int(dpi / 96.0f * 4.0f + 0.5f)) / 4.0f;
-    return scale < 1.0f ? 1.0f : scale;
-}
 
 class X11DisplayImpl final : public X11Display, private WmPrimitives {
 public:
@@ -79,8 +76,11 @@ public:
     void Wake() override;
     int ScreenWidth() const override { return screenWidth_; }
     int ScreenHeight() const override { return screenHeight_; }
-    float Scale() const override { return scale_; }
+    float DesktopDpi() const override { return desktopDpi_; }
+    float PhysicalDpi() const override { return physicalDpi_; }
     int DoubleClickTime() const override { return DOUBLE_CLICK_MS; }
+    bool SetStayOnTop(SurfaceId id, bool onTop) override;
+    std::vector<gfx::Rect> WorkAreas() const override;
 
     unsigned long WindowOf(SurfaceId id) const override;
     bool WindowManagerRunning() const override;
@@ -95,7 +95,13 @@ private:
         XImage* image = nullptr;       // the last picture, top-left rows
         std::vector<uint32_t> pixels;  // the image's memory
         gfx::Rect exposed;             // area to put again, top-left rows (y down)
+        bool taskList = false;         // listed in the task bar
+        bool above = false;            // asked to stay on top
+        bool gone = false;             // destroyed by another client
     };
+    // The monitors, from Xinerama or else RandR, top-left origin; empty
+    // when neither knows of any.
+    std::vector<gfx::Rect> Monitors() const;
 
     // The state machine's requests, in Xlib.
     unsigned long NextSerial() override;
@@ -146,7 +152,8 @@ private:
     std::bitset<256> keysDown_;
     bool detectableRepeat_ = false;
     int screenWidth_ = 0, screenHeight_ = 0;
-    float scale_ = 1.0f;
+    float desktopDpi_ = 0.0f;   // Xft.dpi, 0 when unset
+    float physicalDpi_ = 0.0f;  // from the screen's size in millimetres, 0 when unknown
 };
 
 }  // namespace
@@ -189,7 +196,9 @@ bool X11DisplayImpl::Connect(std::string* error) {
     screenWidth_ = DisplayWidth(x_, screen_);
     screenHeight_ = DisplayHeight(x_, screen_);
     int mm = DisplayWidthMM(x_, screen_);
-    if (mm > 0) scale_ = ScaleForDpi(float(screenWidth_) * 25.4f / float(mm));
+    if (mm > 0) physicalDpi_ = float(screenWidth_) * 25.4f / float(mm);
+    // The desktop's setting, as its other programs read it.
+    if (const char* resources = XResourceManagerString(x_)) desktopDpi_ = DpiFromResources(resources).value_or(0.0f);
     atoms_.Intern(x_);
     wm_ = std::make_unique<WmStateMachine>(static_cast<WmPrimitives&>(*this), screenHeight_);
     Bool supported = False;
@@ -272,7 +281,11 @@ void X11DisplayImpl::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
     if (!w) return;
     Surface& s = surfaces_[id];
     s.window = w;
-    x11::SetClientProperties(x_, w, atoms_, info.kind, info.taskList);
+    s.taskList = info.taskList;
+    // A dialog or menu belongs to its owner's window: the window manager
+    // keeps it above that one, also when the owner stays on top.
+    const Surface* owner = info.owner != id ? Find(info.owner) : nullptr;
+    x11::SetClientProperties(x_, w, atoms_, info.kind, info.taskList, owner ? owner->window : 0);
     x11::SetSizeHints(x_, w, r.x, top, r.cx, r.cy);
     x11::SetInitialState(x_, w, NormalState);
     x11::SetTitle(x_, w, atoms_, gfx::Cp437ToUtf8(info.title));
@@ -295,9 +308,65 @@ void X11DisplayImpl::DestroySurface(SurfaceId id) {
     clicks_.Break();
     wm_->Destroy(id);
     FreeImage(*s);
+    const bool gone = s->gone;
     surfaces_.erase(id);
+    if (gone) return;
     x11::RememberLetGo(w);
     XDestroyWindow(x_, w);
+}
+
+bool X11DisplayImpl::SetStayOnTop(SurfaceId id, bool onTop) {
+    Surface* s = Find(id);
+    if (!s || s->gone || lost_) return false;
+    s->above = onTop;
+    if (!WindowManagerRunning() || !x11::WindowManagerSupports(x_, root_, atoms_, atoms_[x11::ATOM_NET_WM_STATE_ABOVE]))
+        return false;
+    // The property for a window not managed yet, the request for one that is.
+    x11::SetNetWmState(x_, s->window, atoms_, s->taskList, onTop);
+    x11::RequestAbove(x_, root_, s->window, atoms_, onTop);
+    XFlush(x_);
+    return true;
+}
+
+std::vector<gfx::Rect> X11DisplayImpl::Monitors() const {
+    std::vector<gfx::Rect> out;
+    if (lost_) return out;
+    int events = 0, errors = 0;
+    if (XineramaQueryExtension(x_, &events, &errors) && XineramaIsActive(x_)) {
+        int n = 0;
+        if (XineramaScreenInfo* screens = XineramaQueryScreens(x_, &n)) {
+            for (int i = 0; i < n; ++i)
+                out.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
+            XFree(screens);
+        }
+    }
+    if (out.empty() && XRRQueryExtension(x_, &events, &errors)) {
+        int n = 0;
+        if (XRRMonitorInfo* monitors = XRRGetMonitors(x_, root_, True, &n)) {
+            for (int i = 0; i < n; ++i)
+                out.push_back({monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height});
+            XRRFreeMonitors(monitors);
+        }
+    }
+    return out;
+}
+
+std::vector<gfx::Rect> X11DisplayImpl::WorkAreas() const {
+    std::vector<gfx::Rect> monitors = Monitors();
+    if (monitors.empty()) monitors.push_back({0, 0, screenWidth_, screenHeight_});
+    long work[4] = {};
+    const bool haveWork = !lost_ && x11::WorkArea(x_, root_, atoms_, work);
+    std::vector<gfx::Rect> out;
+    for (gfx::Rect m : monitors) {
+        // What panels leave of the monitor; the monitor whole where they
+        // leave nothing of it (a work area of one monitor alone).
+        if (haveWork) {
+            const gfx::Rect inside = gfx::Intersect(m, {int(work[0]), int(work[1]), int(work[2]), int(work[3])});
+            if (!inside.Empty()) m = inside;
+        }
+        out.push_back({m.x, FlipRectY(m.y, m.cy, screenHeight_), m.cx, m.cy});
+    }
+    return out;
 }
 
 void X11DisplayImpl::SetGeometry(SurfaceId id, const gfx::Rect& rect) { wm_->SetGeometry(id, rect); }
@@ -406,7 +475,7 @@ void X11DisplayImpl::PutArea(Surface& s, int x, int y, int cx, int cy) {
     y = std::max(y, 0);
     cx = std::min(cx, s.image->width - x);
     cy = std::min(cy, s.image->height - y);
-    if (cx <= 0 || cy <= 0) return;
+    if (cx <= 0 || cy <= 0 || s.gone) return;
     XPutImage(x_, s.window, gc_, s.image, x, y, x, y, unsigned(cx), unsigned(cy));
 }
 
@@ -551,6 +620,15 @@ void X11DisplayImpl::HandleEvent(XEvent& e) {
         if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) break;
         if (e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) break;
         wm_->OnFocus(id, e.type == FocusIn);
+        break;
+    case DestroyNotify:
+        // Another client destroyed the window (a task bar's close, or
+        // xdotool windowclose): nothing more is asked of it, and the window
+        // system hears it as a request to close.
+        if (e.xdestroywindow.window != s->window) break;
+        s->gone = true;
+        x11::RememberLetGo(s->window);
+        input::SurfaceCloseRequested(id);
         break;
     case ClientMessage:
         if (e.xclient.message_type == atoms_[x11::ATOM_WM_PROTOCOLS] &&

@@ -32,7 +32,8 @@
 // - X errors for windows already closed are logged once and ignored, a
 //   focus request that lost its race with an unmap is dropped, and any
 //   other error is logged rather than ending the process.
-// - The scale of pixel sizes follows the screen's dots per inch (1.0 at 96).
+// - The scale of pixel sizes comes from the chain of display_scale.h; this
+//   display offers the Xft.dpi resource and the screen's physical size.
 //
 // Every operation but Wake runs on the user-interface thread.
 

@@ -38,6 +38,11 @@ constexpr const char* ATOM_NAMES[ATOM_COUNT] = {
     "_NET_ACTIVE_WINDOW",
     "_NET_SUPPORTING_WM_CHECK",
     "_MOTIF_WM_HINTS",
+    "_NET_SUPPORTED",
+    "_NET_WM_STATE_ABOVE",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WORKAREA",
+    "_NET_CURRENT_DESKTOP",
 };
 
 // ---- process-wide error state: Xlib's handlers are process-wide too ----
@@ -94,7 +99,7 @@ void HandleIoErrorExit(::Display*, void*) { connectionBroken.store(true); }
 
 void Atoms::Intern(::Display* x) { XInternAtoms(x, const_cast<char**>(ATOM_NAMES), ATOM_COUNT, False, atom); }
 
-void SetClientProperties(::Display* x, Window w, const Atoms& atoms, SurfaceKind kind, bool taskList) {
+void SetClientProperties(::Display* x, Window w, const Atoms& atoms, SurfaceKind kind, bool taskList, Window owner) {
     const char* program = program_invocation_short_name;
     std::string className = program;
     if (!className.empty()) className[0] = char(std::toupper(static_cast<unsigned char>(className[0])));
@@ -110,19 +115,43 @@ void SetClientProperties(::Display* x, Window w, const Atoms& atoms, SurfaceKind
     }
     Atom protocols[] = {atoms[ATOM_WM_DELETE_WINDOW]};
     XSetWMProtocols(x, w, protocols, 1);
-    bool popup = kind == SurfaceKind::POPUP_MENU;
-    Atom type = atoms[popup ? ATOM_NET_WM_WINDOW_TYPE_POPUP_MENU : ATOM_NET_WM_WINDOW_TYPE_NORMAL];
+    const AtomIndex typeIndex = kind == SurfaceKind::POPUP_MENU ? ATOM_NET_WM_WINDOW_TYPE_POPUP_MENU
+                                : kind == SurfaceKind::FRAME    ? ATOM_NET_WM_WINDOW_TYPE_NORMAL
+                                                                : ATOM_NET_WM_WINDOW_TYPE_DIALOG;
+    Atom type = atoms[typeIndex];
     XChangeProperty(x, w, atoms[ATOM_NET_WM_WINDOW_TYPE], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
     // No decorations: the window system draws its own title bar.
     long motif[5] = {2 /* decorations */, 0, 0 /* none */, 0, 0};
     XChangeProperty(x, w, atoms[ATOM_MOTIF_WM_HINTS], atoms[ATOM_MOTIF_WM_HINTS], 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
+    if (owner) XSetTransientForHint(x, w, owner);
+    if (!taskList) SetNetWmState(x, w, atoms, taskList, false);
+}
+
+void SetNetWmState(::Display* x, Window w, const Atoms& atoms, bool taskList, bool above) {
+    Atom states[3];
+    int n = 0;
     if (!taskList) {
-        Atom states[] = {atoms[ATOM_NET_WM_STATE_SKIP_TASKBAR], atoms[ATOM_NET_WM_STATE_SKIP_PAGER]};
-        XChangeProperty(x, w, atoms[ATOM_NET_WM_STATE], XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(states), 2);
+        states[n++] = atoms[ATOM_NET_WM_STATE_SKIP_TASKBAR];
+        states[n++] = atoms[ATOM_NET_WM_STATE_SKIP_PAGER];
     }
+    if (above) states[n++] = atoms[ATOM_NET_WM_STATE_ABOVE];
+    XChangeProperty(x, w, atoms[ATOM_NET_WM_STATE], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), n);
+}
+
+void RequestAbove(::Display* x, Window root, Window w, const Atoms& atoms, bool above) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = atoms[ATOM_NET_WM_STATE];
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = above ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+    e.xclient.data.l[1] = long(atoms[ATOM_NET_WM_STATE_ABOVE]);
+    e.xclient.data.l[2] = 0;
+    e.xclient.data.l[3] = 1;  // asked by an application
+    XSendEvent(x, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
 void SetSizeHints(::Display* x, Window w, int left, int top, int cx, int cy) {
@@ -205,6 +234,42 @@ bool WindowManagerRunning(::Display* x, Window root, const Atoms& atoms) {
     Atom check = atoms[ATOM_NET_SUPPORTING_WM_CHECK];
     Window child = WindowProperty(x, root, check);
     return child != 0 && WindowProperty(x, child, check) == child;
+}
+
+namespace {
+
+// The 32-bit items of a property of the given type; empty when absent.
+std::vector<long> LongsProperty(::Display* x, Window w, Atom property, Atom type) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(x, w, property, 0, 4096, False, type, &actual, &format, &n, &after, &data) == Success &&
+        data && actual == type && format == 32) {
+        const long* items = reinterpret_cast<const long*>(data);
+        out.assign(items, items + n);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+}  // namespace
+
+bool WindowManagerSupports(::Display* x, Window root, const Atoms& atoms, Atom what) {
+    for (long a : LongsProperty(x, root, atoms[ATOM_NET_SUPPORTED], XA_ATOM))
+        if (Atom(a) == what) return true;
+    return false;
+}
+
+bool WorkArea(::Display* x, Window root, const Atoms& atoms, long out[4]) {
+    const std::vector<long> areas = LongsProperty(x, root, atoms[ATOM_NET_WORKAREA], XA_CARDINAL);
+    const std::vector<long> current = LongsProperty(x, root, atoms[ATOM_NET_CURRENT_DESKTOP], XA_CARDINAL);
+    size_t desktop = current.empty() || current[0] < 0 ? 0 : size_t(current[0]);
+    if (4 * desktop + 4 > areas.size()) desktop = 0;
+    if (areas.size() < 4 || areas[4 * desktop + 2] <= 0 || areas[4 * desktop + 3] <= 0) return false;
+    for (int i = 0; i < 4; ++i) out[i] = areas[4 * desktop + size_t(i)];
+    return true;
 }
 
 void RequestActivation(::Display* x, Window root, Window w, const Atoms& atoms, Time userTime) {

@@ -44,6 +44,11 @@ enum AtomIndex {
     ATOM_NET_ACTIVE_WINDOW,
     ATOM_NET_SUPPORTING_WM_CHECK,
     ATOM_MOTIF_WM_HINTS,
+    ATOM_NET_SUPPORTED,
+    ATOM_NET_WM_STATE_ABOVE,
+    ATOM_NET_WM_WINDOW_TYPE_DIALOG,
+    ATOM_NET_WORKAREA,
+    ATOM_NET_CURRENT_DESKTOP,
     ATOM_COUNT
 };
 
@@ -56,10 +61,18 @@ struct Atoms {
 // ---- properties ----
 
 // What the desktop reads of a new window: class, process, host, the close
-// protocol, the window type (a popup menu or a normal window), no
-// decorations of the window manager's, and for a window outside the window
-// list the states that keep it out of the task bar and pager.
-void SetClientProperties(::Display* x, Window w, const Atoms& atoms, SurfaceKind kind, bool taskList);
+// protocol, the window type (a popup menu, a dialog or message box, or a
+// normal window), the window it belongs to (WM_TRANSIENT_FOR owner, when
+// not 0: the window manager keeps it above that one), no decorations of the
+// window manager's, and for a window outside the window list the states
+// that keep it out of the task bar and pager.
+void SetClientProperties(::Display* x, Window w, const Atoms& atoms, SurfaceKind kind, bool taskList, Window owner);
+// The window's own _NET_WM_STATE before it is managed: out of the task bar
+// and pager unless taskList, and above other windows when above.
+void SetNetWmState(::Display* x, Window w, const Atoms& atoms, bool taskList, bool above);
+// Asks the window manager to keep a managed window above others, or no
+// longer (a _NET_WM_STATE message to the root).
+void RequestAbove(::Display* x, Window root, Window w, const Atoms& atoms, bool above);
 // Placed at (x, y) top-left and of a fixed cx x cy, as the window system wants.
 void SetSizeHints(::Display* x, Window w, int left, int top, int cx, int cy);
 // The state the window manager gives the window at its next map from
@@ -79,6 +92,11 @@ Window WindowProperty(::Display* x, Window w, Atom atom);
 // Whether a window manager that follows the desktop conventions runs: it
 // names a child window of its own on the root, and that child names itself.
 bool WindowManagerRunning(::Display* x, Window root, const Atoms& atoms);
+// Whether the window manager lists the atom in _NET_SUPPORTED.
+bool WindowManagerSupports(::Display* x, Window root, const Atoms& atoms, Atom what);
+// The work area of the current desktop (_NET_WORKAREA) as x, y, width and
+// height from the top-left corner; false when the window manager sets none.
+bool WorkArea(::Display* x, Window root, const Atoms& atoms, long out[4]);
 // Asks the window manager to activate w, as an application with the time of
 // the latest input.
 void RequestActivation(::Display* x, Window root, Window w, const Atoms& atoms, Time userTime);

@@ -4,7 +4,9 @@
 // window's check boxes. Leaves PNGs of the dialogs in tests/artifacts of the
 // build tree for a person to look at.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,88 @@ TEST_F(MainDialogRenderTest, LabelTurnsRedWithItsForegroundColour) {
     EXPECT_EQ(CountPixels(Pixels(), label, IsStrongRed), 0);
 }
 
+// WCAG's relative luminance and contrast ratio of two colours.
+double Luminance(gfx::Color c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(gfx::RedOf(c)) + 0.7152 * channel(gfx::GreenOf(c)) + 0.0722 * channel(gfx::BlueOf(c));
+}
+double Contrast(gfx::Color a, gfx::Color b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a label is drawn on (its most frequent colour) and its text (the
+// colour of the most pixels among those furthest from that face).
+struct LabelColours {
+    gfx::Color face = 0;
+    gfx::Color text = 0;
+};
+LabelColours ColoursOf(const gfx::Bitmap& pixels, const gfx::Rect& r) {
+    gfx::Canvas canvas(const_cast<gfx::Bitmap&>(pixels));  // only read
+    std::map<gfx::Color, int> counts;
+    for (int y = r.y; y < r.Top(); ++y)
+        for (int x = r.x; x < r.Right(); ++x) ++counts[canvas.ColorAt(x, y)];
+    LabelColours out;
+    int most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most) most = n, out.face = c;
+    // Edge pixels blend text and face; the text's own colour is the most
+    // contrasting one that fills a few pixels.
+    double best = 0;
+    for (const auto& [c, n] : counts) {
+        if (n >= 4 && c != out.face && Contrast(c, out.face) > best) best = Contrast(c, out.face), out.text = c;
+    }
+    return out;
+}
+
+// An alarm keeps its red, and is told apart without hue: its label is drawn
+// inverse, readable at 4.5:1 at least, and a disabled box looks otherwise.
+TEST_F(MainDialogRenderTest, AnAlarmIsMarkedWithoutHueAndReadableAndUnlikeADisabledBox) {
+    const BYTE red[3] = {0x00, 0x00, 0xFF};
+    const BYTE black[3] = {0x00, 0x00, 0x00};
+    WinSetDlgItemText(dialog, CHK_TEMP2,
+                      "61 \xF8"
+                      "C");
+    WinSetPresParam(Item(CHK_TEMP2), PP_FOREGROUNDCOLOR, sizeof red, red);
+    WinSetPresParam(Item(CHK_TEMP2), PP_HILITEBACKGROUNDCOLOR, sizeof black, black);
+    WinSetDlgItemText(dialog, CHK_FAN3, "n/a");
+    WinEnableWindow(Item(CHK_FAN3), FALSE);
+    WinSetDlgItemText(dialog, CHK_TEMP1,
+                      "33 \xF8"
+                      "C");
+    WinSetFocus(HWND_DESKTOP, dialog);
+    const gfx::Bitmap pixels = Pixels();
+
+    // The face covers the text's run, not the whole label's room.
+    HWND alarmBox = Item(CHK_TEMP2);
+    const gfx::Rect box = RectInDialog(alarmBox);
+    const controls::CheckLayout layout = controls::LayoutCheck({0, 0, box.cx, box.cy}, pm::WindowFont(alarmBox));
+    const int textWidth = pm::WindowFont(alarmBox).TextWidth(
+        "61 \xF8"
+        "C");
+    const gfx::Rect faceArea{box.x + layout.label.x, box.y + 1, textWidth, box.cy - 2};
+
+    const LabelColours alarm = ColoursOf(pixels, faceArea);
+    EXPECT_TRUE(IsStrongRed(alarm.text)) << std::hex << alarm.text;
+    EXPECT_GE(Contrast(alarm.text, alarm.face), 4.5) << std::hex << alarm.text << " on " << alarm.face;
+    // In grey alone the alarm stands out: its face is far from the window's.
+    EXPECT_GE(Contrast(alarm.face, background), 3.0);
+
+    const LabelColours disabled = ColoursOf(pixels, LabelArea(CHK_FAN3));
+    EXPECT_EQ(disabled.face, background);
+    EXPECT_GE(Contrast(alarm.face, disabled.face), 3.0) << "a disabled box is not drawn like an alarm";
+    const LabelColours normal = ColoursOf(pixels, LabelArea(CHK_TEMP1));
+    EXPECT_EQ(normal.face, background);
+    EXPECT_GE(Contrast(normal.text, normal.face), 4.5);
+
+    // An empty value takes the face away again.
+    WinSetPresParam(Item(CHK_TEMP2), PP_HILITEBACKGROUNDCOLOR, 0, nullptr);
+    EXPECT_EQ(ColoursOf(Pixels(), faceArea).face, background);
+}
+
 TEST_F(MainDialogRenderTest, CheckMarkAppearsAfterSetCheck) {
     HWND box = Item(CHK_VCORE);
     gfx::Rect r = RectInDialog(box);
@@ -137,6 +221,9 @@ TEST_F(MainDialogRenderTest, LongestReadingsAreNotClipped) {
     const BYTE red[3] = {0x00, 0x00, 0xFF};
     WinSetPresParam(Item(CHK_12V), PP_FOREGROUNDCOLOR, sizeof red, red);
     WinSetPresParam(Item(CHK_TEMP1), PP_FOREGROUNDCOLOR, sizeof red, red);
+    const BYTE face[3] = {0x00, 0x00, 0x00};
+    WinSetPresParam(Item(CHK_12V), PP_HILITEBACKGROUNDCOLOR, sizeof face, face);
+    WinSetPresParam(Item(CHK_TEMP1), PP_HILITEBACKGROUNDCOLOR, sizeof face, face);
     Send(CHK_VCORE, BM_SETCHECK, 1);
     Send(CHK_FAN2, BM_SETCHECK, 1);
     WinEnableWindow(Item(CHK_FAN3), FALSE);

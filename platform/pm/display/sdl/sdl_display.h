@@ -68,7 +68,7 @@ public:
     void Wake() override;
     int ScreenWidth() const override { return screenWidth_; }
     int ScreenHeight() const override { return screenHeight_; }
-    float Scale() const override { return scale_; }
+    float PhysicalDpi() const override { return scale_ * 96.0f; }
     int DoubleClickTime() const override;
 
     // The SDL window of a surface, or nullptr (for tests and diagnostics).
