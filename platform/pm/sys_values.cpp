@@ -44,6 +44,16 @@ using namespace pm::core;
 
 LONG WinQuerySysValue(HWND, LONG iSysValue) { return SysValue(iSysValue); }
 
+PCSZ WinQueryDisplayLibrary(HWND) {
+    Display* d = TheDisplay();
+    if (!d) return "";
+    std::string_view name = d->Name();
+    if (name == "x11") return "Xlib";
+    if (name == "wayland") return "Wayland";
+    if (name == "sdl") return "SDL2";
+    return "";
+}
+
 ULONG WinQueryWorkAreas(HWND, RECTL* prcl, ULONG cMax) {
     Display* d = TheDisplay();
     if (!d) return 0;
