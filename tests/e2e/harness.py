@@ -139,8 +139,9 @@ class Program:
 class XSession:
     """A private X display with an optional window manager."""
 
-    def __init__(self, wm=WM):
+    def __init__(self, wm=WM, weston_scale=1):
         self.wm = wm
+        self.weston_scale = weston_scale  # the output scale weston announces
         # Below the build tree, so that a session kept for a failed run (or
         # one whose test was killed) never lingers in /tmp.
         sessions = os.path.join(BUILD_DIR, "tests", "e2e-sessions")
@@ -208,8 +209,10 @@ class XSession:
         # waits, and the first move into it is an entry.
         self.move(SCREEN[0] - 1, SCREEN[1] - 1)
         self.weston = self.run(["weston", "--backend=x11-backend.so", "--socket=" + self.wayland_socket,
-                                "--width=%d" % (SCREEN[0] - 1), "--height=%d" % SCREEN[1], "--config=" + config,
-                                "--idle-time=0"],
+                                # weston's size is in its logical units
+                                "--width=%d" % ((SCREEN[0] - 1) // self.weston_scale),
+                                "--height=%d" % (SCREEN[1] // self.weston_scale), "--config=" + config,
+                                "--idle-time=0", "--scale=%d" % self.weston_scale],
                                name="weston", x_client=True)
         socket = os.path.join(self.runtime_dir, self.wayland_socket)
         wait_for(lambda: os.path.exists(socket), timeout=30, what="weston's socket")
@@ -467,9 +470,12 @@ class SessionTestCase(unittest.TestCase):
     """One X session per test; it stops everything at the end and keeps the
     session folder (logs, screenshots) when the test failed."""
 
+    # The output scale of weston, on the Wayland display.
+    weston_scale = 1
+
     def setUp(self):
         self._problems_before = self._problem_count()
-        self.session = XSession().start()
+        self.session = XSession(weston_scale=self.weston_scale).start()
 
     def _problem_count(self):
         result = getattr(getattr(self, "_outcome", None), "result", None)

@@ -194,3 +194,43 @@ class WaylandTest(SessionTestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def non_uniform_blocks(image, box, dx, dy):
+    """How many 2 x 2 blocks of the box, aligned at (dx, dy), are not of one
+    colour."""
+    x, y, w, h = box
+    n = 0
+    for by in range(y + dy, y + h - 1, 2):
+        for bx in range(x + dx, x + w - 1, 2):
+            if len({image.pixel(bx, by), image.pixel(bx + 1, by), image.pixel(bx, by + 1),
+                    image.pixel(bx + 1, by + 1)}) > 1:
+                n += 1
+    return n
+
+
+@unittest.skipUnless(harness.DISPLAY_KIND == "wayland", "runs on the Wayland display")
+class ScaledOutputTest(WaylandTest):
+    """weston announcing an output scale of 2 (as on a high-DPI screen)."""
+    weston_scale = 2
+
+    def frame_box(self, image=None):
+        boxes = [b for b in face_boxes(image or self.session.screenshot()) if 400 <= b[2] <= 560 and
+                 240 <= b[3] <= 320]
+        return boxes[0] if len(boxes) == 1 else None
+
+    def test_window_twice_the_size_with_crisp_text(self):
+        box = self.start()
+        image = self.session.screenshot("scaled")
+        # Twice the size of the window at scale 1 (frame_box at scale 1 takes
+        # 200..260 x 120..160).
+        self.assertTrue(400 <= box[2] <= 560 and 240 <= box[3] <= 320, box)
+        # Drawn at the scale, not a picture of half the size doubled: at
+        # either alignment, many 2 x 2 blocks hold more than one colour.
+        self.assertGreater(min(non_uniform_blocks(image, box, 0, 0), non_uniform_blocks(image, box, 1, 1)), 300)
+        # Not resampled: no blend of the face and the check boxes' white.
+        blends = image.count(box, lambda rgb: rgb[0] == rgb[1] == rgb[2] and 205 <= rgb[0] <= 254)
+        self.assertLess(blends, 20)
+        self.open_menu_by_click()
+        self.session.key("x")
+        self.assertEqual(self.program.wait(15), 0)

@@ -10,6 +10,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -212,6 +213,13 @@ private:
     void ApplyScale(Surface& s);
     void Commit(Surface& s);
     Buffer* FreeBuffer(Surface& s);
+    // A buffer's size: the picture's, padded to whole logical units.
+    static int BufferWidth(const Surface& s) {
+        return wayland::PaddedSize(s.width, s.viewport && s.scale120 > 0 ? 1 : s.bufferScale);
+    }
+    static int BufferHeight(const Surface& s) {
+        return wayland::PaddedSize(s.height, s.viewport && s.scale120 > 0 ? 1 : s.bufferScale);
+    }
     void DropBuffers(Surface& s);
     void SetSizeHints(Surface& s);
     void DeliverPointer(bool move);
@@ -761,7 +769,7 @@ void WaylandDisplayImpl::ApplyScale(Surface& s) {
                                     wayland::LogicalSize(s.info.rect.cy, s.scale120));
         return;
     }
-    s.bufferScale = wayland::BufferScaleFor(s.info.rect.cx, s.info.rect.cy, scale_);
+    s.bufferScale = std::max(1, scale_);
     wl_surface_set_buffer_scale(s.surface, s.bufferScale);
 }
 
@@ -778,7 +786,8 @@ void WaylandDisplayImpl::SetSizeHints(Surface& s) {
     if (!s.toplevel) return;
     // The program sizes its windows itself: the compositor gets one size.
     const double f = s.Factor();
-    int w = std::max(1, int(s.info.rect.cx / f + 0.5)), h = std::max(1, int(s.info.rect.cy / f + 0.5));
+    int w = std::max(1, int(std::ceil(s.info.rect.cx / f - 0.01))),
+        h = std::max(1, int(std::ceil(s.info.rect.cy / f - 0.01)));
     xdg_toplevel_set_min_size(s.toplevel, w, h);
     xdg_toplevel_set_max_size(s.toplevel, w, h);
 }
@@ -853,7 +862,7 @@ Buffer* WaylandDisplayImpl::FreeBuffer(Surface& s) {
     // Buffers of another size are dropped as the compositor releases them.
     for (auto it = s.buffers.begin(); it != s.buffers.end();) {
         Buffer& b = **it;
-        if (!b.busy && (b.width != s.width || b.height != s.height)) {
+        if (!b.busy && (b.width != BufferWidth(s) || b.height != BufferHeight(s))) {
             wl_buffer_destroy(b.buffer);
             munmap(b.data, b.size);
             it = s.buffers.erase(it);
@@ -865,8 +874,9 @@ Buffer* WaylandDisplayImpl::FreeBuffer(Surface& s) {
         if (!b->busy) return b.get();
     }
     if (s.buffers.size() >= MAX_BUFFERS) return nullptr;
-    const int stride = s.width * 4;
-    const size_t size = size_t(stride) * size_t(s.height);
+    const int width = BufferWidth(s), height = BufferHeight(s);
+    const int stride = width * 4;
+    const size_t size = size_t(stride) * size_t(height);
     int fd = memfd_create("torvis-picture", MFD_CLOEXEC);
     if (fd < 0) return nullptr;
     if (ftruncate(fd, off_t(size)) != 0) {
@@ -880,13 +890,15 @@ Buffer* WaylandDisplayImpl::FreeBuffer(Surface& s) {
     }
     wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, int32_t(size));
     auto b = std::make_unique<Buffer>();
-    b->buffer = wl_shm_pool_create_buffer(pool, 0, s.width, s.height, stride, WL_SHM_FORMAT_XRGB8888);
+    // With alpha: the padding to a whole number of logical units is clear
+    // (the file starts zeroed and only the picture's part is written).
+    b->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
     b->data = data;
     b->size = size;
-    b->width = s.width;
-    b->height = s.height;
+    b->width = width;
+    b->height = height;
     b->pendingFlag = &s.commitWaiting;
     wl_buffer_add_listener(b->buffer, &BUFFER_LISTENER, b.get());
     s.buffers.push_back(std::move(b));
@@ -903,7 +915,12 @@ void WaylandDisplayImpl::Commit(Surface& s) {
         return;
     }
     s.commitWaiting = false;
-    std::memcpy(b->data, s.picture.data(), b->size);
+    // The picture's pixels are opaque whatever their top byte says.
+    for (int row = 0; row < s.height; ++row) {
+        const uint32_t* src = s.picture.data() + size_t(row) * size_t(s.width);
+        uint32_t* dst = static_cast<uint32_t*>(b->data) + size_t(row) * size_t(b->width);
+        for (int col = 0; col < s.width; ++col) dst[col] = src[col] | 0xFF000000u;
+    }
     wl_surface_attach(s.surface, b->buffer, 0, 0);
     if (s.fullDamage) {
         wl_surface_damage_buffer(s.surface, 0, 0, s.width, s.height);

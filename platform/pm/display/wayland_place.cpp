@@ -32,9 +32,9 @@ PopupPlacement PlacePopup(const gfx::Rect& parent, const gfx::Rect& popup, doubl
     return p;
 }
 
-int BufferScaleFor(int width, int height, int scale) {
-    if (scale <= 1 || width % scale != 0 || height % scale != 0) return 1;
-    return scale;
+int PaddedSize(int pixels, int scale) {
+    if (scale <= 1) return pixels;
+    return (pixels + scale - 1) / scale * scale;
 }
 
 int LogicalSize(int pixels, int scale120) {

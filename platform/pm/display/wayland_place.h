@@ -28,10 +28,9 @@ struct PopupPlacement {
 };
 PopupPlacement PlacePopup(const gfx::Rect& parent, const gfx::Rect& popup, double factor);
 
-// The buffer scale a surface of the given pixel size can carry at an
-// integer output scale: the scale itself when both sides divide by it, else
-// 1 (a compositor refuses buffers of a size the scale does not divide).
-int BufferScaleFor(int width, int height, int scale);
+// A buffer side of at least pixels that a buffer scale divides (a
+// compositor refuses buffers of a size their scale does not divide).
+int PaddedSize(int pixels, int scale);
 
 // A size in buffer pixels as logical units at a fractional scale (scale120
 // in 120ths, as the fractional-scale protocol sends it); at least 1.

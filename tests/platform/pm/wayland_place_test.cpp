@@ -53,12 +53,12 @@ TEST(WaylandPlace, PopupsKeepTheirPlaceRelativeToTheParent) {
     }
 }
 
-TEST(WaylandPlace, BufferScaleOnlyWhereTheSizeDivides) {
-    EXPECT_EQ(pm::wayland::BufferScaleFor(476, 292, 2), 2);
-    EXPECT_EQ(pm::wayland::BufferScaleFor(477, 292, 2), 1);
-    EXPECT_EQ(pm::wayland::BufferScaleFor(476, 293, 2), 1);
-    EXPECT_EQ(pm::wayland::BufferScaleFor(476, 292, 1), 1);
-    EXPECT_EQ(pm::wayland::BufferScaleFor(300, 300, 3), 3);
+TEST(WaylandPlace, BuffersPaddedToWholeLogicalUnits) {
+    EXPECT_EQ(pm::wayland::PaddedSize(476, 2), 476);
+    EXPECT_EQ(pm::wayland::PaddedSize(477, 2), 478);
+    EXPECT_EQ(pm::wayland::PaddedSize(477, 1), 477);
+    EXPECT_EQ(pm::wayland::PaddedSize(301, 3), 303);
+    EXPECT_EQ(pm::wayland::PaddedSize(300, 3), 300);
     EXPECT_EQ(pm::wayland::LogicalSize(300, 180), 200);  // 1.5
     EXPECT_EQ(pm::wayland::LogicalSize(238, 120), 238);
     EXPECT_EQ(pm::wayland::LogicalSize(1, 240), 1);
