@@ -180,6 +180,16 @@ class WaylandTest(SessionTestCase):
         values = self.saved()
         self.assertEqual((word(values["WindowPos"], 0), word(values["WindowPos"], 1)), (100, 100))
 
+    def test_hidden_minimises_the_frame(self):
+        self.start()
+        alone = len(face_boxes(self.session.screenshot()))
+        self.open_menu_by_click()
+        self.session.key("h")  # ~Hidden
+        # Minimised by the compositor: off the screen, the program running.
+        wait_for(lambda: len(face_boxes(self.session.screenshot())) < alone and self.frame_box() is None,
+                 what="the frame to be minimised")
+        self.assertTrue(self.program.running())
+
     def test_lost_compositor_saves_and_ends_with_status_3(self):
         self.start()
         os.remove(os.path.join(self.work, PROFILE))
