@@ -188,7 +188,11 @@ class XSession:
         elif self.wm != "none":
             raise ValueError("unknown window manager " + self.wm)
         if DISPLAY_KIND == "wayland":
-            self.start_weston()
+            try:
+                self.start_weston()
+            except BaseException:
+                self.stop()  # nothing outlives a session that did not start
+                raise
         return self
 
     def start_weston(self):
