@@ -1,20 +1,23 @@
-// Sound card through SDL audio: a sine tone synthesised at the asked
-// frequency. The audio subsystem and the device are opened for each tone and
-// closed afterwards, since an open device wakes its thread about 100 times a
-// second even when paused.
+// Sound card through ALSA's library: a sine tone synthesised at the asked
+// frequency, written to the "default" PCM (which PipeWire and PulseAudio
+// serve on a desktop). The device is opened for each tone and closed after
+// it, so nothing of the sound system runs or wakes between tones.
 //
-// SDL is loaded with dlopen at the first tone, not linked: Debian's libSDL2
-// brings some fifty libraries (sound servers, codecs, D-Bus, Wayland) that a
-// program which never sounds its alarm has no use for. When it cannot be
-// loaded or no device opens, that is said once and the sound card stays
+// libasound is loaded with dlopen by its soname at the first tone, not
+// linked: a program that never sounds its alarm maps nothing of it. The few
+// calls a tone needs are declared here rather than taken from ALSA's
+// headers, so the build needs no development package of it; they are part
+// of the library's stable interface (soname 2). When the library does not
+// load or no device opens, that is said once and the sound card stays
 // silent from then on, as TORVIS_BEEP=off would.
 #include <dlfcn.h>
 
-#include <SDL2/SDL.h>
-
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <numbers>
@@ -28,20 +31,27 @@ namespace {
 
 constexpr double AMPLITUDE = 0.3 * 32767;                    // comfortably below clipping
 constexpr int FADE_SAMPLES = beep::AUDIO_SAMPLE_RATE / 500;  // 2 ms ramps avoid clicks
-constexpr Uint16 BUFFER_SAMPLES = 512;                       // about 11 ms per buffer
-constexpr auto DRAIN_LIMIT = std::chrono::milliseconds(500);
-constexpr const char* SDL_LIBRARY = "libSDL2-2.0.so.0";
+constexpr unsigned LATENCY_US = 50000;                       // the device's buffer, 50 ms
+constexpr const char* ALSA_LIBRARY = "libasound.so.2";
+constexpr const char* PCM_NAME = "default";
 
-std::vector<Sint16> SynthesiseTone(ULONG frequency, ULONG duration) {
+// The values of ALSA's enumerations and flags that the calls below take.
+constexpr int PCM_STREAM_PLAYBACK = 0;
+constexpr int PCM_NONBLOCK = 1;
+constexpr int PCM_FORMAT_S16_LE = 2, PCM_FORMAT_S16_BE = 3;
+constexpr int PCM_ACCESS_RW_INTERLEAVED = 3;
+constexpr int PCM_FORMAT_S16 = std::endian::native == std::endian::little ? PCM_FORMAT_S16_LE : PCM_FORMAT_S16_BE;
+
+std::vector<int16_t> SynthesiseTone(ULONG frequency, ULONG duration) {
     const size_t count = static_cast<size_t>(duration) * beep::AUDIO_SAMPLE_RATE / 1000;
-    std::vector<Sint16> samples(count, 0);
+    std::vector<int16_t> samples(count, 0);
     // At or above half the sample rate a tone cannot be represented: silence.
     if (frequency == 0 || frequency >= beep::AUDIO_SAMPLE_RATE / 2) return samples;
     const double step = 2 * std::numbers::pi * frequency / beep::AUDIO_SAMPLE_RATE;
     for (size_t i = 0; i < count; ++i) {
         size_t edge = std::min(i, count - 1 - i);
         double gain = edge < FADE_SAMPLES ? static_cast<double>(edge) / FADE_SAMPLES : 1.0;
-        samples[i] = static_cast<Sint16>(std::lround(AMPLITUDE * gain * std::sin(step * i)));
+        samples[i] = static_cast<int16_t>(std::lround(AMPLITUDE * gain * std::sin(step * i)));
     }
     return samples;
 }
@@ -49,18 +59,21 @@ std::vector<Sint16> SynthesiseTone(ULONG frequency, ULONG duration) {
 // ALSA's error callback, taking every message and saying nothing.
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-// The SDL calls a tone needs, found in the loaded library.
-struct SdlAudio {
-    decltype(&SDL_SetHint) SetHint = nullptr;
-    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
-    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
-    decltype(&SDL_GetError) GetError = nullptr;
-    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
-    decltype(&SDL_QueueAudio) QueueAudio = nullptr;
-    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
-    decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize = nullptr;
-    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
-    decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
+struct Pcm;  // snd_pcm_t
+using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+// The ALSA calls a tone needs, found in the loaded library.
+struct Alsa {
+    int (*open)(Pcm** pcm, const char* name, int stream, int mode) = nullptr;
+    int (*nonblock)(Pcm* pcm, int nonblock) = nullptr;
+    int (*setParams)(Pcm* pcm, int format, int access, unsigned channels, unsigned rate, int softResample,
+                     unsigned latencyUs) = nullptr;
+    long (*writei)(Pcm* pcm, const void* buffer, unsigned long frames) = nullptr;
+    int (*recover)(Pcm* pcm, int err, int silent) = nullptr;
+    int (*drain)(Pcm* pcm) = nullptr;
+    int (*close)(Pcm* pcm) = nullptr;
+    const char* (*strerror)(int err) = nullptr;
+    int (*setErrorHandler)(ErrorHandler handler) = nullptr;
 };
 
 template <typename F>
@@ -69,51 +82,38 @@ bool Resolve(void* library, const char* name, F* out) {
     return *out != nullptr;
 }
 
-// Loads SDL once; nullptr, with the reason, when it is not there.
-const SdlAudio* LoadSdl(std::string* why) {
-    static SdlAudio sdl;
+// Loads ALSA's library once; nullptr, with the reason, when it is not there.
+const Alsa* LoadAlsa(std::string* why) {
+    static Alsa alsa;
     static std::string error;
     static bool ok = [] {
-        void* library = dlopen(SDL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen(ALSA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!library) {
             const char* e = dlerror();
-            error = e ? e : "cannot load " + std::string(SDL_LIBRARY);
+            error = e ? e : "cannot load " + std::string(ALSA_LIBRARY);
             return false;
         }
-        bool all = Resolve(library, "SDL_SetHint", &sdl.SetHint) &&
-                   Resolve(library, "SDL_InitSubSystem", &sdl.InitSubSystem) &&
-                   Resolve(library, "SDL_QuitSubSystem", &sdl.QuitSubSystem) &&
-                   Resolve(library, "SDL_GetError", &sdl.GetError) &&
-                   Resolve(library, "SDL_OpenAudioDevice", &sdl.OpenAudioDevice) &&
-                   Resolve(library, "SDL_QueueAudio", &sdl.QueueAudio) &&
-                   Resolve(library, "SDL_PauseAudioDevice", &sdl.PauseAudioDevice) &&
-                   Resolve(library, "SDL_GetQueuedAudioSize", &sdl.GetQueuedAudioSize) &&
-                   Resolve(library, "SDL_CloseAudioDevice", &sdl.CloseAudioDevice) &&
-                   Resolve(library, "SDL_TLSCleanup", &sdl.TLSCleanup);
+        bool all =
+            Resolve(library, "snd_pcm_open", &alsa.open) && Resolve(library, "snd_pcm_nonblock", &alsa.nonblock) &&
+            Resolve(library, "snd_pcm_set_params", &alsa.setParams) &&
+            Resolve(library, "snd_pcm_writei", &alsa.writei) && Resolve(library, "snd_pcm_recover", &alsa.recover) &&
+            Resolve(library, "snd_pcm_drain", &alsa.drain) && Resolve(library, "snd_pcm_close", &alsa.close) &&
+            Resolve(library, "snd_strerror", &alsa.strerror) &&
+            Resolve(library, "snd_lib_error_set_handler", &alsa.setErrorHandler);
         if (!all) {
-            error = std::string(SDL_LIBRARY) + " lacks the audio calls";
+            error = std::string(ALSA_LIBRARY) + " lacks the playback calls";
             return false;
         }
-        // The process handles its own signals; SDL would otherwise take
-        // SIGINT and SIGTERM for itself when audio brings up its events.
-        sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // ALSA reports every failed probe on stderr itself, several lines per
         // tone on a host without a card; the one message below says it all.
-        using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-        using SetErrorHandler = int (*)(ErrorHandler);
-        if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
-            if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
-                set(IgnoreAlsaError);
-            }
-            dlclose(alsa);  // still loaded by SDL
-        }
+        alsa.setErrorHandler(IgnoreAlsaError);
         return true;
     }();
     if (!ok && why) *why = error;
-    return ok ? &sdl : nullptr;
+    return ok ? &alsa : nullptr;
 }
 
-// SDL's subsystem counts are not thread-safe: one tone at a time.
+// One tone at a time: a second would wait for the device anyway.
 std::mutex audioMutex;
 // Set once the sound card failed: said once, then silent.
 std::atomic<bool> audioFailed{false};
@@ -133,49 +133,46 @@ bool PlayAudio(ULONG frequency, ULONG duration) {
     std::lock_guard<std::mutex> lock(audioMutex);
     if (audioFailed.load()) return false;
     std::string why;
-    const SdlAudio* sdl = LoadSdl(&why);
-    if (!sdl) {
+    const Alsa* alsa = LoadAlsa(&why);
+    if (!alsa) {
         GiveUp(why);
         return false;
     }
-    // SDL keeps per-thread data (its error text) that it frees only on request;
-    // a thread that plays a tone and then ends would otherwise leave it behind.
-    struct ThreadDataCleanup {
-        const SdlAudio* sdl;
-        ~ThreadDataCleanup() { sdl->TLSCleanup(); }
-    } cleanup{sdl};
-    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        GiveUp(std::string("no audio driver: ") + sdl->GetError());
+    // Opened without blocking, so that a device another program holds is a
+    // failure rather than a wait; the writes below then block as usual.
+    Pcm* pcm = nullptr;
+    int err = alsa->open(&pcm, PCM_NAME, PCM_STREAM_PLAYBACK, PCM_NONBLOCK);
+    if (err < 0) {
+        GiveUp(std::string("no device opens: ") + alsa->strerror(err));
+        return false;
+    }
+    err = alsa->nonblock(pcm, 0);
+    if (err >= 0)
+        err = alsa->setParams(pcm, PCM_FORMAT_S16, PCM_ACCESS_RW_INTERLEAVED, 1, AUDIO_SAMPLE_RATE, 1, LATENCY_US);
+    if (err < 0) {
+        GiveUp(std::string("the device takes no 16-bit mono tone: ") + alsa->strerror(err));
+        alsa->close(pcm);
         return false;
     }
 
-    SDL_AudioSpec wanted{};
-    wanted.freq = AUDIO_SAMPLE_RATE;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
-    wanted.samples = BUFFER_SAMPLES;
-    SDL_AudioSpec obtained{};
-    SDL_AudioDeviceID device = sdl->OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (device == 0) {
-        GiveUp(std::string("no device opens: ") + sdl->GetError());
-        sdl->QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-
-    std::vector<Sint16> samples = SynthesiseTone(frequency, duration);
-    sdl->QueueAudio(device, samples.data(), static_cast<Uint32>(samples.size() * sizeof(Sint16)));
+    const std::vector<int16_t> samples = SynthesiseTone(frequency, duration);
     const auto start = Clock::now();
-    sdl->PauseAudioDevice(device, 0);
-    std::this_thread::sleep_until(start + std::chrono::milliseconds(duration));
-    // The device may have started late: wait until it has taken every sample,
-    // then for the buffer it is still playing.
-    while (sdl->GetQueuedAudioSize(device) > 0 &&
-           Clock::now() < start + std::chrono::milliseconds(duration) + DRAIN_LIMIT) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    size_t done = 0;
+    int recoveries = 0;
+    while (done < samples.size()) {
+        long n = alsa->writei(pcm, samples.data() + done, samples.size() - done);
+        if (n >= 0) {
+            done += size_t(n);
+            continue;
+        }
+        // An underrun or a suspend is recovered from; anything else ends the tone.
+        if (++recoveries > 4 || alsa->recover(pcm, int(n), 1) < 0) break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000 * obtained.samples / obtained.freq + 1));
-    sdl->CloseAudioDevice(device);
-    sdl->QuitSubSystem(SDL_INIT_AUDIO);
+    alsa->drain(pcm);  // returns once the device has played every sample
+    alsa->close(pcm);
+    // A device that takes the samples faster than it plays them (a file or
+    // a sound server's buffer) still leaves the caller the tone's length.
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(duration));
     return true;
 }
 

@@ -25,7 +25,7 @@ struct Setting {
 // Reads a TORVIS_BEEP value; nullptr or "" is Auto. Anything unknown is Invalid.
 Setting ParseSetting(const char* value);
 
-// Sound card through SDL audio: a sine tone in this format.
+// Sound card through ALSA: a sine tone in this format.
 inline constexpr int AUDIO_SAMPLE_RATE = 48000;  // signed 16-bit native order, mono
 
 // PC speaker (the kernel's pcspkr input device, else the console tone ioctl).

@@ -149,7 +149,7 @@ ULONG WinQueryWorkAreas(HWND hwndDesktop, RECTL* prcl, ULONG cMax);
 // window manager, or one that does not offer it), and the caller raises the
 // window now and then itself. Call on the window's own thread.
 BOOL WinSetStayOnTop(HWND hwnd, BOOL fOnTop);
-// The library the windows are shown with ("Xlib", "Wayland", "SDL2"), for
+// The library the windows are shown with ("Xlib" or "Wayland"), for
 // the program's credits; "" on the headless display or before the window
 // system starts.
 PCSZ WinQueryDisplayLibrary(HWND hwndDesktop);

@@ -50,7 +50,6 @@ PCSZ WinQueryDisplayLibrary(HWND) {
     std::string_view name = d->Name();
     if (name == "x11") return "Xlib";
     if (name == "wayland") return "Wayland";
-    if (name == "sdl") return "SDL2";
     return "";
 }
 

@@ -5,8 +5,8 @@ geometry, and screenshots. Everything started here is stopped by process id.
 
 Environment: TORVIS_BUILD_DIR (the build tree), TORVIS_SOURCE_DIR (the
 project root), TORVIS_E2E_WM ("none" or "openbox"), TORVIS_E2E_DISPLAY ("x11",
-the default, "sdl", or "wayland": the programs then run on weston nested in
-the X server, with DISPLAY unset, and xdotool drives weston's own X window),
+the default, or "wayland": the programs then run on weston nested in the X
+server, with DISPLAY unset, and xdotool drives weston's own X window),
 TORVIS_E2E_KEEP (keep the
 session folder with logs and screenshots, in tests/e2e-sessions of the build
 tree, as a failed run keeps it).
@@ -24,14 +24,14 @@ import unittest
 BUILD_DIR = os.environ.get("TORVIS_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 SOURCE_DIR = os.environ.get("TORVIS_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 WM = os.environ.get("TORVIS_E2E_WM", "none")
-# The display the programs use: "x11" (their default on X), "sdl" or
-# "wayland" (weston in the X server, filling it).
+# The display the programs use: "x11" (their default on X) or "wayland"
+# (weston in the X server, filling it).
 DISPLAY_KIND = os.environ.get("TORVIS_E2E_DISPLAY", "x11")
 # The colour weston is told to fill its screen with, behind every window.
 WESTON_BACKGROUND = (0x20, 0x30, 0x40)
 SCREEN = (1024, 768)
-# The programs' double-click time (DOUBLE_CLICK_MS of the X11 and the SDL
-# displays in platform/pm/display): two presses further apart are two clicks.
+# The programs' double-click time (DOUBLE_CLICK_MS of the X11 display in
+# platform/pm/display): two presses further apart are two clicks.
 DOUBLE_CLICK_MS = 500
 
 
@@ -454,7 +454,7 @@ class XSession:
         """Waits until a newly shown window's area holds its own picture: no
         longer what the screenshot before had there (an X window shows what
         was below until its first picture comes) and mostly its background
-        colour (an SDL window starts black). Returns that screenshot."""
+        colour. Returns that screenshot."""
         x, y, w, h = self.geometry(window)
         return self.wait_screen(lambda im: im.region((x, y, w, h)) != before.region((x, y, w, h))
                                 and im.count((x, y, w, h), lambda rgb: rgb == background) > w * h // 2,

@@ -29,7 +29,7 @@ def lines(path):
 class AlarmHookTest(TorvisTestCase):
     def start_with_hooks(self, command, log):
         self.write_profile(test_torvis.profile_text(interval=500, checked_ids=(VCORE,)))
-        env = {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "log:" + self.beeps, "TORVIS_DISPLAY": "sdl",
+        env = {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "log:" + self.beeps,
                "TORVIS_SCENARIO": os.path.join(test_torvis.SCENARIOS, "rail_sag.scn"),
                "TORVIS_ALARM_COMMAND": command, "TORVIS_ALARM_LOG": log,
                "ALARM_RECORD": os.path.join(self.session.dir, "record")}

@@ -38,7 +38,7 @@ class DesktopEntryTest(test_torvis.TorvisTestCase):
         usr = self.install()
         argv = desktop_exec(os.path.join(usr, "share", "applications", DESKTOP_ID + ".desktop"))
         config = os.path.join(self.session.dir, "config")
-        env = {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "off", "TORVIS_DISPLAY": "sdl",
+        env = {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "off",
                "XDG_CONFIG_HOME": config, "TORVIS": None, "TORVIS_SCENARIO": None,
                "PATH": os.path.join(usr, "bin") + os.pathsep + os.environ.get("PATH", "")}
         self.program = self.session.run(argv, env=env, cwd=self.work, name="menu-start")

@@ -191,6 +191,11 @@ class NoDisplayTest(DemoTestCase):
         self.assertNotEqual(program.wait(15), 0)
         self.assertIn("DISPLAY", program.stderr())
 
+    def test_without_any_display_chosen_or_set_the_program_says_none_is_available(self):
+        program = self.session.run([DEMO], env={"DISPLAY": None, "TORVIS_DISPLAY": None}, name="pm_demo")
+        self.assertNotEqual(program.wait(15), 0)
+        self.assertIn("no screen to show the windows on: DISPLAY is not set", program.stderr())
+
 
 class PopupMenuTest(DemoTestCase):
     def assert_closed_without_a_command(self, demo, popup):

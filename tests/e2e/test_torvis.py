@@ -281,8 +281,6 @@ class StartTest(TorvisTestCase):
 
 
     def test_lost_x_server_ends_with_one_clear_line(self):
-        if harness.DISPLAY_KIND != "x11":
-            self.skipTest("the SDL display leaves a lost connection to Xlib")
         self.start(scenario="steady.scn")
         xvfb = self.session.programs[0]
         os.killpg(xvfb.pid, 9)

@@ -44,7 +44,7 @@ class KernelSensorsWindowTest(SessionTestCase):
             # (temperature limit 60 degrees Celsius).
             f.write("[Calvane]\nOptions=00 00 E8 03\nCheckedBoxes=%s\n" % checked_boxes(checked))
         env = {"TORVIS_HARDWARE": "kernel", "TORVIS_SENSORS_CONFIG": fakehw.fixture("superio.conf"),
-               "TORVIS_BEEP": "log:" + self.beeps, "TORVIS_DISPLAY": "sdl", "TMPDIR": self.scratch}
+               "TORVIS_BEEP": "log:" + self.beeps, "TMPDIR": self.scratch}
         self.program = self.session.run(fakehw.command(devices, [TORVIS]), env=env, cwd=self.work, name="torvis")
         self.window = wait_for(lambda: [w for w in self.session.windows(TITLE)
                                         if self.session.geometry(w)[2] > 50], timeout=20,

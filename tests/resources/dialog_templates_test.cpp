@@ -285,7 +285,7 @@ TEST(AboutDialogTemplate, CreditsTheDisplayInUse) {
         const char* credits;
     };
     for (const Case& c : {Case{"Xlib", "With Xlib and fontconfig"}, Case{"Wayland", "With Wayland and fontconfig"},
-                          Case{"SDL2", "With SDL2 and fontconfig"}, Case{"", "With fontconfig"}}) {
+                          Case{"", "With fontconfig"}}) {
         const std::string text = AboutText(c.library);
         EXPECT_EQ(text, std::string("(C) 2026 The Torvis developers\n") + c.credits + "\n Revision 0.15") << c.library;
     }

@@ -14,7 +14,7 @@
 //
 // Input flows back into the core through the functions in namespace
 // pm::input below; they may be called from any thread (the headless display
-// calls them from tests, the X11 and SDL displays from inside Wait).
+// calls them from tests, the X11 and Wayland displays from inside Wait).
 #pragma once
 
 #include <atomic>
@@ -146,14 +146,9 @@ Display* CurrentDisplay();
 
 // The X11 display on Xlib (platform/pm/display/x11_display.cpp): nullptr
 // when the X server does not open, with the reason in *error. The core uses
-// it when TORVIS_DISPLAY is "x11", or unset while DISPLAY is set.
+// it when TORVIS_DISPLAY is "x11", or unset unless only WAYLAND_DISPLAY is
+// set.
 std::unique_ptr<Display> CreateX11Display(std::string* error);
-
-// The SDL display, from its module (platform/pm/display/sdl/), loaded only
-// when chosen: nullptr when the module or SDL does not load or SDL cannot
-// open a real screen, with the reason in *error. The core uses it when
-// TORVIS_DISPLAY is "sdl", or unset while DISPLAY is not.
-std::unique_ptr<Display> CreateSdlDisplay(std::string* error);
 
 // The Wayland display (platform/pm/display/wayland_display.cpp): nullptr
 // when the compositor does not answer or lacks xdg-shell, with the reason

@@ -139,7 +139,6 @@ void WmStateMachine::MapNow(SurfaceId id, Surface& s) {
     if (!s.mapped) s.mapUnanswered = true;
     s.iconifyWhenMapped = false;
     s.showSerial = backend_.NextSerial();
-    s.normalSinceShow = false;
     backend_.MapWindow(id);
     s.iconicHidden = false;
     s.unmappedHidden = false;
@@ -153,11 +152,13 @@ void WmStateMachine::Unmap(SurfaceId id, Surface& s) {
 
 void WmStateMachine::Minimize(SurfaceId id, Surface& s) {
     s.hideSerial = backend_.NextSerial();
+    s.iconicPending = true;
     backend_.IconifyWindow(id);
 }
 
 void WmStateMachine::HideIconic(SurfaceId id, Surface& s) {
     s.hideSerial = backend_.NextSerial();
+    s.iconicPending = true;
     if (s.everMapped) {
         backend_.IconifyWindow(id);
     } else {
@@ -342,15 +343,15 @@ void WmStateMachine::OnWmState(SurfaceId id, WmState state, unsigned long serial
     if (!s) return;
     WmState was = s->wmState;
     s->wmState = state;
-    if (state == WmState::NORMAL) s->normalSinceShow = true;
     if (state == WmState::ICONIC && was != WmState::ICONIC) {
         // Minimised by the desktop, not by us hiding or minimising it. A
         // window manager that lags behind (a loaded machine) reports the
-        // iconic state of a hide of ours after we asked to show the window
-        // again: until it has put the window back in the normal state, that
-        // report is the echo of our own request, not the user's act.
-        bool echo = s->hideSerial != 0 && !Before(s->showSerial, s->hideSerial) && !s->normalSinceShow;
-        if (Before(serial, s->showSerial)) echo = true;
+        // iconic state that answers an iconify of ours after we asked to
+        // show the window again: the echo of our own request, not the
+        // user's act; so is a state made before the server had our show.
+        bool answersOurs = s->iconicPending;
+        s->iconicPending = false;
+        bool echo = (answersOurs && !Before(s->showSerial, s->hideSerial)) || Before(serial, s->showSerial);
         if (s->info.visible && !s->minimized && !s->iconicHidden && !echo) {
             s->minimized = true;
             reports_.Minimized(id, true);

@@ -30,10 +30,10 @@
 // - Every map, iconify or withdraw it asks for is remembered by the serial
 //   of its request. What the server reports from before the latest of them
 //   is an echo of an earlier request of ours, never the user's act: a late
-//   map after we hid it is no reason to show it, and an iconic state after
-//   we showed the window again is no minimise until the window manager has
-//   put the window back in the normal state (a window manager that lags
-//   behind, on a loaded machine, reports our hide after our show).
+//   map after we hid it is no reason to show it, and the iconic state that
+//   answers an iconify of ours is no minimise when we have asked to show the
+//   window since (a window manager that lags behind, on a loaded machine,
+//   reports our hide after our show).
 // - A frame hidden before the window manager mapped it is iconified once it
 //   has.
 // - A window of no size stays unmapped until it has a size.
@@ -173,7 +173,7 @@ private:
         bool mapped = false;                      // a map seen, no unmap since
         unsigned long hideSerial = 0;             // request that last hid or minimised it
         unsigned long showSerial = 0;             // request that last mapped it normal
-        bool normalSinceShow = false;             // the normal state reported since that map
+        bool iconicPending = false;               // iconified by us, the iconic state not yet reported
         WmState wmState = WmState::UNKNOWN;       // as the window manager last reported it
         int knownX = 0, knownY = 0;               // top-left position as last asked or reported
         std::vector<std::pair<int, int>> echoes;  // positions we asked for, top-left

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/os/alsa_pcm_file.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(DosBeepTest, UnknownValueIsReportedOnceAndActsAsOff) {
     EXPECT_EQ(err.find("TORVIS_BEEP", err.find("TORVIS_BEEP") + 1), std::string::npos) << err;
 }
 
-// What SDL's disk audio driver wrote: signed 16-bit mono samples.
+// What the default PCM wrote to its file: signed 16-bit mono samples.
 std::vector<int16_t> ReadSamples(const fs::path& path) {
     std::string bytes = ReadText(path);
     std::vector<int16_t> samples(bytes.size() / 2);
@@ -140,8 +141,7 @@ int DominantFrequency(const std::vector<int16_t>& samples, size_t first, size_t 
 
 TEST_F(DosBeepTest, AudioSynthesisesTheAskedToneOnTheSoundCard) {
     fs::path raw = dir_ / "audio.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    test_support::DefaultPcmToFile(dir_ / "asound.conf", raw);
     setenv("TORVIS_BEEP", "audio", 1);
     struct Case {
         ULONG frequency, duration;
@@ -161,18 +161,31 @@ TEST_F(DosBeepTest, AudioSynthesisesTheAskedToneOnTheSoundCard) {
         EXPECT_NEAR(ms, c.duration, 5.0);
         EXPECT_NEAR(DominantFrequency(samples, first, last), static_cast<int>(c.frequency), 10);
     }
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
+    test_support::DefaultPcmOfTheHost();
+}
+
+bool AlsaMapped() { return ReadText("/proc/self/maps").find("libasound.so.2") != std::string::npos; }
+
+// Nothing of the sound system is in the process until a tone goes to the
+// sound card.
+TEST_F(DosBeepTest, SoundCardLibraryIsLoadedByTheFirstTone) {
+    ASSERT_FALSE(AlsaMapped());
+    setenv("TORVIS_BEEP", "off", 1);
+    EXPECT_GE(TimedBeep(1000, 20), 20);
+    EXPECT_FALSE(AlsaMapped());
+    test_support::DefaultPcmToFile(dir_ / "asound.conf", dir_ / "audio.raw");
+    setenv("TORVIS_BEEP", "audio", 1);
+    EXPECT_GE(TimedBeep(1000, 20), 20);
+    test_support::DefaultPcmOfTheHost();
+    EXPECT_TRUE(AlsaMapped());
 }
 
 TEST_F(DosBeepTest, AutoFallsBackToTheSoundCardWithoutASpeaker) {
     if (beep::SpeakerAvailable()) GTEST_SKIP() << "this host grants the PC speaker";
     fs::path raw = dir_ / "audio.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    test_support::DefaultPcmToFile(dir_ / "asound.conf", raw);
     EXPECT_GE(TimedBeep(1000, 50), 50);
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
+    test_support::DefaultPcmOfTheHost();
     EXPECT_GT(Peak(ReadSamples(raw)), 1000);
 }
 
@@ -180,8 +193,8 @@ TEST_F(DosBeepTest, AutoFallsBackToTheSoundCardWithoutASpeaker) {
 // tone is silent, says nothing and does not try the sound card again (a
 // device that would open now stays unused), as TORVIS_BEEP=off.
 TEST_F(DosBeepTest, NoSoundDeviceIsReportedOnceThenActsAsOff) {
-    // A driver name no SDL build has: nothing opens.
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    // A card no host has: nothing opens.
+    test_support::DefaultPcmMissing(dir_ / "missing.conf");
     setenv("TORVIS_BEEP", "audio", 1);
     ::testing::internal::CaptureStderr();
     EXPECT_GE(TimedBeep(1000, 100), 100);
@@ -191,15 +204,13 @@ TEST_F(DosBeepTest, NoSoundDeviceIsReportedOnceThenActsAsOff) {
     EXPECT_NE(err.find("sound card"), std::string::npos) << err;
 
     fs::path raw = dir_ / "audio.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    test_support::DefaultPcmToFile(dir_ / "asound.conf", raw);
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(beep::PlayAudio(1000, 100));
     EXPECT_GE(TimedBeep(1000, 100), 100);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(fs::exists(raw));
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
+    test_support::DefaultPcmOfTheHost();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/os/dos_beep.h"
+#include "tests/platform/os/alsa_pcm_file.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -38,15 +39,13 @@ TEST(DosBeepThreads, ConcurrentLoggedTonesStayWholeLines) {
 TEST(DosBeepThreads, ConcurrentSoundCardTonesAreTakenOneAfterAnother) {
     test_support::ScratchDir scratch("beep_threads");
     fs::path raw = scratch.File("tones.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    test_support::DefaultPcmToFile(scratch.File("asound.conf"), raw);
     setenv("TORVIS_BEEP", "audio", 1);
     std::thread other([] { EXPECT_EQ(DosBeep(2000, 30), 0u); });
     EXPECT_EQ(DosBeep(1000, 30), 0u);
     other.join();
     unsetenv("TORVIS_BEEP");
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
+    test_support::DefaultPcmOfTheHost();
     // The last device opened wrote a whole tone.
     EXPECT_GE(fs::file_size(raw), 30u * beep::AUDIO_SAMPLE_RATE / 1000 * 2);
 }

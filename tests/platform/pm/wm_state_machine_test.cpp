@@ -215,6 +215,23 @@ TEST(WmStateMachineTest, LateIconicStateOfOurOwnMinimiseIsNoMinimise) {
     EXPECT_EQ(f.r.Take(), Log{"told-minimized 7 1"});
 }
 
+// Each iconify of ours is answered once: after that answer, a show that
+// changes nothing on the screen (the window is already shown) leaves the
+// user's next minimise a minimise.
+TEST(WmStateMachineTest, MinimiseAfterOurOwnIconifyWasAnsweredCounts) {
+    Shown f;
+    f.wm.SetMinimized(FRAME, true);
+    f.wm.OnWmState(FRAME, WmState::ICONIC, f.r.serial);
+    f.wm.OnUnmapped(FRAME);
+    f.wm.SetMinimized(FRAME, false);
+    f.wm.OnMapped(FRAME, f.r.serial);
+    f.wm.OnWmState(FRAME, WmState::NORMAL, f.r.serial);
+    f.wm.Show(FRAME, true);
+    EXPECT_EQ(f.r.Take(), (Log{"iconify 7", "map 7", "map 7"}));
+    f.wm.OnWmState(FRAME, WmState::ICONIC, f.r.serial);
+    EXPECT_EQ(f.r.Take(), Log{"told-minimized 7 1"});
+}
+
 // A state made before the server handled our map is out of date whatever
 // the window manager has reported since.
 TEST(WmStateMachineTest, IconicStateFromBeforeOurMapIsNoMinimise) {

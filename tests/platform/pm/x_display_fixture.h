@@ -1,10 +1,10 @@
 #pragma once
-// A private X server for the tests of the displays that run on X (the X11
-// display and the SDL display): each test starts its own Xvfb (and, where
-// asked, a window manager), opens the display on it and checks results
-// through a connection of its own, as another client of the server sees
-// them. Everything started is stopped by process id, and dies with the test
-// process. The tests are typed: each runs on both displays.
+// A private X server for the tests of the X11 display: each test starts its
+// own Xvfb (and, where asked, a window manager), opens the display on it and
+// checks results through a connection of its own, as another client of the
+// server sees them. Everything started is stopped by process id, and dies
+// with the test process. The tests are typed on the display they reach
+// through a backend type.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,12 +21,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/pm/display/sdl/sdl_display.h"
-#include "platform/pm/display/sdl/sdl_x11.h"
 #include "platform/pm/display/x11_display.h"
 
 // Xlib last: its macros must not meet the headers above.
-#include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -78,18 +75,6 @@ inline Window WindowProp(::Display* d, Window w, const char* name) {
 }
 
 // How a test reaches each display.
-struct SdlBackend {
-    using DisplayType = SdlDisplay;
-    static std::unique_ptr<SdlDisplay> Open(std::string* error) { return SdlDisplay::Open(error); }
-    static Window Xid(SdlDisplay& d, SurfaceId id) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(d.WindowOf(id), &info)) return 0;
-        return info.info.x11.window;
-    }
-    static int ErrorsIgnored(SdlDisplay&) { return sdl::X11ErrorsIgnored(); }
-};
-
 struct X11Backend {
     using DisplayType = X11Display;
     static std::unique_ptr<X11Display> Open(std::string* error) { return X11Display::Open(error); }
@@ -100,11 +85,11 @@ struct X11Backend {
 struct BackendNames {
     template <typename T>
     static std::string GetName(int) {
-        return std::is_same_v<T, SdlBackend> ? "Sdl" : "X11";
+        return "X11";
     }
 };
 
-using Backends = ::testing::Types<X11Backend, SdlBackend>;
+using Backends = ::testing::Types<X11Backend>;
 
 template <typename Backend>
 class XDisplayTest : public ::testing::Test {
@@ -134,9 +119,6 @@ protected:
         ASSERT_FALSE(number.empty()) << "Xvfb did not start";
         name_ = ":" + number;
         setenv("DISPLAY", name_.c_str(), 1);
-        // No session bus belongs to this private server: without an address
-        // SDL's input method support would have D-Bus launch one for it.
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 0);
         x_ = XOpenDisplay(name_.c_str());
         ASSERT_NE(x_, nullptr);
         if (withWindowManager) {

@@ -26,7 +26,7 @@ TYPED_TEST(XDisplayTest, WindowsSitWhereTheWindowSystemPutsThem) {
     if (this->HasFatalFailure() || this->IsSkipped()) return;
     EXPECT_EQ(this->display_->ScreenWidth(), 1280);
     EXPECT_EQ(this->height_, 1024);
-    EXPECT_STREQ(this->display_->Name(), (std::is_same_v<TypeParam, testing::SdlBackend> ? "sdl" : "x11"));
+    EXPECT_STREQ(this->display_->Name(), "x11");
     this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
     this->Pump();
     Window w = this->Xid(7);
