@@ -2,6 +2,7 @@
 // raising a top-level window raises its surface.
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/pm/core.h"
 #include "platform/pm/window_pos_steps.h"
@@ -10,6 +11,7 @@ namespace pm::core {
 
 bool ZOrderStep(HWND hwnd, HWND behind, bool top, Display* d) {
     bool raised = false;
+    std::vector<HWND> owned;  // top-level windows that belong to hwnd, raised after it
     {
         Guard lk(Lock());
         Window* w = Find(hwnd);
@@ -29,8 +31,24 @@ bool ZOrderStep(HWND hwnd, HWND behind, bool top, Display* d) {
             }
         }
         InvalidateLocked(w, nullptr);
+        // A window raised to the top stays below the dialogs and menus it
+        // owns, as they sit above their owner.
+        if (top && raised) {
+            for (HWND c : std::vector<HWND>(v)) {
+                Window* cw = Find(c);
+                Window* o = cw && c != hwnd && cw->owner > HWND_BOTTOM ? Find(cw->owner) : nullptr;
+                Window* ot = o ? TopLevelOf(o) : nullptr;
+                if (!ot || ot->hwnd != hwnd) continue;
+                v.erase(std::remove(v.begin(), v.end(), c), v.end());
+                v.push_back(c);
+                owned.push_back(c);
+            }
+        }
     }
-    if (top && raised && d) d->Raise(hwnd);
+    if (top && raised && d) {
+        d->Raise(hwnd);
+        for (HWND c : owned) d->Raise(c);
+    }
     return true;
 }
 

@@ -139,9 +139,14 @@ class Program:
 class XSession:
     """A private X display with an optional window manager."""
 
-    def __init__(self, wm=WM, weston_scale=1):
+    def __init__(self, wm=WM, screens=None, weston_scale=1):
+        """screens: the sizes of the monitors, (width, height) each, side by
+        side as one screen through Xinerama when there are several (default:
+        one of SCREEN); weston_scale: the output scale weston announces on the
+        Wayland display."""
         self.wm = wm
-        self.weston_scale = weston_scale  # the output scale weston announces
+        self.screens = list(screens or [SCREEN])
+        self.weston_scale = weston_scale
         # Below the build tree, so that a session kept for a failed run (or
         # one whose test was killed) never lingers in /tmp.
         sessions = os.path.join(BUILD_DIR, "tests", "e2e-sessions")
@@ -153,17 +158,17 @@ class XSession:
 
     # ---- life cycle ----
 
-    def start(self):
+    def _start_server(self, argv, name):
+        """Starts an X server that names its display on a pipe; its display."""
         read_end, write_end = os.pipe()
-        log = open(os.path.join(self.dir, "Xvfb.log"), "w")
+        log = open(os.path.join(self.dir, name + ".log"), "w")
         # -displayfd lets the server take the first free display number itself.
         with log:
-            xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
-                 "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), stdout=log, stderr=log, start_new_session=True)
+            server = subprocess.Popen(argv[:1] + ["-displayfd", str(write_end)] + argv[1:],
+                                      pass_fds=(write_end,), stdout=log, stderr=log, start_new_session=True,
+                                      env=self.environment() if self.display else None)
         os.close(write_end)
-        self.programs.append(Program(xvfb, "Xvfb", log.name, log.name))
+        self.programs.append(Program(server, name, log.name, log.name))
         number = b""
         deadline = time.monotonic() + 20
         while not number.endswith(b"\n"):
@@ -173,10 +178,28 @@ class XSession:
             if not chunk:
                 os.close(read_end)
                 self.stop()
-                raise RuntimeError("Xvfb did not start: " + open(log.name).read())
+                raise RuntimeError(name + " did not start: " + open(log.name).read())
             number += chunk
         os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        return ":" + number.decode().strip()
+
+    def start(self):
+        if len(self.screens) == 1:
+            w, h = self.screens[0]
+            self.display = self._start_server(
+                ["Xvfb", "-screen", "0", "%dx%dx24" % (w, h), "-nolisten", "tcp", "-noreset"], "Xvfb")
+        else:
+            # Several monitors side by side as one screen: Xephyr with
+            # Xinerama, nested in an Xvfb large enough to hold its windows.
+            width = sum(w for w, _ in self.screens)
+            height = max(h for _, h in self.screens)
+            self.display = self._start_server(
+                ["Xvfb", "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp", "-noreset"], "Xvfb")
+            screens = []
+            for w, h in self.screens:
+                screens += ["-screen", "%dx%d" % (w, h)]
+            self.display = self._start_server(["Xephyr"] + screens + ["+xinerama", "-nolisten", "tcp", "-noreset"],
+                                              "Xephyr")
         if self.wm == "openbox":
             home = os.path.join(self.dir, "home")
             os.makedirs(home)
@@ -474,12 +497,14 @@ class SessionTestCase(unittest.TestCase):
     """One X session per test; it stops everything at the end and keeps the
     session folder (logs, screenshots) when the test failed."""
 
-    # The output scale of weston, on the Wayland display.
+    # The X server's screens for the tests of the class (None: one of SCREEN),
+    # and the output scale of weston on the Wayland display.
+    screens = None
     weston_scale = 1
 
     def setUp(self):
         self._problems_before = self._problem_count()
-        self.session = XSession(weston_scale=self.weston_scale).start()
+        self.session = XSession(screens=self.screens, weston_scale=self.weston_scale).start()
 
     def _problem_count(self):
         result = getattr(getattr(self, "_outcome", None), "result", None)
@@ -496,6 +521,6 @@ class SessionTestCase(unittest.TestCase):
                 pass
             for program in self.session.programs:
                 err = program.stderr().strip()
-                if err and program.name not in ("Xvfb", "openbox", "weston"):
+                if err and program.name not in ("Xvfb", "Xephyr", "openbox", "weston"):
                     print("--- %s stderr:\n%s" % (program.name, err[-4000:]))
         self.session.cleanup(keep=failed)

@@ -408,7 +408,7 @@ class WindowOptionTest(TorvisTestCase):
         self.session.wait_window(TITLE)
         self.assertEqual(self.session.settled_geometry(self.window), self.geometry)
 
-    def test_always_on_top_raises_the_window_on_the_next_tick(self):
+    def test_always_on_top_keeps_the_window_over_another(self):
         self.start(scenario="steady.scn")
         x, y, w, h = self.geometry
         body = (x, y + 30, w, h - 30)  # below the title bar, whose colour follows activation
@@ -416,14 +416,30 @@ class WindowOptionTest(TorvisTestCase):
         popup = self.menu_keys("p")  # Always on to~p
         # The menu posts its command as it closes; the option is on from there.
         wait_for(lambda: popup not in self.session.windows_of(self.program.pid), what="the menu to close")
+        if harness.WM == "openbox":
+            wait_for(lambda: "_NET_WM_STATE_ABOVE" in self.session.property(self.window, "_NET_WM_STATE"),
+                     what="the window manager to keep the window above")
         # Another program's window over it.
         demo = self.session.run([harness.build_path("tests", "e2e", "pm_demo"), "--at", str(x - 20),
                                  str(harness.SCREEN[1] - (y + h) - 20)], name="pm_demo")
-        self.session.wait_window("PM Demo")
-        self.session.wait_screen(lambda im: im.region(body) != alone, timeout=5,
-                                 what="the other window over the program")
-        self.session.wait_screen(lambda im: im.region(body) == alone, timeout=6,
-                                 what="the program raised over it")
+        other = self.session.wait_window("PM Demo")
+        if harness.WM == "openbox":
+            # The window manager stacks the other window below it from the start.
+            self.session.settled_geometry(other)
+            ox, oy, ow, oh = self.session.geometry(other)
+            beside = (ox + 5, oy + oh - 15, 10, 10)  # inside the other window's lower-left corner, clear of the program
+            self.session.wait_screen(lambda im: im.count(beside, lambda rgb: rgb == BACKGROUND) > 50,
+                                     what="the other window drawn")
+            self.assertEqual(self.session.screenshot().region(body), alone)
+            stacking = self.session.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+            ids = [int(v, 16) for v in stacking.split("#", 1)[1].replace(",", " ").split()]
+            self.assertLess(ids.index(other), ids.index(self.window))
+        else:
+            # Without a window manager the next refresh raises it again.
+            self.session.wait_screen(lambda im: im.region(body) != alone, timeout=5,
+                                     what="the other window over the program")
+            self.session.wait_screen(lambda im: im.region(body) == alone, timeout=6,
+                                     what="the program raised over it")
         self.assertTrue(demo.running())
 
 
@@ -459,6 +475,20 @@ class SetupTest(TorvisTestCase):
         self.session.wait_no_window("Setup Dialog")
         self.exit_through_menu()
         self.assertEqual(word(self.profile()["Options"], 1), 2200)
+
+    def test_the_keyboard_reaches_the_slider(self):
+        self.start(scenario="steady.scn")
+        at = self.open_setup()
+        (left, top), (right, bottom) = at(12, 36), at(86, 28)
+        text = (left, top, right - left, bottom - top)
+        before = self.session.screenshot().region(text)
+        # From OK, where the dialog opens: Cancel, the unit, then the slider.
+        self.session.key("Tab", "Tab", "Tab", "Right")
+        self.session.wait_screen(lambda im: im.region(text) != before, what="the new interval")
+        self.session.key("Return")  # OK, the default button
+        self.session.wait_no_window("Setup Dialog")
+        self.exit_through_menu()
+        self.assertEqual(word(self.profile()["Options"], 1), 2100)
 
     def test_cancel_keeps_the_interval(self):
         self.start(scenario="steady.scn")

@@ -79,9 +79,10 @@ TEST(HelpVersion, VersionIsTheProjectsVersion) {
 
 TEST(HelpVersion, HelpNamesSwitchesEnvironmentAndTheProfile) {
     const std::string text = HelpText("/usr/bin/torvis");
-    for (const char* word : {"--help", "--version", "I V F T B H", "D[:]N", "TORVIS ", "TORVIS_HARDWARE",
-                             "TORVIS_SCENARIO", "TORVIS_DISPLAY", "TORVIS_BEEP", "torvis.INI in the current directory",
-                             "$XDG_CONFIG_HOME/torvis", "keeps the run from writing"})
+    for (const char* word :
+         {"--help", "--version", "I V F T B H", "D[:]N", "TORVIS ", "TORVIS_HARDWARE", "TORVIS_SCENARIO",
+          "TORVIS_DISPLAY", "TORVIS_SCALE", "TORVIS_BEEP", "torvis.INI in the current directory",
+          "$XDG_CONFIG_HOME/torvis", "keeps the run from writing"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
     // The profile is named after the program as it was started.
     EXPECT_NE(HelpText("./my.monitor.exe").find("my.monitor.INI in the current directory"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "platform/pm/controls/static_control.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/pm/controls/control_base.h"
@@ -18,9 +19,12 @@ void Paint(HWND hwnd) {
     case SS_TEXT: PaintStaticText(canvas, scope.Bounds(), text, TextStyleOf(hwnd), style); break;
     case SS_GROUPBOX: PaintGroupBox(canvas, scope.Bounds(), text, TextStyleOf(hwnd)); break;
     case SS_ICON: {
-        int size = int(WinQuerySysValue(HWND_DESKTOP, SV_CXICON));
-        if (const gfx::Bitmap* icon = pm::IconBitmap(0, pm::ResourceIdFromText(text), size)) {
-            PaintIcon(canvas, scope.Bounds(), *icon);
+        // Pixel art grows by whole steps: at twice the size, the 32-pixel
+        // image drawn with pixels of 2 x 2.
+        const int size = int(WinQuerySysValue(HWND_DESKTOP, SV_CXICON));
+        const int step = std::max(1, size / 32);
+        if (const gfx::Bitmap* icon = pm::IconBitmap(0, pm::ResourceIdFromText(text), size / step)) {
+            PaintIcon(canvas, scope.Bounds(), *icon, step);
         }
         break;
     }

@@ -168,8 +168,8 @@ void PaintStaticText(Canvas& canvas, const Rect& bounds, std::string_view text, 
     canvas.Text(bounds, text, *style.font, style.Ink(), TextFlagsFromDt(dtFlags));
 }
 
-void PaintIcon(Canvas& canvas, const Rect& bounds, const gfx::Bitmap& icon) {
-    canvas.DrawBitmap(bounds.x, bounds.y, icon);
+void PaintIcon(Canvas& canvas, const Rect& bounds, const gfx::Bitmap& icon, int step) {
+    canvas.DrawBitmapScaled(bounds.x, bounds.y, icon, step);
 }
 
 void PaintScrollBar(Canvas& canvas, const ScrollBarParts& parts, ScrollPart pressed, bool enabled, bool focused) {
@@ -248,9 +248,16 @@ void PaintSystemMenuButton(Canvas& canvas, const Rect& bounds, const gfx::Bitmap
         return;
     }
     canvas.FillRect(bounds, gfx::DIALOG_BACKGROUND);
+    int side = std::max(1, std::min(bounds.cx, bounds.cy) - 2);
+    if (side >= icon->Width() && side >= icon->Height()) {
+        // Room for it: grown by whole steps, centred.
+        const int step = std::min(side / icon->Width(), side / icon->Height());
+        const int cx = icon->Width() * step, cy = icon->Height() * step;
+        canvas.DrawBitmapScaled(bounds.x + (bounds.cx - cx) / 2, bounds.y + (bounds.cy - cy) / 2, *icon, step);
+        return;
+    }
     // The icon shrunk to the button by picking the nearest source pixel; its
     // half-transparent edge pixels count as transparent.
-    int side = std::max(1, std::min(bounds.cx, bounds.cy) - 2);
     int x0 = bounds.x + (bounds.cx - side) / 2, y0 = bounds.y + (bounds.cy - side) / 2;
     for (int y = 0; y < side; ++y) {
         const gfx::Pixel* row = icon->Row(icon->Height() - 1 - y * icon->Height() / side);

@@ -62,8 +62,9 @@ void PaintStaticText(gfx::Canvas& canvas, const gfx::Rect& bounds, std::string_v
                      ULONG dtFlags);
 // The gfx text flags for DT_ alignment, word break and mnemonic flags.
 uint32_t TextFlagsFromDt(ULONG dtFlags);
-// An icon at the lower-left corner of bounds.
-void PaintIcon(gfx::Canvas& canvas, const gfx::Rect& bounds, const gfx::Bitmap& icon);
+// An icon at the lower-left corner of bounds, each of its pixels a step x
+// step block.
+void PaintIcon(gfx::Canvas& canvas, const gfx::Rect& bounds, const gfx::Bitmap& icon, int step = 1);
 
 // A horizontal scroll bar: two arrow buttons, the trough and the thumb.
 struct ScrollBarParts {

@@ -96,7 +96,6 @@ private:
         std::vector<uint32_t> pixels;  // the image's memory
         gfx::Rect exposed;             // area to put again, top-left rows (y down)
         bool taskList = false;         // listed in the task bar
-        bool above = false;            // asked to stay on top
         bool gone = false;             // destroyed by another client
     };
     // The monitors, from Xinerama or else RandR, top-left origin; empty
@@ -318,7 +317,6 @@ void X11DisplayImpl::DestroySurface(SurfaceId id) {
 bool X11DisplayImpl::SetStayOnTop(SurfaceId id, bool onTop) {
     Surface* s = Find(id);
     if (!s || s->gone || lost_) return false;
-    s->above = onTop;
     if (!WindowManagerRunning() || !x11::WindowManagerSupports(x_, root_, atoms_, atoms_[x11::ATOM_NET_WM_STATE_ABOVE]))
         return false;
     // The property for a window not managed yet, the request for one that is.
@@ -340,7 +338,9 @@ std::vector<gfx::Rect> X11DisplayImpl::Monitors() const {
             XFree(screens);
         }
     }
-    if (out.empty() && XRRQueryExtension(x_, &events, &errors)) {
+    int major = 0, minor = 0;  // monitors came with RandR 1.5
+    if (out.empty() && XRRQueryExtension(x_, &events, &errors) && XRRQueryVersion(x_, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
         int n = 0;
         if (XRRMonitorInfo* monitors = XRRGetMonitors(x_, root_, True, &n)) {
             for (int i = 0; i < n; ++i)

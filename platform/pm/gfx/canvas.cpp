@@ -207,4 +207,23 @@ void Canvas::DrawBitmap(int x, int y, const Bitmap& bitmap) {
     }
 }
 
+void Canvas::DrawBitmapScaled(int x, int y, const Bitmap& bitmap, int step) {
+    if (step <= 1) {
+        DrawBitmap(x, y, bitmap);
+        return;
+    }
+    const int w = bitmap.Width(), h = bitmap.Height();
+    Rect dest = Intersect(Rect{x + originX_, y + originY_, w * step, h * step}, clip_);
+    if (dest.Empty()) return;
+    const int left = x + originX_, bottom = y + originY_;
+    for (int by = dest.y; by < dest.Top(); ++by) {
+        const Pixel* src = bitmap.Row(h - 1 - (by - bottom) / step);
+        Pixel* row = target_->Row(target_->Height() - 1 - by);
+        for (int bx = dest.x; bx < dest.Right(); ++bx) {
+            const Pixel p = src[(bx - left) / step];
+            row[bx] = Blend(row[bx], p, AlphaOf(p));
+        }
+    }
+}
+
 }  // namespace gfx

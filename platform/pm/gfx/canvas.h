@@ -82,6 +82,9 @@ public:
 
     // Draws bitmap with its lower-left corner at (x, y), blending by alpha.
     void DrawBitmap(int x, int y, const Bitmap& bitmap);
+    // The same with every pixel a step x step block (step 1: as above), the
+    // way pixel art grows without blurring.
+    void DrawBitmapScaled(int x, int y, const Bitmap& bitmap, int step);
 
     // Draws cp437 text inside r with the given flags (see TextFlags), clipped
     // to r as well. Returns the height in pixels the text takes.

@@ -265,3 +265,30 @@ TEST(ControlsPainter, ScrollBarThumbTravelsTheTrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame's icon in a system-menu button with room for it grows by whole
+// steps, centred; in a smaller one it is shrunk to fit.
+TEST(ControlsPainter, SystemMenuIconGrowsByWholeSteps) {
+    gfx::Bitmap icon(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) icon.Row(y)[x] = gfx::Opaque(gfx::Color(0x0F0F0Fu * uint32_t(1 + x + 4 * y)));
+    Painted big(12, 12);
+    controls::PaintSystemMenuButton(big.canvas, {0, 0, 12, 12}, &icon);
+    // side 10: step 2, an 8 x 8 picture from (2, 2).
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            const bool in = x >= 2 && x < 10 && y >= 2 && y < 10;
+            const gfx::Color want =
+                in ? gfx::Color(0x0F0F0Fu * uint32_t(1 + (x - 2) / 2 + 4 * (3 - (y - 2) / 2))) : BACKGROUND;
+            ASSERT_EQ(big.canvas.ColorAt(x, y), want) << x << "," << y;
+        }
+    }
+    Painted small(5, 5);
+    controls::PaintSystemMenuButton(small.canvas, {0, 0, 5, 5}, &icon);
+    EXPECT_GT(InkIn(small.canvas, {0, 0, 5, 5}).count, 4);
+    EXPECT_EQ(InkIn(small.canvas, {0, 0, 5, 5}).box, (Rect{1, 1, 3, 3}));
+}
+
+}  // namespace

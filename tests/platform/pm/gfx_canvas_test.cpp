@@ -191,6 +191,36 @@ TEST(GfxCanvas, DrawBitmapBlendsByAlphaAndClips) {
     EXPECT_EQ(AlphaOf(open.PixelAt(3, 2)), 255);
 }
 
+// Every source pixel a whole block, as pixel art grows; clipped like the rest.
+TEST(GfxCanvas, DrawBitmapScaledDrawsEachPixelAsAWholeBlock) {
+    Bitmap art(2, 2);
+    art.Row(0)[0] = 0xFFFF0000;  // top-left red
+    art.Row(0)[1] = 0x00000000;  // transparent
+    art.Row(1)[0] = 0xFF00FF00;  // bottom row green, blue
+    art.Row(1)[1] = 0xFF0000FF;
+    for (int step : {1, 2, 3}) {
+        Bitmap b(10, 10, Opaque(WHITE));
+        Canvas c(b);
+        c.DrawBitmapScaled(1, 1, art, step);
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                const int sx = (x - 1) / step, sy = (y - 1) / step;  // source column, row from the bottom
+                Color want = WHITE;
+                if (x >= 1 && y >= 1 && sx < 2 && sy < 2) {
+                    const Color colours[2][2] = {{0x00FF00u, 0x0000FFu}, {0xFF0000u, WHITE}};
+                    want = colours[sy][sx];
+                }
+                ASSERT_EQ(c.ColorAt(x, y), want) << "step " << step << " at " << x << "," << y;
+            }
+        }
+    }
+    Bitmap b(10, 10, Opaque(WHITE));
+    Canvas clipped(b, 0, 0, Rect{0, 0, 3, 10});
+    clipped.DrawBitmapScaled(1, 1, art, 2);
+    EXPECT_EQ(clipped.ColorAt(2, 1), 0x00FF00u);
+    EXPECT_EQ(clipped.ColorAt(3, 1), WHITE);  // the blue block lies beyond the clip
+}
+
 TEST(GfxGeometry, IntersectAndUnion) {
     EXPECT_EQ(Intersect({0, 0, 10, 10}, {5, 5, 10, 10}), (Rect{5, 5, 5, 5}));
     EXPECT_TRUE(Intersect({0, 0, 10, 10}, {10, 0, 5, 5}).Empty());

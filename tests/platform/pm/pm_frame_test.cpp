@@ -293,6 +293,29 @@ TEST_F(PmFrame, ZOrderAndRaise) {
     WinDestroyWindow(other);
 }
 
+// A frame raised over everything stays below the windows it owns (its
+// dialogs), on the screen and in the window system's order; windows of
+// other owners stay where they were.
+TEST_F(PmFrame, ARaisedFrameStaysBelowTheWindowsItOwns) {
+    ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
+    HWND ownedClient = 0, otherClient = 0;
+    HWND owned = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Owned", 0, 0, 0, &ownedClient);
+    HWND other = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Other", 0, 0, 0, &otherClient);
+    WinSetOwner(owned, client);  // as a dialog's owner is the window that opened it
+    WinSetWindowPos(owned, HWND_TOP, 120, 220, 50, 50, SWP_MOVE | SWP_SIZE | SWP_ZORDER);
+    WinSetWindowPos(other, HWND_TOP, 140, 240, 50, 50, SWP_MOVE | SWP_SIZE | SWP_ZORDER);
+    ASSERT_EQ(Screen()->Stacking().back(), other);
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    const std::vector<pm::SurfaceId> stacking = Screen()->Stacking();
+    ASSERT_GE(stacking.size(), 3u);
+    EXPECT_EQ(std::vector<pm::SurfaceId>(stacking.end() - 3, stacking.end()),
+              (std::vector<pm::SurfaceId>{other, frame, owned}));
+    EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), owned);
+    EXPECT_EQ(WinQueryWindow(owned, QW_NEXT), frame);
+    WinDestroyWindow(other);
+    WinDestroyWindow(owned);
+}
+
 TEST_F(PmFrame, DisabledWindowsTakeNoClicks) {
     HWND child = Recorder(client, 10, 10, 30, 30, WS_VISIBLE, 5);
     ASSERT_TRUE(WinEnableWindow(child, FALSE));

@@ -66,9 +66,11 @@ public:
 
 private:
     static std::string Line(const char* what, SurfaceId id, const std::string& more = "") {
+        // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, wrongly)
+        // about " " + a temporary string.
         std::string s = what;
-        if (id) s += " " + std::to_string(id);
-        if (!more.empty()) s += " " + more;
+        if (id) s.append(" ").append(std::to_string(id));
+        if (!more.empty()) s.append(" ").append(more);
         return s;
     }
     void Add(const char* what, SurfaceId id, const std::string& more = "") {

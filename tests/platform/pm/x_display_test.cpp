@@ -1,6 +1,11 @@
 // The displays that run on X, on a real X server (see x_display_fixture.h).
 
 #include "platform/pm/core.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "tests/platform/pm/x_display_fixture.h"
 
 #include "platform/pm/gfx/canvas.h"
@@ -292,6 +297,109 @@ TYPED_TEST(XDisplayTest, MenusAndUnlistedWindowsStayOutOfTheWindowList) {
     this->display_->DestroySurface(3);
     this->Pump(100);
     EXPECT_EQ(this->Xid(4), 0u);
+}
+
+// The atoms of a window's property of type ATOM, by name.
+std::vector<std::string> AtomNames(::Display* x, Window w, const char* property) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<std::string> out;
+    if (XGetWindowProperty(x, w, XInternAtom(x, property, False), 0, 16, False, XA_ATOM, &type, &format, &n, &after,
+                           &data) == Success &&
+        data) {
+        for (unsigned long i = 0; i < n; ++i) {
+            char* name = XGetAtomName(x, reinterpret_cast<Atom*>(data)[i]);
+            out.push_back(name ? name : "");
+            if (name) XFree(name);
+        }
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+bool Has(const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Dialogs and menus name the window they belong to and their kind, so that a
+// window manager keeps them above it.
+TYPED_TEST(XDisplayTest, DialogsAndMenusAreTransientsOfTheirOwnersWindow) {
+    this->StartServer(false);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    this->display_->CreateSurface(2, this->Frame({100, 100, 200, 120}));
+    SurfaceInfo dialog = this->Frame({120, 120, 150, 80});
+    dialog.kind = SurfaceKind::DIALOG;
+    dialog.taskList = false;
+    dialog.owner = 2;
+    this->display_->CreateSurface(3, dialog);
+    SurfaceInfo menu = dialog;
+    menu.kind = SurfaceKind::POPUP_MENU;
+    this->display_->CreateSurface(4, menu);
+    SurfaceInfo box = dialog;
+    box.kind = SurfaceKind::MESSAGE_BOX;
+    box.owner = 0;
+    this->display_->CreateSurface(5, box);
+    this->Pump(50);  // the display's requests reach the server
+    const struct {
+        SurfaceId id;
+        const char* type;
+        Window owner;
+    } cases[] = {
+        {2, "_NET_WM_WINDOW_TYPE_NORMAL", 0},
+        {3, "_NET_WM_WINDOW_TYPE_DIALOG", this->Xid(2)},
+        {4, "_NET_WM_WINDOW_TYPE_POPUP_MENU", this->Xid(2)},
+        {5, "_NET_WM_WINDOW_TYPE_DIALOG", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AtomNames(this->x_, this->Xid(c.id), "_NET_WM_WINDOW_TYPE"), std::vector<std::string>{c.type})
+            << c.id;
+        Window owner = 0;
+        if (!XGetTransientForHint(this->x_, this->Xid(c.id), &owner)) owner = 0;
+        EXPECT_EQ(owner, c.owner) << c.id;
+    }
+}
+
+// On top is the window manager's to keep where it offers it; without one the
+// display says it cannot, and asks nothing.
+TYPED_TEST(XDisplayTest, StayOnTopOnlyThroughAWindowManagerThatOffersIt) {
+    for (bool withWindowManager : {false, true}) {
+        SCOPED_TRACE(withWindowManager ? "openbox" : "no window manager");
+        this->StartServer(withWindowManager);
+        if (this->HasFatalFailure() || this->IsSkipped()) return;
+        this->display_->CreateSurface(2, this->Frame({100, 100, 200, 120}));
+        this->Pump(50);
+        EXPECT_EQ(this->display_->SetStayOnTop(2, true), withWindowManager);
+        EXPECT_EQ(this->Eventually(
+                      [&] { return Has(AtomNames(this->x_, this->Xid(2), "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"); }),
+                  withWindowManager);
+        if (withWindowManager) {
+            EXPECT_TRUE(this->display_->SetStayOnTop(2, false));
+            EXPECT_TRUE(this->Eventually(
+                [&] { return !Has(AtomNames(this->x_, this->Xid(2), "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"); }));
+        }
+        this->TearDown();
+    }
+}
+
+// The work area the window manager publishes for the current desktop cuts
+// the monitor; without one the monitor is whole.
+TYPED_TEST(XDisplayTest, WorkAreasAreTheMonitorsInsideTheWorkArea) {
+    this->StartServer(false);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    EXPECT_EQ(this->display_->WorkAreas(), (std::vector<gfx::Rect>{{0, 0, 1280, 1024}}));
+    const Window root = DefaultRootWindow(this->x_);
+    // Two desktops; the second is current and has a panel of 30 rows at the top.
+    long areas[8] = {0, 0, 1280, 1024, 0, 30, 1280, 994};
+    long current = 1;
+    XChangeProperty(this->x_, root, XInternAtom(this->x_, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(areas), 8);
+    XChangeProperty(this->x_, root, XInternAtom(this->x_, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&current), 1);
+    XSync(this->x_, False);
+    // Lower-left origin: the panel takes the top rows.
+    EXPECT_EQ(this->display_->WorkAreas(), (std::vector<gfx::Rect>{{0, 0, 1280, 994}}));
 }
 
 // Whatever covered the window, another window or the window manager moving
