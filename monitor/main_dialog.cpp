@@ -4,6 +4,7 @@
 #include "monitor/reading_text.h"
 #include "monitor/view_layout.h"
 #include "resources/resource_ids.h"
+#include "resources/resources.h"
 #include "settings/settings.h"
 #include "settings/setup_dialog.h"
 #include "shell/control_helpers.h"
@@ -54,6 +55,15 @@ bool desktopKeepsOnTop = false;
 
 void ApplyAlwaysOnTop() { desktopKeepsOnTop = WinSetStayOnTop(frameWindow, OptionSet(OPT_ALWAYS_ON_TOP)) != FALSE; }
 
+// The About box: the template's text, crediting the display in use.
+MRESULT EXPENTRY AboutDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_INITDLG) {
+        WinSetDlgItemText(dialog, ABOUT_TEXT, AboutText(WinQueryDisplayLibrary(HWND_DESKTOP)).c_str());
+        return FALSE;
+    }
+    return WinDefDlgProc(dialog, msg, mp1, mp2);
+}
+
 void InitDialog(HWND dialog) {
     // The monitor thread must know the window before the first cycle runs.
     mainDialogWindow.store(dialog, std::memory_order_relaxed);
@@ -99,7 +109,7 @@ bool OnCommand(HWND dialog, USHORT command) {
     case CMD_TITLEBAR: ToggleTitleBar(); return true;
     // The frame shows itself again when it is next activated.
     case CMD_HIDDEN: WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, 0, 0, SWP_HIDE); return true;
-    case CMD_ABOUT: WinDlgBox(HWND_DESKTOP, dialog, WinDefDlgProc, 0, DLG_ABOUT, nullptr); return true;
+    case CMD_ABOUT: WinDlgBox(HWND_DESKTOP, dialog, AboutDlgProc, 0, DLG_ABOUT, nullptr); return true;
     case CMD_EXIT:
         WinDismissDlg(dialog, 0);
         WinSendMsg(frameWindow, WM_CLOSE, 0, 0);

@@ -19,8 +19,14 @@ static_assert(TEXT_STYLE == 0x80014101);
 
 const char aboutText[] =
     "(C) 2026 The Torvis developers\n"
-    "With Xlib and fontconfig\n"
+    "With fontconfig\n"
     " Revision 0.15";
+
+std::string AboutText(std::string_view displayLibrary) {
+    if (displayLibrary.empty()) return aboutText;
+    return std::string("(C) 2026 The Torvis developers\nWith ") + std::string(displayLibrary) +
+           " and fontconfig\n Revision 0.15";
+}
 
 namespace {
 

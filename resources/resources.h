@@ -3,6 +3,9 @@
 // window system under the program file (module NULLHANDLE).
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/pm/pm.h"
 #include "resources/resource_ids.h"
 
@@ -16,8 +19,12 @@ extern const DLGTEMPLATE mainDialogTemplate;
 extern const DLGTEMPLATE aboutDialogTemplate;
 extern const DLGTEMPLATE setupDialogTemplate;
 
-// The three lines of the About box, joined by line feeds.
+// The three lines of the About box, joined by line feeds, as the template
+// holds them (no display named).
 extern const char aboutText[];
+// The same, crediting the library the windows are shown with (none when
+// displayLibrary is empty).
+std::string AboutText(std::string_view displayLibrary);
 
 // Makes every resource above findable by id (WinLoadDlg, WinDlgBox,
 // WinLoadMenu, FCF_ICON, SS_ICON). Called once at start-up, before the frame

@@ -65,6 +65,11 @@ BOOL TrackFrame(HWND frame, ULONG flags) {
         start = PointerPos();
     }
     if (!WinQueryWindowPos(frame, &pos)) return FALSE;
+    // A desktop that moves windows itself takes the drag, and the release.
+    if (Display* d = TheDisplay(); d && d->BeginMove(frame)) {
+        me->button1Down = false;
+        return TRUE;
+    }
     WinSetCapture(HWND_DESKTOP, frame);
     auto moveTo = [&](const POINTL& p) {
         SetWindowPosNow(frame, 0, pos.x + p.x - start.x, pos.y + p.y - start.y, 0, 0, SWP_MOVE);

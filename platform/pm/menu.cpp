@@ -110,6 +110,9 @@ void ShowMenuAt(HWND menu, LONG x, LONG yTop, ULONG flags) {
     MeasureMenu(menu, *st, &cx, &cy);
     LONG y = yTop - cy;
     LONG sw = SysValue(SV_CXSCREEN), sh = SysValue(SV_CYSCREEN);
+    // A desktop that keeps popups on its screens itself gets them where
+    // they were asked for: only it knows where the owner is.
+    if (Display* d = TheDisplay(); d && d->PlacesPopups()) flags &= ~ULONG(PU_HCONSTRAIN | PU_VCONSTRAIN);
     if (flags & PU_HCONSTRAIN) x = std::max<LONG>(0, std::min(x, sw - cx));
     if (flags & PU_VCONSTRAIN) y = std::max<LONG>(0, std::min(y, sh - cy));
     WinSetParent(menu, HWND_DESKTOP, FALSE);

@@ -149,6 +149,10 @@ ULONG WinQueryWorkAreas(HWND hwndDesktop, RECTL* prcl, ULONG cMax);
 // window manager, or one that does not offer it), and the caller raises the
 // window now and then itself. Call on the window's own thread.
 BOOL WinSetStayOnTop(HWND hwnd, BOOL fOnTop);
+// The library the windows are shown with ("Xlib" or "Wayland"), for
+// the program's credits; "" on the headless display or before the window
+// system starts.
+PCSZ WinQueryDisplayLibrary(HWND hwndDesktop);
 
 // Marks part of a window (nullptr: all of it) for repainting; the paint
 // happens when the owner thread next reads its queue.

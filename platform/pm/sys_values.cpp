@@ -44,6 +44,15 @@ using namespace pm::core;
 
 LONG WinQuerySysValue(HWND, LONG iSysValue) { return SysValue(iSysValue); }
 
+PCSZ WinQueryDisplayLibrary(HWND) {
+    Display* d = TheDisplay();
+    if (!d) return "";
+    std::string_view name = d->Name();
+    if (name == "x11") return "Xlib";
+    if (name == "wayland") return "Wayland";
+    return "";
+}
+
 ULONG WinQueryWorkAreas(HWND, RECTL* prcl, ULONG cMax) {
     Display* d = TheDisplay();
     if (!d) return 0;

@@ -4,8 +4,10 @@ through xdotool (XTEST, as a person's input arrives), window lookup and
 geometry, and screenshots. Everything started here is stopped by process id.
 
 Environment: TORVIS_BUILD_DIR (the build tree), TORVIS_SOURCE_DIR (the
-project root), TORVIS_E2E_WM ("none" or "openbox"), TORVIS_E2E_DISPLAY (the
-display the programs use: "x11", the default), TORVIS_E2E_KEEP (keep the
+project root), TORVIS_E2E_WM ("none" or "openbox"), TORVIS_E2E_DISPLAY ("x11",
+the default, or "wayland": the programs then run on weston nested in the X
+server, with DISPLAY unset, and xdotool drives weston's own X window),
+TORVIS_E2E_KEEP (keep the
 session folder with logs and screenshots, in tests/e2e-sessions of the build
 tree, as a failed run keeps it).
 """
@@ -22,8 +24,11 @@ import unittest
 BUILD_DIR = os.environ.get("TORVIS_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 SOURCE_DIR = os.environ.get("TORVIS_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 WM = os.environ.get("TORVIS_E2E_WM", "none")
-# The display the programs use: "x11" (their default).
+# The display the programs use: "x11" (their default on X) or "wayland"
+# (weston in the X server, filling it).
 DISPLAY_KIND = os.environ.get("TORVIS_E2E_DISPLAY", "x11")
+# The colour weston is told to fill its screen with, behind every window.
+WESTON_BACKGROUND = (0x20, 0x30, 0x40)
 SCREEN = (1024, 768)
 # The programs' double-click time (DOUBLE_CLICK_MS of the X11 display in
 # platform/pm/display): two presses further apart are two clicks.
@@ -134,12 +139,14 @@ class Program:
 class XSession:
     """A private X display with an optional window manager."""
 
-    def __init__(self, wm=WM, screens=None):
+    def __init__(self, wm=WM, screens=None, weston_scale=1):
         """screens: the sizes of the monitors, (width, height) each, side by
         side as one screen through Xinerama when there are several (default:
-        one of SCREEN)."""
+        one of SCREEN); weston_scale: the output scale weston announces on the
+        Wayland display."""
         self.wm = wm
         self.screens = list(screens or [SCREEN])
+        self.weston_scale = weston_scale
         # Below the build tree, so that a session kept for a failed run (or
         # one whose test was killed) never lingers in /tmp.
         sessions = os.path.join(BUILD_DIR, "tests", "e2e-sessions")
@@ -196,14 +203,49 @@ class XSession:
         if self.wm == "openbox":
             home = os.path.join(self.dir, "home")
             os.makedirs(home)
-            self.run(["openbox", "--sm-disable"], name="openbox",
+            self.run(["openbox", "--sm-disable"], name="openbox", x_client=True,
                      env={"XDG_CONFIG_HOME": home, "XDG_CACHE_HOME": home, "HOME": home})
             wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root", check=False),
                      timeout=20, what="openbox to manage the screen")
             self.wait_until_managing()
         elif self.wm != "none":
             raise ValueError("unknown window manager " + self.wm)
+        if DISPLAY_KIND == "wayland":
+            try:
+                self.start_weston()
+            except BaseException:
+                self.stop()  # nothing outlives a session that did not start
+                raise
         return self
+
+    def start_weston(self):
+        """weston on this X server, as one window covering the screen: its
+        socket in a 0700 runtime folder of the session, no panel, no
+        animations, a plain background."""
+        self.runtime_dir = os.path.abspath(os.path.join(self.dir, "runtime"))
+        os.mkdir(self.runtime_dir, 0o700)
+        config = os.path.abspath(os.path.join(self.dir, "weston.ini"))
+        with open(config, "w") as f:
+            f.write("[core]\nidle-time=0\n[shell]\nbackground-color=0xff%02x%02x%02x\npanel-position=none\n"
+                    "locking=false\nanimation=none\nclose-animation=none\nstartup-animation=none\n"
+                    "focus-animation=none\n" % WESTON_BACKGROUND)
+        self.wayland_socket = "wayland-torvis"
+        # weston follows the X pointer from the moment it enters weston's
+        # window; one already inside when the window maps goes unseen. So
+        # the window leaves the screen's last column free, where the pointer
+        # waits, and the first move into it is an entry.
+        self.move(SCREEN[0] - 1, SCREEN[1] - 1)
+        self.weston = self.run(["weston", "--backend=x11-backend.so", "--socket=" + self.wayland_socket,
+                                # weston's size is in its logical units
+                                "--width=%d" % ((SCREEN[0] - 1) // self.weston_scale),
+                                "--height=%d" % (SCREEN[1] // self.weston_scale), "--config=" + config,
+                                "--idle-time=0", "--scale=%d" % self.weston_scale],
+                               name="weston", x_client=True)
+        socket = os.path.join(self.runtime_dir, self.wayland_socket)
+        wait_for(lambda: os.path.exists(socket), timeout=30, what="weston's socket")
+        # The background is painted once its shell client runs.
+        self.wait_screen(lambda im: im.pixel(SCREEN[0] // 2, SCREEN[1] // 2) == WESTON_BACKGROUND,
+                         timeout=30, what="weston's background")
 
     def wait_until_managing(self, timeout=20):
         """The check window comes early in the window manager's start, and a
@@ -211,7 +253,7 @@ class XSession:
         every second and a half, show when it has begun to manage them."""
         deadline = time.monotonic() + timeout
         while True:
-            probe = self.run(["xmessage", "-title", "wm-probe", "probe"], name="wm-probe")
+            probe = self.run(["xmessage", "-title", "wm-probe", "probe"], name="wm-probe", x_client=True)
             try:
                 wait_for(lambda: any(w in self.client_list() for w in self.windows("wm-probe", visible=False)),
                          timeout=1.5, what="the probe window to be managed")
@@ -249,11 +291,19 @@ class XSession:
 
     # ---- programs ----
 
-    def environment(self, extra=None):
+    def environment(self, extra=None, x_client=True):
         env = dict(os.environ)
         env["DISPLAY"] = self.display
         env.pop("WAYLAND_DISPLAY", None)
         env["TORVIS_DISPLAY"] = DISPLAY_KIND
+        if DISPLAY_KIND == "wayland" and getattr(self, "runtime_dir", None):
+            env["XDG_RUNTIME_DIR"] = self.runtime_dir
+            if not x_client:
+                # As on a desktop without X11: the programs choose the
+                # Wayland display themselves.
+                env["WAYLAND_DISPLAY"] = self.wayland_socket
+                env.pop("DISPLAY", None)
+                env.pop("TORVIS_DISPLAY", None)
         for name, value in (extra or {}).items():
             if value is None:
                 env.pop(name, None)  # None unsets a variable
@@ -261,14 +311,16 @@ class XSession:
                 env[name] = value
         return env
 
-    def run(self, argv, env=None, cwd=None, name=None):
-        """Starts argv in its own process group on this display."""
+    def run(self, argv, env=None, cwd=None, name=None, x_client=False):
+        """Starts argv in its own process group on this display (on the
+        Wayland display a program runs under weston, unless it is an X
+        client such as weston itself)."""
         name = name or os.path.basename(argv[0])
         index = len(self.programs)
         out_path = os.path.join(self.dir, "%02d-%s.out" % (index, name))
         err_path = os.path.join(self.dir, "%02d-%s.err" % (index, name))
         with open(out_path, "w") as out, open(err_path, "w") as err:
-            popen = subprocess.Popen(argv, env=self.environment(env), cwd=cwd or self.dir,
+            popen = subprocess.Popen(argv, env=self.environment(env, x_client=x_client), cwd=cwd or self.dir,
                                      stdout=out, stderr=err, stdin=subprocess.DEVNULL,
                                      start_new_session=True)
         program = Program(popen, name, out_path, err_path)
@@ -445,12 +497,14 @@ class SessionTestCase(unittest.TestCase):
     """One X session per test; it stops everything at the end and keeps the
     session folder (logs, screenshots) when the test failed."""
 
-    # The X server's screens for the tests of the class (None: one of SCREEN).
+    # The X server's screens for the tests of the class (None: one of SCREEN),
+    # and the output scale of weston on the Wayland display.
     screens = None
+    weston_scale = 1
 
     def setUp(self):
         self._problems_before = self._problem_count()
-        self.session = XSession(screens=self.screens).start()
+        self.session = XSession(screens=self.screens, weston_scale=self.weston_scale).start()
 
     def _problem_count(self):
         result = getattr(getattr(self, "_outcome", None), "result", None)
@@ -467,6 +521,6 @@ class SessionTestCase(unittest.TestCase):
                 pass
             for program in self.session.programs:
                 err = program.stderr().strip()
-                if err and program.name not in ("Xvfb", "Xephyr", "openbox"):
+                if err and program.name not in ("Xvfb", "Xephyr", "openbox", "weston"):
                     print("--- %s stderr:\n%s" % (program.name, err[-4000:]))
         self.session.cleanup(keep=failed)

@@ -279,4 +279,17 @@ TEST(AboutDialogTemplate, TextHasThreeLinesEndingInTheRevision) {
     EXPECT_EQ(text.substr(second + 1), " Revision 0.15");
 }
 
+TEST(AboutDialogTemplate, CreditsTheDisplayInUse) {
+    struct Case {
+        const char* library;
+        const char* credits;
+    };
+    for (const Case& c : {Case{"Xlib", "With Xlib and fontconfig"}, Case{"Wayland", "With Wayland and fontconfig"},
+                          Case{"", "With fontconfig"}}) {
+        const std::string text = AboutText(c.library);
+        EXPECT_EQ(text, std::string("(C) 2026 The Torvis developers\n") + c.credits + "\n Revision 0.15") << c.library;
+    }
+    EXPECT_EQ(AboutText(""), aboutText);
+}
+
 }  // namespace

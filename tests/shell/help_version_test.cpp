@@ -86,6 +86,11 @@ TEST(HelpVersion, HelpNamesSwitchesEnvironmentAndTheProfile) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     // The profile is named after the program as it was started.
     EXPECT_NE(HelpText("./my.monitor.exe").find("my.monitor.INI in the current directory"), std::string::npos);
+    // Every display is named, with the defaults as the program chooses them.
+    for (const char* word : {"x11 (default where DISPLAY is set)", "wayland (default where",
+                             "WAYLAND_DISPLAY is set and DISPLAY is not", "headless"})
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+    EXPECT_EQ(text.find("sdl"), std::string::npos);
     // It fits a terminal of 80 columns.
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;

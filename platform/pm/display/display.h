@@ -14,7 +14,7 @@
 //
 // Input flows back into the core through the functions in namespace
 // pm::input below; they may be called from any thread (the headless display
-// calls them from tests, the X11 display from inside Wait).
+// calls them from tests, the X11 and Wayland displays from inside Wait).
 #pragma once
 
 #include <atomic>
@@ -85,6 +85,15 @@ public:
     // Pointer capture: while set, pointer input keeps coming even outside the
     // surface (a drag, a tracking control, an open popup menu). 0 releases.
     virtual void CapturePointer(SurfaceId id) = 0;
+    // A drag of a frame by the pointer's first button, which is down on it
+    // now: true when the display hands it to the desktop (a compositor that
+    // moves windows itself), which then keeps the button's release; false
+    // when the window system moves the frame itself.
+    virtual bool BeginMove(SurfaceId) { return false; }
+    // Whether the desktop moves popups to fit its screens itself (relative to
+    // their owner, whose place only it knows): the window system then puts
+    // a popup where it was asked for.
+    virtual bool PlacesPopups() const { return false; }
 
     // Blocks the display thread until input arrives, Wake is called, or
     // timeoutMs passes (negative: no time-out); delivers pending input to the
@@ -137,8 +146,15 @@ Display* CurrentDisplay();
 
 // The X11 display on Xlib (platform/pm/display/x11_display.cpp): nullptr
 // when the X server does not open, with the reason in *error. The core uses
-// it when TORVIS_DISPLAY is "x11" or unset.
+// it when TORVIS_DISPLAY is "x11", or unset unless only WAYLAND_DISPLAY is
+// set.
 std::unique_ptr<Display> CreateX11Display(std::string* error);
+
+// The Wayland display (platform/pm/display/wayland_display.cpp): nullptr
+// when the compositor does not answer or lacks xdg-shell, with the reason
+// in *error. The core uses it when TORVIS_DISPLAY is "wayland", or unset
+// while WAYLAND_DISPLAY is set and DISPLAY is not.
+std::unique_ptr<Display> CreateWaylandDisplay(std::string* error);
 
 // Input into the core. Positions are screen coordinates (lower-left origin).
 namespace input {
