@@ -37,7 +37,8 @@ constexpr int DOUBLE_CLICK_MS = 500;
 constexpr int DOUBLE_CLICK_RADIUS = 32;  // pixels a second press may be off the first
 constexpr size_t ECHO_LIMIT = 16;        // positions remembered as ours per window
 constexpr long EVENT_MASK = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask;
+                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask |
+                            LeaveWindowMask;
 constexpr int SET_INPUT_FOCUS_REQUEST = 42;  // X_SetInputFocus of Xproto.h, whose types clash with ours
 constexpr unsigned GRAB_MASK = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
@@ -58,6 +59,7 @@ enum AtomIndex {
     ATOM_NET_WM_WINDOW_TYPE,
     ATOM_NET_WM_WINDOW_TYPE_NORMAL,
     ATOM_NET_WM_WINDOW_TYPE_POPUP_MENU,
+    ATOM_NET_WM_WINDOW_TYPE_TOOLTIP,
     ATOM_NET_ACTIVE_WINDOW,
     ATOM_NET_SUPPORTING_WM_CHECK,
     ATOM_MOTIF_WM_HINTS,
@@ -79,12 +81,15 @@ constexpr const char* ATOM_NAMES[ATOM_COUNT] = {
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_TYPE_TOOLTIP",
     "_NET_ACTIVE_WINDOW",
     "_NET_SUPPORTING_WM_CHECK",
     "_MOTIF_WM_HINTS",
 };
 
 bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::POPUP_MENU; }
+// A tip: placed by the program, never managed or focused.
+bool IsTip(const SurfaceInfo& info) { return info.kind == SurfaceKind::TIP; }
 bool HasSize(const SurfaceInfo& info) { return info.rect.cx > 0 && info.rect.cy > 0; }
 
 // Rows between the window system's lower-left origin and the screen's
@@ -415,7 +420,7 @@ void X11DisplayImpl::SetSizeHints(Surface& s) {
 void X11DisplayImpl::SetInitialState(Surface& s, int state) {
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
-    hints.input = True;
+    hints.input = IsTip(s.info) ? False : True;
     hints.initial_state = state;
     XSetWMHints(x_, s.window, &hints);
 }
@@ -428,8 +433,8 @@ void X11DisplayImpl::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
     a.background_pixmap = None;  // the picture comes with the first Present
     a.border_pixel = 0;
     a.event_mask = EVENT_MASK;
-    a.override_redirect = IsPopup(info) ? True : False;
-    a.save_under = IsPopup(info) ? True : False;
+    a.override_redirect = IsPopup(info) || IsTip(info) ? True : False;
+    a.save_under = IsPopup(info) || IsTip(info) ? True : False;
     a.colormap = DefaultColormap(x_, screen_);
     int top = FlipRectY(r.y, r.cy, screenHeight_);
     XWindow w = XCreateWindow(
@@ -459,7 +464,9 @@ void X11DisplayImpl::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
     }
     Atom protocols[] = {atoms_[ATOM_WM_DELETE_WINDOW]};
     XSetWMProtocols(x_, w, protocols, 1);
-    Atom type = atoms_[IsPopup(info) ? ATOM_NET_WM_WINDOW_TYPE_POPUP_MENU : ATOM_NET_WM_WINDOW_TYPE_NORMAL];
+    Atom type = atoms_[IsPopup(info) ? ATOM_NET_WM_WINDOW_TYPE_POPUP_MENU
+                       : IsTip(info) ? ATOM_NET_WM_WINDOW_TYPE_TOOLTIP
+                                     : ATOM_NET_WM_WINDOW_TYPE_NORMAL];
     XChangeProperty(x_, w, atoms_[ATOM_NET_WM_WINDOW_TYPE], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
     // No decorations: the window system draws its own title bar.
@@ -982,6 +989,11 @@ void X11DisplayImpl::HandleEvent(XEvent& e) {
     }
     case KeyPress:
     case KeyRelease: HandleKey(e.xkey, e.type == KeyPress); return;
+    case LeaveNotify:
+        // To the desktop or another program; a grab's leave is none, and
+        // leaving one of our windows for another is followed by its motion.
+        if (e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior) input::PointerLeft();
+        return;
     case MappingNotify: XRefreshKeyboardMapping(&e.xmapping); return;
     default: break;
     }

@@ -156,6 +156,7 @@ void SdlDisplay::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     if (!info.taskList) flags |= SDL_WINDOW_SKIP_TASKBAR;
     if (IsPopup(info)) flags |= SDL_WINDOW_POPUP_MENU;
+    if (info.kind == SurfaceKind::TIP) flags |= SDL_WINDOW_TOOLTIP;
     const gfx::Rect& r = info.rect;
     clicks_.Break();
     SDL_Window* w =
