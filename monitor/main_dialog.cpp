@@ -28,24 +28,24 @@ void ToggleTitleBar() {
     frameDecorations.SetAttached(OptionSet(OPT_TITLEBAR));
 }
 
-// Channels the baseline shows as not available get a disabled box. Of the
-// voltages only M12V is tested.
+// Channels the baseline shows as not available get a disabled box (a fan at
+// 0 rpm is there). Of the voltages only M12V is tested.
 void DisableMissingChannels(HWND dialog) {
     const SensorReadings& reference = alarmBaseline.reference;
     for (int i = 1; i <= 3; ++i) {
+        int celsius;
         if (reference.fans[i - 1] == FAN_NOT_AVAILABLE) EnableControl(dialog, FanControl(i), 0);
-        if (reference.temps[i - 1] > TEMP_SHOWN_MAX) EnableControl(dialog, TemperatureControl(i), 0);
+        if (!SlotTemperature(reference.temps[i - 1], celsius)) EnableControl(dialog, TemperatureControl(i), 0);
     }
     if (reference.volts[5] == VOLTS_NOT_AVAILABLE) EnableControl(dialog, CHK_M12V, 0);
 }
 
+// A disabled box stays unchecked, so that its channel cannot sound, but its
+// entry keeps what the profile gave it: the user's choice outlives a run in
+// which the channel is missing.
 void RestoreCheckStates(HWND dialog) {
-    for (CheckedBox& box : settings.checkedBoxes) {
-        if (IsControlEnabled(dialog, box.id))
-            SetCheck(dialog, box.id, box.checked);
-        else
-            box.checked = 0;
-    }
+    for (const CheckedBox& box : settings.checkedBoxes)
+        if (IsControlEnabled(dialog, box.id)) SetCheck(dialog, box.id, box.checked);
 }
 
 void InitDialog(HWND dialog) {
@@ -174,8 +174,9 @@ HWND LoadMainDialog(HWND frame, HWND client, bool startHidden) {
 }
 
 void EndMainDialog(HWND dialog) {
-    // A disabled box is unchecked and stores 0.
-    for (CheckedBox& box : settings.checkedBoxes) box.checked = IsChecked(dialog, box.id) ? 1 : 0;
+    // A disabled box keeps the entry it was given.
+    for (CheckedBox& box : settings.checkedBoxes)
+        if (IsControlEnabled(dialog, box.id)) box.checked = IsChecked(dialog, box.id) ? 1 : 0;
     // A cycle still running must not find the window any more.
     mainDialogWindow.store(NULLHANDLE, std::memory_order_relaxed);
     WinDestroyWindow(dialog);  // also destroys the popup menu it owns

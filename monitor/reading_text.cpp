@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "sensors/chip_select.h"
+#include "sensors/kernel_slots.h"
 #include "sensors/truncated_real.h"
 #include "settings/settings.h"
 
@@ -105,10 +106,28 @@ std::string FormatFan(int channel, uint16_t speed) {
     return Decimal(uint16_t(speed / divisor)) + " rpm";
 }
 
+bool SlotTemperature(uint16_t word, int& celsius) {
+    if (chipKind == CHIP_KERNEL) {
+        if (word == KERNEL_TEMP_NOT_AVAILABLE) return false;
+        celsius = int16_t(word);
+        return true;
+    }
+    if (word > TEMP_SHOWN_MAX) return false;
+    celsius = word;
+    return true;
+}
+
+int SignedCelsiusToFahrenheit(int celsius) { return (celsius * 9 + 160) / 5; }
+
 std::string FormatTemperature(uint16_t degrees) {
-    if (degrees > TEMP_SHOWN_MAX) return "n/a";
+    int value;
+    if (!SlotTemperature(degrees, value)) return "n/a";
     bool celsius = OptionSet(OPT_CELSIUS);
-    std::string text = Decimal(celsius ? degrees : CelsiusToFahrenheit(degrees));
+    std::string text;
+    if (chipKind == CHIP_KERNEL)
+        text = std::to_string(celsius ? value : SignedCelsiusToFahrenheit(value));
+    else
+        text = Decimal(celsius ? degrees : CelsiusToFahrenheit(degrees));
     text += ' ';
     text += DEGREE_SIGN;
     text += celsius ? 'C' : 'F';
@@ -127,10 +146,18 @@ bool VoltageAlarm(int channel, double volts) {
 
 bool FanAlarm(int channel, uint16_t speed) {
     if (channel < 1 || channel > 3) return false;
-    return DeviatesMoreThan(speed, alarmBaseline.reference.fans[channel - 1], ReadSetting(settings.rpmLimit));
+    const uint16_t reference = alarmBaseline.reference.fans[channel - 1];
+    // A fan that stops at idle and spins under load is healthy: no speed is
+    // judged against a standing start, only the loss of the reading.
+    if (reference == 0) return speed == FAN_NOT_AVAILABLE;
+    return DeviatesMoreThan(speed, reference, ReadSetting(settings.rpmLimit));
 }
 
 bool TemperatureAlarm(uint16_t degrees) {
+    if (chipKind == CHIP_KERNEL) {
+        int celsius;
+        return SlotTemperature(degrees, celsius) && int(ReadSetting(settings.temperatureLimit)) < celsius;
+    }
     return ReadSetting(settings.temperatureLimit) < degrees && degrees < TEMP_SHOWN_MAX;
 }
 

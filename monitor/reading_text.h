@@ -58,12 +58,28 @@ std::string FormatVoltage(double volts);
 // While learning, first runs the settle test on the raw speed of fan channel
 // (1..3), which compares it with that fan's own previous reading.
 std::string FormatFan(int channel, uint16_t speed);
-// "45 \xF8C" or "113 \xF8F" by OPT_CELSIUS; "n/a" above TEMP_SHOWN_MAX.
+// The whole degrees Celsius a temperature slot holds, when it holds a
+// reading. The legacy chips' word is unsigned and shown up to TEMP_SHOWN_MAX
+// (their unconnected inputs read 127 or 255, and a VIA reading below zero
+// arrives above it); the kernel's sensors give a signed word, any value but
+// KERNEL_TEMP_NOT_AVAILABLE, since the kernel tells an absent or faulty
+// sensor apart itself.
+bool SlotTemperature(uint16_t word, int& celsius);
+// Degrees Fahrenheit of a signed Celsius reading, truncated toward zero as
+// all real arithmetic of the readings is: -5 gives 23, -1 gives 30.
+int SignedCelsiusToFahrenheit(int celsius);
+
+// "45 \xF8C" or "113 \xF8F" by OPT_CELSIUS, "-5 \xF8C" or "130 \xF8C" from
+// the kernel's sensors; "n/a" when SlotTemperature finds no reading.
 std::string FormatTemperature(uint16_t degrees);
 // CelsiusToFahrenheit comes with the settings record (settings/settings.h).
 
 // Channel numbers count from 1 (VCore is voltage 1, Fan1 is fan 1); a number
-// outside the channel range is never in alarm.
+// outside the channel range is never in alarm. A fan that stood still when
+// the baseline was taken (only the kernel's sensors report 0 rpm) is in
+// alarm only when its reading is lost, never for standing still or starting.
+// A temperature is in alarm above the limit: from the legacy chips below
+// TEMP_SHOWN_MAX only, from the kernel's sensors however high.
 bool VoltageAlarm(int channel, double volts);  // channel 1..6
 bool FanAlarm(int channel, uint16_t speed);    // channel 1..3
 bool TemperatureAlarm(uint16_t degrees);

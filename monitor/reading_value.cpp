@@ -16,10 +16,10 @@ ReadingValue ChannelValue(ReadingKind kind, const SensorReadings& readings, int 
         return s == FAN_NOT_AVAILABLE ? ReadingValue{false, 0} : ReadingValue{true, double(s)};
     }
     case ReadingKind::Temperature: {
-        // The same rule as the window's text: above the shown maximum is "n/a"
-        // (an absent sensor, or a VIA reading below zero).
-        const uint16_t t = readings.temps[slot];
-        return t > TEMP_SHOWN_MAX ? ReadingValue{false, 0} : ReadingValue{true, double(t)};
+        // The same rule as the window's text.
+        int celsius;
+        return SlotTemperature(readings.temps[slot], celsius) ? ReadingValue{true, double(celsius)}
+                                                              : ReadingValue{false, 0};
     }
     }
     return {false, 0};

@@ -1,11 +1,17 @@
 #include "platform/hw/libsensors_source.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include <sensors/error.h>
 #include <sensors/sensors.h>
@@ -49,6 +55,48 @@ int NumberFromName(const char* name) {
     return std::atoi(digits);
 }
 
+// Parse errors of a configuration read again after a change of devices: it
+// was read without error at start.
+void IgnoreParseError(const char*, const char*, int) {}
+
+// The hwmon devices as the kernel has them now: each entry of
+// /sys/class/hwmon with the device it links to, sorted. Another number,
+// another device or one more or fewer changes the text.
+std::string HwmonIdentity() {
+    std::vector<std::string> entries;
+    DIR* dir = opendir("/sys/class/hwmon");
+    if (!dir) return "";
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        char target[PATH_MAX];
+        const std::string link = std::string("/sys/class/hwmon/") + entry->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        entries.push_back(std::string(entry->d_name) + ">" + (n > 0 ? std::string(target, size_t(n)) : ""));
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end());
+    std::string identity;
+    for (const std::string& e : entries) identity += e + "\n";
+    return identity;
+}
+
+// The label the driver itself gives the feature (its _label attribute), or
+// an empty text.
+std::string DriverLabel(const sensors_chip_name* chip, const char* feature) {
+    if (!chip->path) return "";
+    const std::string path = std::string(chip->path) + "/" + feature + "_label";
+    FILE* file = std::fopen(path.c_str(), "re");
+    if (!file) return "";
+    char text[256] = {};
+    const bool got = std::fgets(text, sizeof text, file) != nullptr;
+    std::fclose(file);
+    if (!got) return "";
+    std::string label(text);
+    // libsensors drops the line's end, nothing else.
+    if (!label.empty() && label.back() == '\n') label.pop_back();
+    return label;
+}
+
 class LibsensorsSource : public KernelSensors {
 public:
     // Generation 0 is a source without features that never touches libsensors.
@@ -67,18 +115,51 @@ public:
     const std::vector<KernelFeature>& Features() const override { return features_; }
 
     bool Read(int handle, double& value) override {
-        if (handle < 0 || size_t(handle) >= inputs_.size()) return false;
+        const int index = handle - handleBase_;
+        if (index < 0 || size_t(index) >= inputs_.size()) return false;
         std::lock_guard lock(libraryMutex);
         if (generation_ == 0 || openGeneration != generation_) return false;
         double v;
-        if (sensors_get_value(inputs_[handle].chip, inputs_[handle].subfeature, &v) != 0) return false;
+        if (sensors_get_value(inputs_[index].chip, inputs_[index].subfeature, &v) != 0) return false;
         value = v;
         return true;
     }
 
+    bool DevicesChanged() override { return generation_ != 0 && HwmonIdentity() != identity_; }
+
+    bool Relist() override {
+        std::lock_guard lock(libraryMutex);
+        if (generation_ == 0 || openGeneration != generation_) return false;
+        // The next list's handles follow the old ones, so that none of the old
+        // reads a feature of the new list.
+        handleBase_ += int(inputs_.size()) + 1;
+        features_.clear();
+        inputs_.clear();
+        // libsensors lists the devices once, in sensors_init.
+        sensors_cleanup();
+        FILE* config = configPath_.empty() ? nullptr : std::fopen(configPath_.c_str(), "re");
+        if (!configPath_.empty() && !config) {
+            openGeneration = 0;
+            return false;
+        }
+        sensors_parse_error_wfn = IgnoreParseError;
+        const int status = sensors_init(config);
+        if (config) std::fclose(config);
+        if (status != 0) {
+            sensors_cleanup();
+            openGeneration = 0;
+            return false;
+        }
+        List();
+        return true;
+    }
+
+    void SetConfigPath(const char* configPath) { configPath_ = configPath ? configPath : ""; }
+
 private:
-    // Runs under libraryMutex, from OpenLibsensors.
+    // Runs under libraryMutex, from OpenLibsensors and Relist.
     void List() {
+        identity_ = HwmonIdentity();
         static const struct {
             sensors_feature_type feature;
             KernelFeatureType type;
@@ -106,12 +187,16 @@ private:
                     char* label = sensors_get_label(chip, feature);
                     f.label = label ? label : feature->name;
                     std::free(label);
+                    f.configLabel = f.label != feature->name && f.label != DriverLabel(chip, feature->name);
                     f.type = t.type;
                     f.number = NumberFromName(feature->name);
                     double fault = 0;
                     f.faulted = t.fault >= 0 &&
                                 ReadSubfeature(chip, feature, sensors_subfeature_type(t.fault), fault) && fault != 0;
-                    f.handle = int(inputs_.size());
+                    double value = 0;
+                    f.readable = sensors_get_value(chip, input->number, &value) == 0;
+                    f.value = f.readable ? value : 0;
+                    f.handle = handleBase_ + int(inputs_.size());
                     inputs_.push_back({chip, input->number});
                     features_.push_back(std::move(f));
                     break;
@@ -121,6 +206,9 @@ private:
     }
 
     unsigned generation_;
+    std::string configPath_;
+    std::string identity_;  // of the devices the list was made from
+    int handleBase_ = 0;
     std::vector<KernelFeature> features_;
     std::vector<Input> inputs_;
 };
@@ -170,5 +258,7 @@ std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::strin
         return std::make_shared<LibsensorsSource>(0);
     }
     openGeneration = ++lastGeneration;
-    return std::make_shared<LibsensorsSource>(openGeneration);
+    auto source = std::make_shared<LibsensorsSource>(openGeneration);
+    source->SetConfigPath(configPath);
+    return source;
 }

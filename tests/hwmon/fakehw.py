@@ -74,7 +74,8 @@ def oracle(devices, config=None, scratch=None):
             chips[chip] = {}
         elif line.startswith("Adapter:"):
             continue
-        elif not line.startswith(" ") and line.endswith(":"):
+        elif line.endswith(":"):
+            # A feature's label; it may begin with a blank (" +3.3 Voltage").
             label = line[:-1]
         else:
             m = re.match(r"\s+((\w+?)_\w+): (\S+)$", line)

@@ -2,17 +2,28 @@
 // the popup menu, the gestures, the views' frame sizes and the check states.
 #include "tests/monitor/main_window_fixture.h"
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/os/startup_data.h"
 #include "platform/pm/core.h"
 #include "platform/pm/display/display.h"
 #include "platform/pm/display/headless_display.h"
 #include "resources/resource_ids.h"
+#include "sensors/chip_select.h"
+#include "sensors/kernel_readout.h"
 #include "sensors/via_detect.h"
+#include "settings/profile.h"
 #include "settings/setup_dialog.h"
 #include "shell/control_helpers.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 using namespace testing_main_window;
+namespace fs = std::filesystem;
 
 class MainDialog : public MainWindowTest {};
 
@@ -124,14 +135,14 @@ TEST_F(MainDialog, StartWithoutTitleBarShrinksTheFrameByItsHeight) {
     EXPECT_EQ(WinQueryWindow(frameDecorations.titleBar, QW_PARENT), HWND_OBJECT);
 }
 
-TEST_F(MainDialog, CheckStatesAreRestoredAndAMissingChannelIsDisabledAndForgotten) {
+TEST_F(MainDialog, CheckStatesAreRestoredAndAMissingChannelIsDisabledAndKept) {
     for (CheckedBox& box : settings.checkedBoxes) box.checked = 1;
     settings.checkedBoxes[1].checked = 0;  // Fan2
     Load();
-    // The emulated board has no third fan.
+    // The emulated board has no third fan: its box cannot sound, its entry stays.
     EXPECT_FALSE(IsControlEnabled(dialog, CHK_FAN3));
     EXPECT_FALSE(IsChecked(dialog, CHK_FAN3));
-    EXPECT_EQ(settings.checkedBoxes[2].checked, 0);
+    EXPECT_EQ(settings.checkedBoxes[2].checked, 1);
     EXPECT_TRUE(IsChecked(dialog, CHK_FAN1));
     EXPECT_FALSE(IsChecked(dialog, CHK_FAN2));
     for (USHORT id = CHK_VCORE; id <= CHK_TEMP3; ++id) {
@@ -152,9 +163,38 @@ TEST_F(MainDialog, EndStoresTheBoxStatesAndClearsTheWindowHandle) {
     EXPECT_FALSE(WinIsWindow(anchorBlock, ended));
     for (const CheckedBox& box : settings.checkedBoxes) {
         const uint16_t id = box.id;
-        const bool expected = id == CHK_VCORE || id == CHK_TEMP2;
+        const bool expected = id == CHK_VCORE || id == CHK_TEMP2 || id == CHK_FAN3;
         EXPECT_EQ(box.checked, expected ? 1 : 0) << uint16_t(box.id);
     }
+}
+
+// A profile's check of a channel missing this run is saved back as it was,
+// beside the changes of the run.
+TEST_F(MainDialog, ASavedCheckOfAMissingChannelSurvivesTheSave) {
+    test_support::ScratchDir scratch{"kept-check"};
+    const fs::path previous = fs::current_path();
+    fs::current_path(scratch.Path());
+    SetStartupData({"/opt/calvane/torvis"}, {});
+    {
+        std::ofstream profile("torvis.INI");
+        profile << "[Calvane]\nCheckedBoxes=B9 0B 01 BA 0B 00 BB 0B 01 BC 0B 00 BD 0B 00 BE 0B 00 BF 0B 00 C0 0B 00 "
+                   "C1 0B 00 C2 0B 00 C3 0B 00 C4 0B 00\n";
+    }
+    LoadSettings();
+    Load();
+    ASSERT_FALSE(IsControlEnabled(dialog, CHK_FAN3));
+    SetCheck(dialog, CHK_FAN1, 0);  // the user's changes of this run
+    SetCheck(dialog, CHK_TEMP3, 1);
+    EndMainDialog(dialog);
+    dialog = NULLHANDLE;
+    SaveSettings();
+    const std::string saved = test_support::ReadFile("torvis.INI");
+    fs::current_path(previous);
+    EXPECT_NE(
+        saved.find("CheckedBoxes=B9 0B 00 BA 0B 00 BB 0B 01 BC 0B 00 BD 0B 00 BE 0B 00 BF 0B 00 C0 0B 00 C1 0B 00 "
+                   "C2 0B 00 C3 0B 00 C4 0B 01\n"),
+        std::string::npos)
+        << saved;
 }
 
 TEST_F(MainDialog, ModalRunEndsOnExitOnlyAndClosesTheFrame) {
@@ -733,10 +773,76 @@ TEST_F(MainDialogVia, NegativeTwelveVoltsAndTheThirdFanAreAlwaysDisabled) {
         EXPECT_FALSE(IsControlEnabled(dialog, id)) << id;
         EXPECT_FALSE(IsChecked(dialog, id)) << id;
     }
-    EXPECT_EQ(settings.checkedBoxes[2].checked, 0);  // Fan3
-    EXPECT_EQ(settings.checkedBoxes[8].checked, 0);  // M12V
+    EXPECT_EQ(settings.checkedBoxes[2].checked, 1);  // Fan3: kept for a run that has it
+    EXPECT_EQ(settings.checkedBoxes[8].checked, 1);  // M12V
     EXPECT_TRUE(IsControlEnabled(dialog, CHK_VCORE));
     EXPECT_TRUE(IsChecked(dialog, CHK_FAN1));
+}
+
+// ---------------------------------------------------------------------------
+// The kernel's sensors
+
+// A board monitor as a table: a fan at rest, one turning, a temperature below
+// zero and one above the legacy chips' range.
+class TableSensors : public KernelSensors {
+public:
+    TableSensors() {
+        Add("fan1", KernelFeatureType::Fan, 0);
+        Add("fan2", KernelFeatureType::Fan, 1500);
+        Add("temp1", KernelFeatureType::Temperature, -5);
+        Add("temp2", KernelFeatureType::Temperature, 130);
+    }
+    const std::vector<KernelFeature>& Features() const override { return features_; }
+    bool Read(int handle, double& value) override {
+        value = features_.at(size_t(handle)).value;
+        return true;
+    }
+
+private:
+    void Add(const char* name, KernelFeatureType type, double value) {
+        KernelFeature f;
+        f.chip = "nct6798-isa-0290";
+        f.name = name;
+        f.label = name;
+        f.type = type;
+        f.number = name[std::strlen(name) - 1] - '0';
+        f.value = value;
+        f.handle = int(features_.size());
+        features_.push_back(f);
+    }
+    std::vector<KernelFeature> features_;
+};
+
+class MainDialogKernel : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        InstallNoHardware();
+        InstallKernelSensors(std::make_shared<TableSensors>());
+        ASSERT_EQ(SelectChip(), CHIP_KERNEL);
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        chipKind = CHIP_NONE;
+        DetectKernelSensors();
+    }
+};
+
+TEST_F(MainDialogKernel, AStoppedFanAndTemperaturesOutsideTheLegacyRangeKeepTheirBoxes) {
+    for (CheckedBox& box : settings.checkedBoxes) box.checked = 1;
+    Load();
+    EXPECT_EQ(alarmBaseline.reference.fans[0], 1500) << "the turning fan first";
+    EXPECT_EQ(alarmBaseline.reference.fans[1], 0);
+    for (USHORT id : {CHK_FAN1, CHK_FAN2, CHK_TEMP1, CHK_TEMP2}) {
+        EXPECT_TRUE(IsControlEnabled(dialog, id)) << id;
+        EXPECT_TRUE(IsChecked(dialog, id)) << id;
+    }
+    for (USHORT id : {CHK_FAN3, CHK_TEMP3, CHK_M12V}) EXPECT_FALSE(IsControlEnabled(dialog, id)) << id;
+    EXPECT_EQ(FormatFan(2, alarmBaseline.reference.fans[1]), "0 rpm");
+    EXPECT_TRUE(TemperatureAlarm(alarmBaseline.reference.temps[1])) << "130 degrees Celsius is above every limit";
+    EndMainDialog(dialog);
+    dialog = NULLHANDLE;
+    for (const CheckedBox& box : settings.checkedBoxes) EXPECT_EQ(box.checked, 1) << uint16_t(box.id);
 }
 
 }  // namespace

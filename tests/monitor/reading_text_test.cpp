@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "monitor/reading_value.h"
 #include "platform/hw/emulated/scenario.h"
 #include "platform/hw/hardware.h"
 #include "sensors/chip_select.h"
+#include "sensors/kernel_slots.h"
 #include "settings/settings.h"
 
 namespace {
@@ -188,11 +190,20 @@ TEST_F(ReadingText, FanAlarmWithUnavailableFans) {
     EXPECT_TRUE(FanAlarm(1, FAN_NOT_AVAILABLE));  // stalled after the baseline
 }
 
-TEST_F(ReadingText, FanAlarmAgainstAZeroReferenceCanClear) {
+TEST_F(ReadingText, FanStoppedAtTheBaselineIsInAlarmOnlyWhenItsReadingIsLost) {
     settings.rpmLimit = 20;
-    alarmBaseline.reference.fans[0] = 0;
-    EXPECT_TRUE(FanAlarm(1, 3000));
-    EXPECT_FALSE(FanAlarm(1, 0));
+    alarmBaseline.reference.fans[0] = 0;     // stopped at idle when the baseline was taken
+    alarmBaseline.reference.fans[1] = 3000;  // spinning then
+    const struct {
+        int fan;
+        uint16_t speed;
+        bool alarm;
+    } cases[] = {
+        {1, 0, false}, {1, 1, false},    {1, 3000, false}, {1, 65534, false}, {1, FAN_NOT_AVAILABLE, true},
+        {2, 0, true},  {2, 2400, false}, {2, 3000, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FanAlarm(c.fan, c.speed), c.alarm) << c.fan << " at " << c.speed;
+    EXPECT_EQ(FormatFan(1, 0), "0 rpm");
 }
 
 TEST_F(ReadingText, VoltageAlarmBoundaries) {
@@ -410,6 +421,80 @@ TEST_F(ReadingText, FollowSnapshotOnlyWhileLearning) {
 
 // BeginBaseline reads its first snapshot from the selected chip.
 namespace {
+
+// The kernel's sensors: signed temperatures with their own empty mark, judged
+// however high; the legacy chips keep their rule on the same words.
+class ReadingTextKernel : public ReadingText {
+protected:
+    void SetUp() override {
+        ReadingText::SetUp();
+        chipKind = CHIP_KERNEL;
+    }
+    void TearDown() override {
+        chipKind = CHIP_NONE;
+        ReadingText::TearDown();
+    }
+};
+
+TEST_F(ReadingTextKernel, TemperaturesAreSignedAndShownHoweverHigh) {
+    settings.temperatureLimit = 60;
+    const struct {
+        uint16_t word;
+        const char* celsius;
+        const char* fahrenheit;
+        bool alarm;
+        const char* legacy;  // the Winbond-class chip's text of the same word, Celsius
+        bool legacyAlarm;
+    } cases[] = {
+        {45, "45", "113", false, "45", false},
+        {60, "60", "140", false, "60", false},
+        {61, "61", "141", true, "61", true},
+        {120, "120", "248", true, "120", false},
+        {130, "130", "266", true, "n/a", false},
+        {0, "0", "32", false, "0", false},
+        {0xFFFB, "-5", "23", false, "n/a", false},
+        {0xFFFF, "-1", "30", false, "n/a", false},
+        {uint16_t(-40), "-40", "-40", false, "n/a", false},
+        {32767, "32767", "59012", true, "n/a", false},
+        {0x8001, "-32767", "-58948", false, "n/a", false},
+        {KERNEL_TEMP_NOT_AVAILABLE, "n/a", "n/a", false, "n/a", false},
+    };
+    auto text = [](uint16_t word, bool celsius) {
+        if (celsius)
+            settings.optionFlags |= OPT_CELSIUS;
+        else
+            settings.optionFlags &= uint16_t(~OPT_CELSIUS);
+        return FormatTemperature(word);
+    };
+    for (const auto& c : cases) {
+        const std::string unit = std::string(c.celsius) == "n/a" ? "" : " " + DEG;
+        EXPECT_EQ(text(c.word, true), c.celsius + (unit.empty() ? "" : unit + "C")) << c.word;
+        EXPECT_EQ(text(c.word, false), c.fahrenheit + (unit.empty() ? "" : unit + "F")) << c.word;
+        EXPECT_EQ(TemperatureAlarm(c.word), c.alarm) << c.word;
+        int celsius = 0;
+        const ReadingValue value = ChannelValue(ReadingKind::Temperature, SensorReadings{{}, {}, {c.word}}, 0);
+        EXPECT_EQ(value.available, SlotTemperature(c.word, celsius)) << c.word;
+        if (value.available) {
+            EXPECT_EQ(value.value, double(celsius)) << c.word;
+        }
+    }
+    chipKind = CHIP_WINBOND;
+    for (const auto& c : cases) {
+        const std::string legacy = c.legacy;
+        EXPECT_EQ(text(c.word, true), legacy == "n/a" ? legacy : legacy + " " + DEG + "C") << c.word;
+        EXPECT_EQ(TemperatureAlarm(c.word), c.legacyAlarm) << c.word;
+    }
+}
+
+TEST_F(ReadingTextKernel, AStoppedFanIsAReadingOfZero) {
+    const SensorReadings r = Snapshot(0, FAN_NOT_AVAILABLE, 65534);
+    const ReadingValue stopped = ChannelValue(ReadingKind::Fan, r, 0);
+    EXPECT_TRUE(stopped.available);
+    EXPECT_EQ(stopped.value, 0.0);
+    EXPECT_FALSE(ChannelValue(ReadingKind::Fan, r, 1).available);
+    EXPECT_EQ(ChannelValue(ReadingKind::Fan, r, 2).value, 65534.0);
+    EXPECT_EQ(FormatFan(1, 0), "0 rpm");
+}
 
 class Baseline : public ::testing::TestWithParam<const char*> {
 protected:

@@ -31,6 +31,7 @@ public:
         f.type = type;
         f.number = std::atoi(std::strpbrk(name, "0123456789"));
         f.faulted = faulted;
+        f.value = value;
         f.handle = 100 + int(features_.size());  // handles are the source's own, not list indices
         values[f.handle] = value;
         features_.push_back(f);
@@ -191,7 +192,7 @@ TEST_F(KernelReadoutTest, SnapshotConvertsTheSlotFeaturesAndReadsNothingElse) {
     const double volts[6] = {1.04, VOLTS_NOT_AVAILABLE, 5.04, VOLTS_NOT_AVAILABLE, VOLTS_NOT_AVAILABLE, -12.0384};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(r.volts[i], volts[i]) << i;
     EXPECT_EQ(r.fans[0], 1205);
-    EXPECT_EQ(r.fans[1], FAN_NOT_AVAILABLE) << "0 rpm is a stalled fan";
+    EXPECT_EQ(r.fans[1], 0) << "a fan that exists and stands still";
     EXPECT_EQ(r.fans[2], FAN_NOT_AVAILABLE);
     EXPECT_EQ(r.temps[0], 36);
     EXPECT_EQ(r.temps[1], 0xFFFB);

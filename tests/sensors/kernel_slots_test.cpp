@@ -15,7 +15,8 @@ namespace {
 
 using T = KernelFeatureType;
 
-// One feature; its number comes from its name, as the source gives it.
+// One feature; its number comes from its name, as the source gives it. A fan
+// spins unless said otherwise.
 KernelFeature F(const char* chip, const char* name, const char* label, bool faulted = false) {
     KernelFeature f;
     f.chip = chip;
@@ -25,6 +26,23 @@ KernelFeature F(const char* chip, const char* name, const char* label, bool faul
     f.type = n.rfind("in", 0) == 0 ? T::Voltage : n.rfind("fan", 0) == 0 ? T::Fan : T::Temperature;
     f.number = std::atoi(n.c_str() + n.find_first_of("0123456789"));
     f.faulted = faulted;
+    f.value = f.type == T::Fan ? 1200 : 40;
+    return f;
+}
+// A fan that read 0 rpm when the list was made.
+KernelFeature Stopped(KernelFeature f) {
+    f.value = 0;
+    return f;
+}
+// An input the driver lists but that could not be read.
+KernelFeature Unreadable(KernelFeature f) {
+    f.readable = false;
+    f.value = 0;
+    return f;
+}
+// A feature whose label comes from a label line of the configuration.
+KernelFeature Configured(KernelFeature f) {
+    f.configLabel = true;
     return f;
 }
 
@@ -52,7 +70,7 @@ const Case CASES[] = {
       F("c-isa-0290", "temp1", "Fan1"), F("c-isa-0290", "in5", "m12v"), F("c-isa-0290", "temp2", "tEMP3")},
      "VCore=c-isa-0290:in3 M12V=c-isa-0290:in5 Fan1=c-isa-0290:fan1 Fan2=c-isa-0290:fan4 "
      "Temp1=c-isa-0290:temp1 Temp3=c-isa-0290:temp2"},
-    {"the common rail labels, exactly as written",
+    {"the common rail labels, in any case",
      {F("c-isa-0290", "in0", "CPU Core"), F("c-isa-0290", "in1", "3VCC"), F("c-isa-0290", "in2", "V5"),
       F("c-isa-0290", "in3", "-5V"), F("c-isa-0290", "in4", "V12"), F("c-isa-0290", "in5", "-12V"),
       F("c-isa-0290", "in6", "+3.3v")},
@@ -85,10 +103,10 @@ const Case CASES[] = {
     {"coretemp without a package sensor gives its first core",
      {F("coretemp-isa-0000", "temp3", "Core 1"), F("coretemp-isa-0000", "temp2", "Core 0")},
      "Temp1=coretemp-isa-0000:temp2"},
-    {"zenpower and cpu_thermal are CPUs too; only the first CPU chip counts",
+    {"zenpower and cpu_thermal are CPUs too; only the first CPU chip counts, the other CPU ranks before a zone",
      {F("zenpower-pci-00c3", "temp1", "Tdie"), F("cpu_thermal-virtual-0", "temp1", "temp1"),
       F("acpitz-acpi-0", "temp1", "temp1")},
-     "Temp1=cpu_thermal-virtual-0:temp1 Temp2=acpitz-acpi-0:temp1 Temp3=zenpower-pci-00c3:temp1"},
+     "Temp1=cpu_thermal-virtual-0:temp1 Temp2=zenpower-pci-00c3:temp1 Temp3=acpitz-acpi-0:temp1"},
     {"after the CPU, the fans' chip gives its temperatures in input order, then others",
      {F("nct6798-isa-0290", "fan1", "fan1"), F("nct6798-isa-0290", "temp7", "PECI Agent 0"),
       F("nct6798-isa-0290", "temp1", "SYSTIN"), F("nct6798-isa-0290", "temp3", "AUXTIN0", true),
@@ -103,6 +121,42 @@ const Case CASES[] = {
      {F("acpitz-acpi-0", "temp1", "temp1"), F("acpitz-acpi-0", "temp3", "temp3"),
       F("coretemp-isa-0000", "temp1", "Package id 0"), F("it87-isa-0a40", "fan2", "fan2")},
      "Fan1=it87-isa-0a40:fan2 Temp1=coretemp-isa-0000:temp1 Temp2=acpitz-acpi-0:temp1"},
+    {"a desktop with a graphics card: the board's fans and temperatures, spinning fans first",
+     {Stopped(F("amdgpu-pci-0300", "fan1", "fan1")), F("amdgpu-pci-0300", "temp1", "edge"),
+      F("amdgpu-pci-0300", "temp2", "junction"), Stopped(F("nct6798-isa-0290", "fan1", "fan1")),
+      F("nct6798-isa-0290", "fan2", "fan2"), F("nct6798-isa-0290", "fan3", "fan3"),
+      F("nct6798-isa-0290", "temp1", "SYSTIN"), F("nct6798-isa-0290", "temp2", "CPUTIN"),
+      F("k10temp-pci-00c3", "temp1", "Tctl"), F("nvme-pci-0100", "temp1", "Composite")},
+     "Fan1=nct6798-isa-0290:fan2 Fan2=nct6798-isa-0290:fan3 Fan3=nct6798-isa-0290:fan1 "
+     "Temp1=k10temp-pci-00c3:temp1 Temp2=nct6798-isa-0290:temp1 Temp3=nct6798-isa-0290:temp2"},
+    {"a board's stopped fan ranks before a spinning card's; I2C monitors are the board's",
+     {F("amdgpu-pci-0300", "fan1", "fan1"), Stopped(F("lm87-i2c-0-2e", "fan1", "fan1")),
+      F("corsairpsu-hid-3-1", "fan1", "psu fan"), F("corsairpsu-hid-3-1", "temp1", "vrm temp"),
+      F("amdgpu-pci-0300", "temp1", "edge"), F("acpitz-acpi-0", "temp1", "temp1")},
+     "Fan1=lm87-i2c-0-2e:fan1 Fan2=amdgpu-pci-0300:fan1 Fan3=corsairpsu-hid-3-1:fan1 "
+     "Temp1=acpitz-acpi-0:temp1 Temp2=amdgpu-pci-0300:temp1 Temp3=corsairpsu-hid-3-1:temp1"},
+    {"a laptop: an input that cannot be read takes no slot",
+     {F("thinkpad-isa-0000", "fan1", "fan1"), F("thinkpad-isa-0000", "temp1", "CPU"),
+      Unreadable(F("thinkpad-isa-0000", "temp2", "GPU")), F("thinkpad-isa-0000", "temp3", "temp3"),
+      Unreadable(F("coretemp-isa-0000", "temp1", "Package id 0")), F("coretemp-isa-0000", "temp2", "Core 0"),
+      Unreadable(F("thinkpad-isa-0000", "fan2", "Fan2"))},
+     "Fan1=thinkpad-isa-0000:fan1 Temp1=coretemp-isa-0000:temp2 Temp2=thinkpad-isa-0000:temp1 "
+     "Temp3=thinkpad-isa-0000:temp3"},
+    {"an ATK0110 board: labels with blanks and a quantity word, the CPU's temperature by its label",
+     {F("atk0110-acpi-0", "in0", "Vcore Voltage"), F("atk0110-acpi-0", "in1", " +3.3 Voltage"),
+      F("atk0110-acpi-0", "in2", " +5 Voltage"), F("atk0110-acpi-0", "in3", " +12 Voltage"),
+      F("atk0110-acpi-0", "fan1", "CPU FAN Speed"), Stopped(F("atk0110-acpi-0", "fan2", "CHASSIS FAN Speed")),
+      F("atk0110-acpi-0", "temp2", "MB Temperature"), F("atk0110-acpi-0", "temp1", "CPU Temperature"),
+      F("acpitz-acpi-0", "temp1", "temp1")},
+     "VCore=atk0110-acpi-0:in0 3_3V=atk0110-acpi-0:in1 5V=atk0110-acpi-0:in2 12V=atk0110-acpi-0:in3 "
+     "Fan1=atk0110-acpi-0:fan1 Fan2=atk0110-acpi-0:fan2 Temp1=atk0110-acpi-0:temp1 Temp2=atk0110-acpi-0:temp2 "
+     "Temp3=acpitz-acpi-0:temp1"},
+    {"the CPU's first temperature steered by a label: the CPU step is done, the next rule goes on",
+     {Configured(F("coretemp-isa-0000", "temp1", "Temp1")), F("coretemp-isa-0000", "temp2", "Core 0"),
+      F("coretemp-isa-0000", "temp3", "Core 1"), F("thinkpad-isa-0000", "fan1", "fan1"),
+      F("thinkpad-isa-0000", "temp1", "CPU"), F("thinkpad-isa-0000", "temp2", "GPU")},
+     "Fan1=thinkpad-isa-0000:fan1 Temp1=coretemp-isa-0000:temp1 Temp2=thinkpad-isa-0000:temp1 "
+     "Temp3=thinkpad-isa-0000:temp2"},
     {"a faulted feature takes no slot, not even by its label",
      {F("c-isa-0290", "temp1", "Temp1", true), F("c-isa-0290", "fan1", "Fan1", true),
       F("c-isa-0290", "temp2", "SYSTIN")},
@@ -111,6 +165,94 @@ const Case CASES[] = {
 
 TEST(KernelSlots, RulesFillTheSlotsInOrder) {
     for (const Case& c : CASES) EXPECT_EQ(Describe(c.features, AssignKernelSlots(c.features)), c.expected) << c.what;
+}
+
+TEST(KernelSlots, ChipRanks) {
+    const struct {
+        const char* chip;
+        KernelChipRank rank;
+    } cases[] = {
+        {"nct6798-isa-0290", KernelChipRank::Board},
+        {"atk0110-acpi-0", KernelChipRank::Board},
+        {"lm87-i2c-0-2e", KernelChipRank::Board},
+        {"thinkpad-isa-0000", KernelChipRank::Board},
+        {"k10temp-pci-00c3", KernelChipRank::Cpu},
+        {"coretemp-isa-0000", KernelChipRank::Cpu},
+        {"cpu_thermal-virtual-0", KernelChipRank::Cpu},
+        {"acpitz-acpi-0", KernelChipRank::ThermalZone},
+        {"acpitz-virtual-0", KernelChipRank::ThermalZone},
+        {"iwlwifi_1-virtual-0", KernelChipRank::ThermalZone},
+        {"amdgpu-pci-0300", KernelChipRank::Device},
+        {"nvme-pci-0100", KernelChipRank::Device},
+        {"corsairpsu-hid-3-1", KernelChipRank::Device},
+        {"drivetemp-scsi-0-0", KernelChipRank::Device},
+        {"oddity", KernelChipRank::Device},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ChipRank(c.chip), c.rank) << c.chip;
+}
+
+TEST(KernelSlots, LabelsAreComparedTrimmedWithoutCaseOrQuantityWord) {
+    const struct {
+        const char* label;
+        const char* normalised;
+    } cases[] = {
+        {"Vcore Voltage", "vcore"},
+        {" +3.3 Voltage", "+3.3"},
+        {"+12V", "+12v"},
+        {"Fan1 Speed", "fan1"},
+        {"  TEMP2 ", "temp2"},
+        {"CPU Temperature", "cpu temperature"},
+        {" Voltage", "voltage"},
+        {"Vcore  Volt", "vcore"},
+        {"Speed", "speed"},
+        {"", ""},
+        {"   ", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NormalisedLabel(c.label), c.normalised) << '"' << c.label << '"';
+}
+
+// The origins as "slot:origin" for every slot that is not Empty.
+std::string Origins(const KernelSlotAssignment& a) {
+    static const char* const NAMES[] = {"empty", "chosen", "labelled", "automatic"};
+    std::string text;
+    for (int s = 0; s < KERNEL_SLOT_COUNT; ++s)
+        if (a.origin[s] != KernelSlotOrigin::Empty)
+            text += std::string(text.empty() ? "" : " ") + KERNEL_SLOT_NAMES[s] + ":" + NAMES[int(a.origin[s])];
+    return text;
+}
+
+TEST(KernelSlots, UsersChoicesComeBeforeEveryRule) {
+    const std::vector<KernelFeature> features = {
+        Configured(F("nct6798-isa-0290", "in0", "Vcore")),
+        F("nct6798-isa-0290", "in4", "+5V"),
+        F("nct6798-isa-0290", "fan1", "fan1"),
+        F("nct6798-isa-0290", "fan2", "fan2"),
+        F("nct6798-isa-0290", "temp1", "SYSTIN"),
+        F("k10temp-pci-00c3", "temp1", "Tctl"),
+        F("amdgpu-pci-0300", "temp1", "edge", true),
+    };
+    using K = KernelSlotChoice::Kind;
+    KernelSlotChoices choices;
+    choices[0] = {K::Feature, "nct6798-isa-0290", "in4"};    // VCore: the +5V rail, as the user says
+    choices[2] = {K::None, "", ""};                          // 5V: kept empty
+    choices[6] = {K::Feature, "nct6798-isa-0290", "fan2"};   // Fan1
+    choices[7] = {K::Feature, "it87-isa-0228", "fan1"};      // Fan2: absent this run, so the rules decide
+    choices[9] = {K::Feature, "amdgpu-pci-0300", "temp1"};   // Temp1: even a faulted one, when chosen
+    choices[10] = {K::Feature, "nct6798-isa-0290", "fan1"};  // Temp2: a fan is no temperature
+    const KernelSlotAssignment a = AssignKernelSlots(features, choices);
+    EXPECT_EQ(Describe(features, a),
+              "VCore=nct6798-isa-0290:in4 Fan1=nct6798-isa-0290:fan2 Fan2=nct6798-isa-0290:fan1 "
+              "Temp1=amdgpu-pci-0300:temp1 Temp2=k10temp-pci-00c3:temp1 Temp3=nct6798-isa-0290:temp1");
+    EXPECT_EQ(Origins(a),
+              "VCore:chosen 5V:chosen Fan1:chosen Fan2:automatic Temp1:chosen Temp2:automatic "
+              "Temp3:automatic");
+    EXPECT_EQ(a.feature[2], -1) << "none keeps the slot empty, and in0 takes no other rail";
+
+    // Without choices, a configuration's label is reported as such; a driver's own is not.
+    const KernelSlotAssignment plain = AssignKernelSlots(features);
+    EXPECT_EQ(Origins(plain),
+              "VCore:labelled 5V:automatic Fan1:automatic Fan2:automatic Temp1:automatic "
+              "Temp2:automatic");
 }
 
 TEST(KernelSlots, AssignmentDoesNotDependOnTheListsOrder) {
@@ -153,17 +295,19 @@ TEST_P(KernelConversions, FansRoundToWholeRpmWithinTheSlot) {
         {1204.5, 1205},
         {1204.49, 1204},
         {0.5, 1},
-        {0.4, FAN_NOT_AVAILABLE},
-        {0, FAN_NOT_AVAILABLE},
+        {0.4, 0},
+        {0, 0},  // a fan that stands still
         {-300, FAN_NOT_AVAILABLE},
         {nan, FAN_NOT_AVAILABLE},
         {-inf, FAN_NOT_AVAILABLE},
         {65533.4, 65533},
         {65533.5, 65534},
         {65534, 65534},
-        {65535, 65534},
-        {1e9, 65534},
-        {inf, 65534},
+        // Beyond the slot: not a plausible wrong number.
+        {65534.5, FAN_NOT_AVAILABLE},
+        {65535, FAN_NOT_AVAILABLE},
+        {70000, FAN_NOT_AVAILABLE},
+        {inf, FAN_NOT_AVAILABLE},
     };
     for (const auto& c : cases) EXPECT_EQ(KernelSlotFan(c.rpm), c.slot) << c.rpm;
 }
@@ -182,8 +326,10 @@ TEST_P(KernelConversions, TemperaturesRoundToWholeDegreesInTwosComplement) {
         {-5, 0xFFFB},
         {-5.5, 0xFFFA},
         {120.4, 120},
+        {130, 130},
         {32767, 32767},
-        {-32768, 0x8000},
+        {-32767, 0x8001},
+        {-32768, KERNEL_TEMP_NOT_AVAILABLE},
         {40000, KERNEL_TEMP_NOT_AVAILABLE},
         {-128000, KERNEL_TEMP_NOT_AVAILABLE},
         {65586, KERNEL_TEMP_NOT_AVAILABLE},

@@ -26,8 +26,8 @@ MACHINES = {
         "VCore": ("nct6798-isa-0290", "in0"), "3_3V": ("nct6798-isa-0290", "in3"),
         "5V": ("nct6798-isa-0290", "in4"), "12V": ("nct6798-isa-0290", "in1"),
         "M5V": ("nct6798-isa-0290", "in6"), "M12V": ("nct6798-isa-0290", "in7"),
-        "Fan1": ("nct6798-isa-0290", "fan1"), "Fan2": ("nct6798-isa-0290", "fan2"),
-        "Fan3": ("nct6798-isa-0290", "fan5"),
+        "Fan1": ("nct6798-isa-0290", "fan1"), "Fan2": ("nct6798-isa-0290", "fan5"),
+        "Fan3": ("nct6798-isa-0290", "fan2"),
         "Temp1": ("nct6798-isa-0290", "temp2"), "Temp2": ("nct6798-isa-0290", "temp1"),
         "Temp3": ("nct6798-isa-0290", "temp7"),
     }),
@@ -37,6 +37,31 @@ MACHINES = {
     }),
     "intel": ("intel.umockdev", "empty.conf", {
         "Temp1": ("coretemp-isa-0000", "temp1"), "Temp2": ("acpitz-virtual-0", "temp1"),
+    }),
+    # A graphics card's fan and temperatures do not push the board's aside;
+    # the board's turning fans come before its fan at rest.
+    "desktop": ("desktop.umockdev", "empty.conf", {
+        "Fan1": ("nct6798-isa-0290", "fan2"), "Fan2": ("nct6798-isa-0290", "fan3"),
+        "Fan3": ("nct6798-isa-0290", "fan1"),
+        "Temp1": ("k10temp-pci-00c3", "temp1"), "Temp2": ("nct6798-isa-0290", "temp1"),
+        "Temp3": ("nct6798-isa-0290", "temp2"),
+    }),
+    # The input that cannot be read (temp2) is passed over.
+    "laptop": ("laptop.umockdev", "empty.conf", {
+        "Fan1": ("thinkpad-isa-0000", "fan1"), "Temp1": ("coretemp-isa-0000", "temp1"),
+        "Temp2": ("thinkpad-isa-0000", "temp1"), "Temp3": ("thinkpad-isa-0000", "temp3"),
+    }),
+    # The CPU's temperature steered into Temp1: the CPU step takes no core.
+    "laptop steered": ("laptop.umockdev", "laptop.conf", {
+        "Fan1": ("thinkpad-isa-0000", "fan1"), "Temp1": ("coretemp-isa-0000", "temp1"),
+        "Temp2": ("thinkpad-isa-0000", "temp1"), "Temp3": ("thinkpad-isa-0000", "temp3"),
+    }),
+    # The ATK0110 interface's own labels, blanks and all.
+    "atk0110": ("atk0110.umockdev", "empty.conf", {
+        "VCore": ("atk0110-acpi-0", "in0"), "3_3V": ("atk0110-acpi-0", "in1"), "5V": ("atk0110-acpi-0", "in2"),
+        "12V": ("atk0110-acpi-0", "in3"), "Fan1": ("atk0110-acpi-0", "fan1"), "Fan2": ("atk0110-acpi-0", "fan2"),
+        "Temp1": ("atk0110-acpi-0", "temp1"), "Temp2": ("atk0110-acpi-0", "temp2"),
+        "Temp3": ("acpitz-acpi-0", "temp1"),
     }),
 }
 
@@ -94,7 +119,7 @@ class KernelSensorsTest(unittest.TestCase):
         peer = fakehw.oracle(devices, config, scratch=self.scratch)
         for slot in SLOTS:
             if slot not in sources:
-                empty = "1024.000000" if slot not in ("Fan1", "Fan2", "Fan3", "Temp1", "Temp2", "Temp3") else "65535"
+                empty = {"Fan": "65535", "Tem": "32768"}.get(slot[:3], "1024.000000")
                 self.assertEqual(values[slot], empty, slot + " stays empty")
                 continue
             chip, feature, label = sources[slot]
@@ -105,7 +130,7 @@ class KernelSensorsTest(unittest.TestCase):
             self.assertNotEqual(subfeatures.get(feature + "_fault", 0), 1, slot + ": no faulted input")
             value = subfeatures[feature + "_input"]
             if slot.startswith("Fan"):
-                want = min(round_half_up(value), 65534) if value >= 0.5 else 65535
+                want = round_half_up(value) if 0 <= value < 65534.5 else 65535
                 self.assertEqual(int(values[slot]), want, slot)
             elif slot.startswith("Temp"):
                 self.assertEqual(int(values[slot]), round_half_up(value) & 0xFFFF, slot)
@@ -128,9 +153,20 @@ class KernelSensorsTest(unittest.TestCase):
         done = self.read([fakehw.fixture(devices)], [], self.kernel_env(fakehw.fixture(config)))
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout,
-                         "chip\tkernel\nFan1\t1205 rpm\nFan2\tn/a\nFan3\t887 rpm\nTemp1\t46 \u00b0C\n"
+                         "chip\tkernel\nFan1\t1205 rpm\nFan2\t887 rpm\nFan3\t0 rpm\nTemp1\t46 \u00b0C\n"
                          "Temp2\t35 \u00b0C\nTemp3\t52 \u00b0C\nVCore\t+1.04 V\n3_3V\t+3.31 V\n5V\t+5.04 V\n"
                          "M5V\t-4.90 V\n12V\t+12.19 V\nM12V\t-12.04 V\n")
+
+    def test_desktop_texts_show_real_ranges(self):
+        done = self.read([fakehw.fixture("desktop.umockdev")], [], self.kernel_env(fakehw.fixture("empty.conf")))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.splitlines()[1:7],
+                         ["Fan1\t1104 rpm", "Fan2\t652 rpm", "Fan3\t0 rpm", "Temp1\t131 \u00b0C", "Temp2\t33 \u00b0C",
+                          "Temp3\t-4 \u00b0C"])
+        done = self.read([fakehw.fixture("desktop.umockdev")], ["--json"],
+                         self.kernel_env(fakehw.fixture("empty.conf")))
+        values = {slot["name"]: slot["value"] for slot in json.loads(done.stdout)["slots"]}
+        self.assertEqual([values[s] for s in ("Fan3", "Temp1", "Temp3")], [0, 131, -4])
 
     def test_renumbered_hwmon_devices_give_the_same_slots(self):
         for name, (devices, config, _) in MACHINES.items():
@@ -190,8 +226,8 @@ class KernelSensorsTest(unittest.TestCase):
             else:
                 self.assertIsNone(slot["source"], name)
                 self.assertIsNone(slot["value"], name)
-        fan2 = next(slot for slot in document["slots"] if slot["name"] == "Fan2")
-        self.assertIsNone(fan2["value"], "a fan at 0 rpm is not available")
+        fan3 = next(slot for slot in document["slots"] if slot["name"] == "Fan3")
+        self.assertEqual((fan3["value"], fan3["text"]), (0, "0 rpm"), "a fan at rest is a reading")
 
         done = self.read([fakehw.fixture(devices)], ["--openmetrics"], env)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -206,7 +242,7 @@ class KernelSensorsTest(unittest.TestCase):
         for slot, (chip, feature, value) in labelled.items():
             self.assertEqual((chip, feature), sources[slot][:2], slot)
             self.assertAlmostEqual(value, float(values[slot]), delta=1e-6, msg=slot)
-        self.assertEqual(set(labelled), {s for s in sources if values[s] not in ("65535", "1024.000000")})
+        self.assertEqual(set(labelled), {s for s in sources if values[s] not in ("65535", "32768", "1024.000000")})
         promtool = shutil.which("promtool")
         if promtool:
             check = subprocess.run([promtool, "check", "metrics"], input=done.stdout, capture_output=True, text=True)
