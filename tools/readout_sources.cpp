@@ -10,13 +10,26 @@ ReadoutSources SelectedReadoutSources(ChipKind kind) {
     return sources;
 }
 
+const char* SourceOriginName(KernelSlotOrigin origin) {
+    switch (origin) {
+    case KernelSlotOrigin::Chosen: return "chosen";
+    case KernelSlotOrigin::Labelled: return "labelled";
+    case KernelSlotOrigin::Automatic: return "automatic";
+    case KernelSlotOrigin::Empty: break;
+    }
+    return "";
+}
+
 std::string FormatSources() {
     const ReadoutSources sources = SelectedReadoutSources(CHIP_KERNEL);
     std::string text;
     for (size_t i = 0; i < sources.size(); ++i) {
         const SlotSource& s = sources[i];
-        if (s.Empty()) continue;
-        text += std::string(READOUT_CHANNELS[i].label) + "\t" + s.chip + "\t" + s.feature + "\t" + s.label + "\n";
+        // A slot the user chose to keep empty is said too.
+        const KernelSlotOrigin origin = SelectedSlotOrigin(READOUT_CHANNELS[i].label);
+        if (s.Empty() && origin != KernelSlotOrigin::Chosen) continue;
+        text += std::string(READOUT_CHANNELS[i].label) + "\t" + s.chip + "\t" + s.feature + "\t" + s.label + "\t" +
+                SourceOriginName(origin) + "\n";
     }
     return text;
 }

@@ -16,7 +16,10 @@ using ReadoutSources = std::array<SlotSource, 12>;
 // another kind than kind, or a slot nothing fills).
 ReadoutSources SelectedReadoutSources(ChipKind kind);
 
-// torvis-read --sources: "SLOT\tCHIP\tFEATURE\tLABEL\n" for each filled slot
-// with a source, in the order of the readout's lines; empty for the chips
-// read directly.
+// torvis-read --sources: "SLOT\tCHIP\tFEATURE\tLABEL\tORIGIN\n" for each
+// filled slot, in the order of the readout's lines, ORIGIN "chosen" (in the
+// Sources dialog), "labelled" (by sensors.conf) or "automatic"; a slot chosen
+// to stay empty has empty fields and "chosen". Empty for the chips read
+// directly.
+const char* SourceOriginName(KernelSlotOrigin origin);
 std::string FormatSources();
