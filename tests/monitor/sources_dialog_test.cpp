@@ -174,8 +174,9 @@ TEST_F(SourcesDialog, OkAppliesAPickNoneAndAutomaticAtOnce) {
     EXPECT_TRUE(kernelSources.kept);
     EXPECT_EQ(FormatKernelSources(kernelSources.choices), "Fan1 none\nTemp1 nct6798-isa-0290 temp1\n");
     EXPECT_FALSE(IsControlEnabled(dialog, CHK_FAN1));
-    // The tips name the new source from the next cycle on.
-    RunMonitorCycle();
+    // The tips name the new source from the next cycle on (which notes the
+    // sources first).
+    NoteSlotSources();
     EXPECT_EQ(readingHistory.View(TEMP1, 10).source, "nct6798 SYSTIN");
     EXPECT_EQ(readingHistory.View(TEMP1, 10).origin, "chosen");
 }
@@ -255,8 +256,9 @@ TEST_F(SourcesDialog, LegacyChipsShowFixedSourcesAndNoChoice) {
 TEST_F(SourcesDialog, TheTipOfABoxNamesItsSlotAndSource) {
     UseKernel();
     Load();
-    RunMonitorCycle();
-    RunMonitorCycle();
+    // Two cycles' worth of the slot's history, as the cycle records it.
+    NoteSlotSources();
+    for (int i = 0; i < 2; ++i) readingHistory.Record(TEMP1, FormatTemperature(KernelSlotTemperature(46)));
     const HWND tip = ReadingTipWindow();
     ASSERT_NE(tip, NULLHANDLE);
     int x = 0, y = 0;
