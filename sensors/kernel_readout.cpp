@@ -75,16 +75,16 @@ void ReadKernelSensors(SensorReadings& r) {
     KernelSensors* sensors = ActiveKernelSensors();
     double values[KERNEL_SLOT_COUNT];
     bool read[KERNEL_SLOT_COUNT] = {};
+    // One comparison of the devices a cycle, after the reads: a change since
+    // the list was made, also one in the middle of the reads, makes the reads
+    // void; the slots then find their features in a new list and read again.
     for (int attempt = 0; sensors && attempt < READ_TRIES; ++attempt) {
-        if (sensors->DevicesChanged()) {
-            sensors->Relist();
-            FindSlotFeatures(*sensors);
-        }
         for (int s = 0; s < KERNEL_SLOT_COUNT; ++s)
             read[s] = kernelSlots[s].present && sensors->Read(kernelSlots[s].handle, values[s]);
         if (!sensors->DevicesChanged()) break;
-        // The devices changed under the reads: what was read may be another's.
         for (bool& ok : read) ok = false;
+        sensors->Relist();
+        FindSlotFeatures(*sensors);
     }
     for (int i = 0; i < 6; ++i) r.volts[i] = read[i] ? KernelSlotVolts(values[i]) : VOLTS_NOT_AVAILABLE;
     for (int i = 0; i < 3; ++i) {

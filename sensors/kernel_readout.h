@@ -34,10 +34,10 @@ bool DetectKernelSensors();
 
 // One snapshot: each filled slot from its feature's current value, each
 // empty slot (and each feature that cannot be read or has gone) not
-// available. First, when the kernel's devices have changed since the last
-// snapshot, the slots find their features in a new list; a change seen after
-// the reads discards them and reads again, so that no value comes from a
-// device that took another's number in between.
+// available. When, after the reads, the kernel's devices differ from those
+// the list was made from, the reads are discarded, the slots find their
+// features in a new list and are read again, so that no value comes from a
+// device that took another's number.
 void ReadKernelSensors(SensorReadings& r);
 
 // The source of the slot named slotName ("VCore" ... "M12V", "Fan1" ...
@@ -52,4 +52,6 @@ KernelSlotOrigin SelectedSlotOrigin(const char* slotName);
 
 // Whether the filled slot's feature is in the kernel's current list (false
 // after its device has gone, until it is back); false for an empty slot.
+// Only for the thread that takes the snapshots, which updates it; the
+// sources themselves never change after DetectKernelSensors.
 bool SelectedSlotPresent(const char* slotName);

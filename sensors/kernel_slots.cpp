@@ -251,6 +251,16 @@ std::string NormalisedLabel(const std::string& label) {
     return text;
 }
 
+const char* KernelSlotOriginWord(KernelSlotOrigin origin) {
+    switch (origin) {
+    case KernelSlotOrigin::Chosen: return "chosen";
+    case KernelSlotOrigin::Labelled: return "labelled";
+    case KernelSlotOrigin::Automatic: return "automatic";
+    case KernelSlotOrigin::Empty: break;
+    }
+    return "empty";
+}
+
 KernelFeatureType KernelSlotType(int slot) {
     if (slot < KERNEL_FIRST_FAN_SLOT) return KernelFeatureType::Voltage;
     if (slot < KERNEL_FIRST_TEMP_SLOT) return KernelFeatureType::Fan;

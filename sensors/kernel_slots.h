@@ -30,6 +30,9 @@ enum class KernelSlotOrigin : uint8_t {
     Automatic,  // the rules below found it
 };
 
+// "empty", "chosen", "labelled", "automatic".
+const char* KernelSlotOriginWord(KernelSlotOrigin origin);
+
 // The user's choice for one slot, honoured before every rule. Automatic
 // leaves the slot to the rules; None keeps it empty; Feature gives it the
 // feature named feature ("temp2") of the chip named chip

@@ -47,7 +47,8 @@ std::string FormatJsonReadout(ChipKind kind, const SensorReadings& readings, con
             out += "null";
         } else {
             out += "{\"chip\": " + JsonString(source.chip) + ", \"feature\": " + JsonString(source.feature) +
-                   ", \"label\": " + JsonString(source.label) + "}";
+                   ", \"label\": " + JsonString(source.label) +
+                   ", \"origin\": " + JsonString(KernelSlotOriginWord(source.origin)) + "}";
         }
         out += i + 1 < std::size(READOUT_CHANNELS) ? "},\n" : "}\n";
     }

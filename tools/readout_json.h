@@ -11,8 +11,10 @@
 //
 // Slots come in the order of READOUT_CHANNELS. "value" is volts, rpm or
 // degrees Celsius, null when the window shows "n/a"; "text" is the window's
-// text with the current settings; "source" is {"chip", "feature", "label"}
-// for a slot whose source is named, null otherwise.
+// text with the current settings; "source" is {"chip", "feature", "label",
+// "origin"} for a slot whose source is named, null otherwise; "origin" says
+// how the slot got it: "chosen" by the user, "labelled" by a label line of
+// the sensors configuration, or "automatic" by the rules.
 #pragma once
 
 #include <string>

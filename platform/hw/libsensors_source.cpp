@@ -101,7 +101,10 @@ class LibsensorsSource : public KernelSensors {
 public:
     // Generation 0 is a source without features that never touches libsensors.
     explicit LibsensorsSource(unsigned generation) : generation_(generation) {
-        if (generation_ != 0) List();
+        if (generation_ != 0) {
+            identity_ = HwmonIdentity();
+            List();
+        }
     }
 
     ~LibsensorsSource() override {
@@ -129,27 +132,28 @@ public:
 
     bool Relist() override {
         std::lock_guard lock(libraryMutex);
-        if (generation_ == 0 || openGeneration != generation_) return false;
+        // A newer source owns libsensors: this one stays as it is.
+        if (generation_ == 0 || (openGeneration != generation_ && openGeneration != 0)) return false;
         // The next list's handles follow the old ones, so that none of the old
         // reads a feature of the new list.
         handleBase_ += int(inputs_.size()) + 1;
         features_.clear();
         inputs_.clear();
+        // Taken first: a change while libsensors lists is seen next time.
+        identity_ = HwmonIdentity();
         // libsensors lists the devices once, in sensors_init.
-        sensors_cleanup();
+        if (openGeneration == generation_) sensors_cleanup();
+        openGeneration = 0;
         FILE* config = configPath_.empty() ? nullptr : std::fopen(configPath_.c_str(), "re");
-        if (!configPath_.empty() && !config) {
-            openGeneration = 0;
-            return false;
-        }
+        if (!configPath_.empty() && !config) return false;
         sensors_parse_error_wfn = IgnoreParseError;
         const int status = sensors_init(config);
         if (config) std::fclose(config);
         if (status != 0) {
             sensors_cleanup();
-            openGeneration = 0;
             return false;
         }
+        openGeneration = generation_;
         List();
         return true;
     }
@@ -159,7 +163,6 @@ public:
 private:
     // Runs under libraryMutex, from OpenLibsensors and Relist.
     void List() {
-        identity_ = HwmonIdentity();
         static const struct {
             sensors_feature_type feature;
             KernelFeatureType type;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -39,10 +40,43 @@ public:
     const std::vector<KernelFeature>& Features() const override { return features_; }
     bool Read(int handle, double& value) override {
         reads.push_back(handle);
+        if (handle == changeWhenReading) {
+            // The kernel renumbers its devices between this read and the next.
+            changeWhenReading = -1;
+            changed = true;
+            for (const KernelFeature& f : features_) values[f.handle] = -999;  // the old handles reach other devices
+        }
         if (unreadable.count(handle) || !values.count(handle)) return false;
         value = values[handle];
         return true;
     }
+    bool DevicesChanged() override {
+        ++changeChecks;
+        return changed;
+    }
+    bool Relist() override {
+        ++relists;
+        changed = false;
+        features_ = next;
+        return true;
+    }
+    // The next list: this one's features of the chips kept, each under a new
+    // handle that reads value(name).
+    template <typename Value>
+    void PrepareNext(std::initializer_list<const char*> chips, Value value) {
+        next.clear();
+        for (KernelFeature f : features_) {
+            if (std::find(chips.begin(), chips.end(), f.chip) == chips.end()) continue;
+            f.handle += 1000;
+            values[f.handle] = value(f.name);
+            next.push_back(f);
+        }
+    }
+    std::vector<KernelFeature> next;
+    bool changed = false;
+    int changeWhenReading = -1;
+    int changeChecks = 0;
+    int relists = 0;
     int Handle(const char* name) const {
         for (const KernelFeature& f : features_)
             if (f.name == name) return f.handle;
@@ -222,6 +256,113 @@ TEST_F(KernelReadoutTest, AFeatureThatCannotBeReadIsNotAvailable) {
     s->unreadable.clear();
     ReadSelectedSensors(r);
     EXPECT_EQ(r.fans[0], 1205) << "and come back";
+}
+
+// Values of the new list: in4 at 5.2 V, fan1 at 1500 rpm, the rest as before.
+double Renumbered(const std::string& name) {
+    return name == "in4" ? 5.2 : name == "fan1" ? 1500 : name == "temp1" ? 35.5 : name == "in0" ? 1.04 : 20;
+}
+
+TEST_F(KernelReadoutTest, SlotsFindTheirFeaturesAgainByNameWhenTheDevicesChange) {
+    auto s = SuperIo();
+    s->Add("it8728-isa-0228", "in4", KernelFeatureType::Voltage, "in4", 7.7);  // holds no slot
+    InstallNoHardware();
+    InstallKernelSensors(s);
+    ASSERT_EQ(SelectChip(), CHIP_KERNEL);
+    SensorReadings r{};
+    for (int i = 0; i < 3; ++i) ReadSelectedSensors(r);
+    EXPECT_EQ(s->relists, 0) << "nothing changed: no new list";
+    EXPECT_GE(s->changeChecks, 3);
+
+    // Renumbered: the old handles reach other devices, the new list has the chip again.
+    s->PrepareNext({"nct6798-isa-0290", "it8728-isa-0228"}, Renumbered);
+    for (int h : {s->Handle("in0"), s->Handle("in4"), s->Handle("fan1")}) s->values[h] = -999;
+    s->changed = true;
+    s->reads.clear();
+    ReadSelectedSensors(r);
+    EXPECT_EQ(s->relists, 1);
+    EXPECT_EQ(r.volts[0], 1.04);
+    EXPECT_EQ(r.volts[2], 5.2);
+    EXPECT_EQ(r.fans[0], 1500);
+    ASSERT_FALSE(s->reads.empty());
+    EXPECT_GE(s->reads.back(), 1000) << "the last reads go through the new list's handles";
+    EXPECT_EQ(SelectedSlotSource("5V")->chip, "nct6798-isa-0290") << "the slot keeps its source";
+    EXPECT_TRUE(SelectedSlotPresent("5V"));
+
+    // The chip goes: its slots are not available, and nothing of the other chip
+    // is read in their place.
+    s->PrepareNext({"it8728-isa-0228"}, Renumbered);
+    s->changed = true;
+    s->reads.clear();
+    ReadSelectedSensors(r);
+    EXPECT_EQ(r.volts[2], VOLTS_NOT_AVAILABLE);
+    EXPECT_EQ(r.fans[0], FAN_NOT_AVAILABLE);
+    EXPECT_EQ(r.temps[0], KERNEL_TEMP_NOT_AVAILABLE);
+    EXPECT_FALSE(SelectedSlotPresent("5V"));
+    s->reads.clear();
+    ReadSelectedSensors(r);
+    EXPECT_TRUE(s->reads.empty()) << "a slot whose device has gone reads nothing";
+    EXPECT_EQ(s->relists, 2) << "no new list while nothing changes";
+    ASSERT_NE(SelectedSlotSource("5V"), nullptr);
+
+    // And comes back.
+    s->next = SuperIo()->Features();
+    for (KernelFeature& f : s->next) {
+        f.handle += 5000;
+        s->values[f.handle] = Renumbered(f.name);
+    }
+    s->changed = true;
+    ReadSelectedSensors(r);
+    EXPECT_EQ(r.volts[2], 5.2);
+    EXPECT_EQ(r.fans[0], 1500);
+    EXPECT_TRUE(SelectedSlotPresent("5V"));
+}
+
+TEST_F(KernelReadoutTest, ReadsTakenWhileTheDevicesChangeAreTakenAgain) {
+    auto s = SuperIo();
+    InstallNoHardware();
+    InstallKernelSensors(s);
+    ASSERT_EQ(SelectChip(), CHIP_KERNEL);
+    s->PrepareNext({"nct6798-isa-0290"}, Renumbered);
+    s->changeWhenReading = s->Handle("in0");
+    SensorReadings r{};
+    ReadSelectedSensors(r);
+    EXPECT_EQ(s->relists, 1);
+    EXPECT_EQ(r.volts[0], 1.04);
+    EXPECT_EQ(r.volts[2], 5.2);
+    EXPECT_EQ(r.fans[0], 1500);
+    EXPECT_EQ(r.temps[0], 36);
+
+    // Devices that never hold still give nothing rather than a mixture.
+    struct Restless : TableSensors {
+        bool DevicesChanged() override { return true; }
+        bool Relist() override { return true; }
+    };
+    auto restless = std::make_shared<Restless>();
+    restless->Add("nct6798-isa-0290", "in0", KernelFeatureType::Voltage, "Vcore", 1.04);
+    InstallKernelSensors(restless);
+    ASSERT_EQ(SelectChip(), CHIP_KERNEL);
+    ReadSelectedSensors(r);
+    EXPECT_EQ(r.volts[0], VOLTS_NOT_AVAILABLE);
+}
+
+TEST_F(KernelReadoutTest, UsersChoicesAndOriginsReachTheSources) {
+    auto s = SuperIo();
+    InstallNoHardware();
+    InstallKernelSensors(s);
+    KernelSlotChoices choices;
+    choices[KERNEL_FIRST_TEMP_SLOT] = {KernelSlotChoice::Kind::Feature, "nct6798-isa-0290", "temp2"};
+    choices[0] = {KernelSlotChoice::Kind::None, "", ""};
+    SetKernelSlotChoices(choices);
+    ASSERT_EQ(SelectChip(), CHIP_KERNEL);
+    SetKernelSlotChoices({});
+    EXPECT_EQ(SelectedSlotSource("Temp1")->feature, "temp2");
+    EXPECT_EQ(SelectedSlotOrigin("Temp1"), KernelSlotOrigin::Chosen);
+    EXPECT_EQ(SelectedSlotSource("VCore"), nullptr);
+    EXPECT_EQ(SelectedSlotOrigin("VCore"), KernelSlotOrigin::Chosen);
+    EXPECT_EQ(SelectedSlotOrigin("Fan1"), KernelSlotOrigin::Automatic);
+    EXPECT_EQ(SelectedSlotOrigin("Fan3"), KernelSlotOrigin::Empty);
+    EXPECT_EQ(SelectedSlotSource("Temp2")->feature, "temp1") << "the rules go on around the choice";
 }
 
 TEST_F(KernelReadoutTest, SlotSourcesOfTheSelectedChip) {

@@ -117,20 +117,20 @@ TEST_F(MachineOutput, JsonDocumentOfALegacyChip) {
 // Sources as a chip kind that names them would give, with outside text in them.
 ReadoutSources NamedSources() {
     ReadoutSources sources;
-    sources[0] = {"nct6775-isa-0290", "fan1", "CPU \"Fan\""};
-    sources[6] = {"nct6775-isa-0290", "in0", "Vcore\\main\nline"};
-    sources[3] = {"k10temp-pci-00c3", "temp1", "T\xFF\xC3"};  // not UTF-8
+    sources[0] = {"nct6775-isa-0290", "fan1", "CPU \"Fan\"", KernelSlotOrigin::Automatic};
+    sources[6] = {"nct6775-isa-0290", "in0", "Vcore\\main\nline", KernelSlotOrigin::Labelled};
+    sources[3] = {"k10temp-pci-00c3", "temp1", "T\xFF\xC3", KernelSlotOrigin::Chosen};  // not UTF-8
     return sources;
 }
 
 TEST_F(MachineOutput, JsonNamesTheSourcesAndEscapesTheirText) {
     const std::string json = FormatJsonReadout(CHIP_WINBOND, Mixed(), NamedSources());
     EXPECT_NE(json.find("\"text\": \"4500 rpm\", \"source\": {\"chip\": \"nct6775-isa-0290\", \"feature\": \"fan1\", "
-                        "\"label\": \"CPU \\\"Fan\\\"\"}},\n"),
+                        "\"label\": \"CPU \\\"Fan\\\"\", \"origin\": \"automatic\"}},\n"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"label\": \"Vcore\\\\main\\nline\"}"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"label\": \"T\uFFFD\uFFFD\"}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"label\": \"Vcore\\\\main\\nline\", \"origin\": \"labelled\"}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"label\": \"T\uFFFD\uFFFD\", \"origin\": \"chosen\"}"), std::string::npos) << json;
     EXPECT_NE(json.find("\"name\": \"Fan2\", \"kind\": \"fan\", \"value\": null, \"unit\": \"rpm\", \"text\": \"n/a\", "
                         "\"source\": null}"),
               std::string::npos);

@@ -168,6 +168,16 @@ class KernelSensorsTest(unittest.TestCase):
         values = {slot["name"]: slot["value"] for slot in json.loads(done.stdout)["slots"]}
         self.assertEqual([values[s] for s in ("Fan3", "Temp1", "Temp3")], [0, 131, -4])
 
+    def test_a_drivers_own_labels_are_no_label_lines(self):
+        done = self.read([fakehw.fixture("atk0110.umockdev")], ["--json"],
+                         self.kernel_env(fakehw.fixture("empty.conf")))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        origins = {slot["name"]: slot["source"]["origin"] for slot in json.loads(done.stdout)["slots"]
+                   if slot["source"]}
+        self.assertEqual(origins["VCore"], "automatic")
+        self.assertEqual(set(origins.values()), {"automatic"})
+        self.assertEqual(len(origins), 9)
+
     def test_renumbered_hwmon_devices_give_the_same_slots(self):
         for name, (devices, config, _) in MACHINES.items():
             with self.subTest(machine=name):
@@ -218,11 +228,16 @@ class KernelSensorsTest(unittest.TestCase):
         document = json.loads(done.stdout)
         self.assertEqual(document["chip"], "kernel")
         self.assertEqual([slot["name"] for slot in document["slots"]], SLOTS)
+        # The configuration's label lines steer the rails and Temp1; the rest
+        # the rules find.
+        labelled = {"VCore", "3_3V", "5V", "M5V", "12V", "M12V", "Temp1"}
         for slot in document["slots"]:
             name = slot["name"]
             if name in sources:
                 chip, feature, label = sources[name]
-                self.assertEqual(slot["source"], {"chip": chip, "feature": feature, "label": label}, name)
+                origin = "labelled" if name in labelled else "automatic"
+                self.assertEqual(slot["source"], {"chip": chip, "feature": feature, "label": label, "origin": origin},
+                                 name)
             else:
                 self.assertIsNone(slot["source"], name)
                 self.assertIsNone(slot["value"], name)
