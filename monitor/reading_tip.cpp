@@ -25,13 +25,7 @@ std::string SlotSourceText(ChipKind kind, int slot, const SlotSource* source) {
 }
 
 const char* SlotOriginText(KernelSlotOrigin origin) {
-    switch (origin) {
-    case KernelSlotOrigin::Chosen: return "chosen";
-    case KernelSlotOrigin::Labelled: return "labelled";
-    case KernelSlotOrigin::Automatic: return "automatic";
-    case KernelSlotOrigin::Empty: break;
-    }
-    return "";
+    return origin == KernelSlotOrigin::Empty ? "" : KernelSlotOriginWord(origin);
 }
 
 std::string ReadingTipText(const HistoryView& view) {

@@ -10,16 +10,6 @@ ReadoutSources SelectedReadoutSources(ChipKind kind) {
     return sources;
 }
 
-const char* SourceOriginName(KernelSlotOrigin origin) {
-    switch (origin) {
-    case KernelSlotOrigin::Chosen: return "chosen";
-    case KernelSlotOrigin::Labelled: return "labelled";
-    case KernelSlotOrigin::Automatic: return "automatic";
-    case KernelSlotOrigin::Empty: break;
-    }
-    return "";
-}
-
 std::string FormatSources() {
     const ReadoutSources sources = SelectedReadoutSources(CHIP_KERNEL);
     std::string text;
@@ -29,7 +19,7 @@ std::string FormatSources() {
         const KernelSlotOrigin origin = SelectedSlotOrigin(READOUT_CHANNELS[i].label);
         if (s.Empty() && origin != KernelSlotOrigin::Chosen) continue;
         text += std::string(READOUT_CHANNELS[i].label) + "\t" + s.chip + "\t" + s.feature + "\t" + s.label + "\t" +
-                SourceOriginName(origin) + "\n";
+                KernelSlotOriginWord(origin) + "\n";
     }
     return text;
 }

@@ -21,5 +21,4 @@ ReadoutSources SelectedReadoutSources(ChipKind kind);
 // Sources dialog), "labelled" (by sensors.conf) or "automatic"; a slot chosen
 // to stay empty has empty fields and "chosen". Empty for the chips read
 // directly.
-const char* SourceOriginName(KernelSlotOrigin origin);
 std::string FormatSources();
