@@ -8,6 +8,7 @@
 #include "monitor/reading_tip.h"
 #include "resources/resource_ids.h"
 #include "settings/kernel_sources.h"
+#include "settings/profile.h"
 #include "settings/settings.h"
 #include "shell/control_helpers.h"
 #include "shell/program_values.h"
@@ -171,6 +172,7 @@ void OnOk(HWND dialog) {
     if (changed) {
         kernelSources = {state.working, true};
         RequestKernelChoices(state.working);
+        SaveKernelSources();
     }
     state.changed = changed;
     WinDismissDlg(dialog, 1);

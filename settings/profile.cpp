@@ -73,6 +73,22 @@ void LoadKernelSources(const std::string& fileName) {
     SetKernelSlotChoices(kernelSources.choices);
 }
 
+void WriteKernelSources(ProfileFile& profile) {
+    // Only once the user has chosen (or an earlier run did): a profile
+    // without the key stays without it.
+    if (!kernelSources.kept) return;
+    const std::string text = FormatKernelSources(kernelSources.choices);
+    profile.WriteBlock(PROFILE_APPLICATION, PROFILE_KEY_KERNEL_SOURCES, text.data(), ULONG(text.size()));
+}
+
+void SaveKernelSources() {
+    if (!settings.saveOnExit) return;
+    ProfileFile profile;
+    profile.Open();
+    WriteKernelSources(profile);
+    profile.Close();
+}
+
 void LoadSettings() {
     // Each block is read over its current byte image, so a missing value keeps
     // the block and a shorter one replaces only its first bytes.
@@ -95,11 +111,6 @@ void SaveSettings() {
     profile.Open();
     for (const Block& block : Blocks(images))
         profile.WriteBlock(PROFILE_APPLICATION, block.key, block.bytes, block.size);
-    // Only once the user has chosen (or an earlier run did): a profile
-    // without the key stays without it.
-    if (kernelSources.kept) {
-        const std::string text = FormatKernelSources(kernelSources.choices);
-        profile.WriteBlock(PROFILE_APPLICATION, PROFILE_KEY_KERNEL_SOURCES, text.data(), ULONG(text.size()));
-    }
+    WriteKernelSources(profile);
     profile.Close();
 }

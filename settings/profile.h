@@ -44,6 +44,12 @@ struct ProfileFile {
 // Without the key nothing changes.
 void LoadKernelSources(const std::string& fileName);
 
+// Writes kernelSources as the KernelSources key when it is kept, and only
+// then; SaveKernelSources does it at once (the Sources dialog's OK, so that
+// torvis-read sees the choice), unless saveOnExit is false.
+void WriteKernelSources(ProfileFile& profile);
+void SaveKernelSources();
+
 // Reads the three values over the current settings, then applies the switches.
 void LoadSettings();
 // Writes the three values, unless saveOnExit is false.

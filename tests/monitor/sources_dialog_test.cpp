@@ -5,15 +5,19 @@
 #include "monitor/sources_dialog.h"
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "monitor/reading_history.h"
 #include "monitor/reading_tip.h"
+#include "platform/os/startup_data.h"
 #include "platform/pm/display/headless_display.h"
 #include "platform/pm/pm_internal.h"
 #include "settings/kernel_sources.h"
+#include "settings/profile.h"
 #include "shell/control_helpers.h"
 #include "tests/monitor/main_window_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace testing_main_window {
 namespace {
@@ -62,11 +66,15 @@ class SourcesDialog : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
+        // OK writes the choice into the profile of the current folder.
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.Path());
         kernelSources = KernelSources{};
         SetKernelSlotChoices(KernelSlotChoices{});
     }
     void TearDown() override {
         MainWindowTest::TearDown();
+        std::filesystem::current_path(previous);
         InstallKernelSensors(nullptr);
         SetKernelSlotChoices(KernelSlotChoices{});
         kernelSources = KernelSources{};
@@ -117,6 +125,9 @@ protected:
         Pump();
         return applied;
     }
+    test_support::ScratchDir scratch{"sources-dialog"};
+    std::filesystem::path previous;
+
     static const SlotSource* Source(int slot) { return SelectedSlotSource(KERNEL_SLOT_NAMES[slot]); }
     static KernelSlotOrigin Origin(int slot) { return SelectedSlotOrigin(KERNEL_SLOT_NAMES[slot]); }
 };
@@ -173,6 +184,9 @@ TEST_F(SourcesDialog, OkAppliesAPickNoneAndAutomaticAtOnce) {
     // chosen empty is disabled.
     EXPECT_TRUE(kernelSources.kept);
     EXPECT_EQ(FormatKernelSources(kernelSources.choices), "Fan1 none\nTemp1 nct6798-isa-0290 temp1\n");
+    // ... and in the profile at once, for torvis-read.
+    EXPECT_NE(test_support::ReadFile(scratch.Path() / ProfileFileName(StartupArgument0())).find("\nKernelSources="),
+              std::string::npos);
     EXPECT_FALSE(IsControlEnabled(dialog, CHK_FAN1));
     // The tips name the new source from the next cycle on (which notes the
     // sources first).
@@ -190,6 +204,7 @@ TEST_F(SourcesDialog, CancelChangesNothing) {
     }));
     EXPECT_EQ(Source(TEMP1)->chip, "k10temp-pci-00c3");
     EXPECT_FALSE(kernelSources.kept);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path() / ProfileFileName(StartupArgument0())));
 }
 
 TEST_F(SourcesDialog, OkWithoutAChangeAsksNothing) {
