@@ -1,7 +1,11 @@
 #include "monitor/main_dialog.h"
 
 #include "monitor/monitor_cycle.h"
+#include "monitor/reading_history.h"
 #include "monitor/reading_text.h"
+#include "monitor/reading_tip.h"
+#include "monitor/source_requests.h"
+#include "monitor/sources_dialog.h"
 #include "monitor/view_layout.h"
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
@@ -75,8 +79,28 @@ void InitDialog(HWND dialog) {
     ApplyAlwaysOnTop();
     DisableMissingChannels(dialog);
     RestoreCheckStates(dialog);
+    CreateReadingTip(dialog);
     ReleaseCycle();
     StartRefreshTimer(dialog);
+}
+
+// New sources fill the kernel's slots: a box is enabled when its slot has a
+// source, and a box enabled anew takes its check from the settings.
+void OnSourcesApplied(HWND dialog) {
+    if (chipKind != CHIP_KERNEL) return;
+    for (int slot = 0; slot < HISTORY_SLOTS; ++slot) {
+        const USHORT id = ControlOfHistorySlot(slot);
+        const bool filled = SelectedSlotSource(KERNEL_SLOT_NAMES[slot]) != nullptr;
+        const bool was = IsControlEnabled(dialog, id);
+        if (filled == was) continue;
+        EnableControl(dialog, id, filled ? 1 : 0);
+        if (!filled) {
+            SetCheck(dialog, id, 0);
+            continue;
+        }
+        for (const CheckedBox& box : settings.checkedBoxes)
+            if (box.id == id) SetCheck(dialog, id, box.checked);
+    }
 }
 
 void OnTimer(USHORT timerId) {
@@ -96,6 +120,7 @@ void OnSetup(HWND dialog) {
 bool OnCommand(HWND dialog, USHORT command) {
     switch (command) {
     case CMD_SETUP: OnSetup(dialog); return true;
+    case CMD_SOURCES: RunSourcesDialog(dialog); return true;
     case CMD_VIEW_ALL: SelectView(dialog, View::All); return true;
     case CMD_VIEW_VOLTAGES: SelectView(dialog, View::Voltages); return true;
     case CMD_VIEW_TEMPERATURES: SelectView(dialog, View::Temperatures); return true;
@@ -184,6 +209,8 @@ MRESULT EXPENTRY MainDialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) 
         if (frameMinimized.load(std::memory_order_relaxed)) break;
         ShowPopupMenu(dialog, mp1);
         return 0;
+    case WM_QUERYTIP: return MRFROMLONG(FillReadingTip(ReadingTipWindow(), SHORT1FROMMP(mp1)) ? TRUE : FALSE);
+    case WM_SOURCES_APPLIED: OnSourcesApplied(dialog); return 0;
     case WM_CYCLE_FAILED: ReportErrorText(CycleFailureText().c_str()); return 0;
     case WM_CHAR:
         if (!IsMenuKey(mp1, mp2) || frameMinimized.load(std::memory_order_relaxed)) break;

@@ -3,7 +3,10 @@
 #include <optional>
 
 #include "monitor/alarm_hooks.h"
+#include "monitor/reading_history.h"
 #include "monitor/reading_text.h"
+#include "monitor/reading_tip.h"
+#include "monitor/source_requests.h"
 #include "platform/os/dos_beep.h"
 #include "platform/os/dos_thread.h"
 #include "sensors/chip_select.h"
@@ -62,6 +65,7 @@ void PublishChannel(USHORT controlId, const char* text, bool alarm) {
     const HWND box = WinWindowFromID(dialog, controlId);
     // The box is asked on every cycle, whatever the alarm, as the label is set.
     const bool checked = LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, MPVOID, MPVOID)) == 1;
+    readingHistory.Record(HistorySlotOfControl(controlId), text);
     if (checked && alarm) RequestAlarmBeep();
     NoteChannelAlarm(alarmHooks, controlId, checked, alarm, text);
     if (frameMinimized.load(std::memory_order_relaxed)) return;
@@ -74,9 +78,20 @@ void PublishChannel(USHORT controlId, const char* text, bool alarm) {
     if (box != NULLHANDLE) WinSetWindowText(box, text);
 }
 
+void NoteSlotSources() {
+    for (int slot = 0; slot < HISTORY_SLOTS; ++slot) {
+        const char* name = KERNEL_SLOT_NAMES[slot];
+        const SlotSource* source = chipKind == CHIP_KERNEL ? SelectedSlotSource(name) : nullptr;
+        readingHistory.SetSource(slot, SlotSourceText(chipKind, slot, source),
+                                 chipKind == CHIP_KERNEL ? SlotOriginText(SelectedSlotOrigin(name)) : "");
+    }
+}
+
 void RunMonitorCycle() {
     const HMQ queue = WinCreateMsgQueue(anchorBlock, 0);
     if (queue == NULLHANDLE) ReportCycleFailure();
+    ServeSourceRequests();
+    NoteSlotSources();
     SensorReadings snapshot;
     ReadSelectedSensors(snapshot);
     FollowSnapshot(snapshot);
@@ -94,6 +109,7 @@ void RunMonitorCycle() {
         PublishChannel(VoltageControl(i), text.c_str(), VoltageAlarm(i, snapshot.volts[i - 1]));
     }
     FinishAlarmCycle(alarmHooks, snapshot);
+    RefreshReadingTip();
     if (queue != NULLHANDLE) WinDestroyMsgQueue(queue);
 }
 

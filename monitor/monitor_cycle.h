@@ -46,6 +46,9 @@ void RequestCycle();
 // Notify the beeper: one two-tone sound if it is idle, nothing while one plays.
 void RequestAlarmBeep();
 
+// Tells the reading history where each slot's reading comes from now.
+void NoteSlotSources();
+
 // One refresh: a message queue for the calling thread, one snapshot, the
 // baseline follows it while learning, the twelve channels in the order fans,
 // temperatures, voltages, and the queue destroyed again. A queue that cannot

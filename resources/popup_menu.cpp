@@ -23,6 +23,7 @@ namespace {
 
 const MTITEM popupItems[] = {
     {CMD_SETUP, MIS_TEXT, 0, "~Setup..."},
+    {CMD_SOURCES, MIS_TEXT, 0, "S~ources..."},
     {CMD_VIEWS, MIS_TEXT | MIS_SUBMENU, 0, "Views", &viewsMenuTemplate},
     {SEPARATOR_ID, MIS_SEPARATOR, MIA_DISABLED, ""},
     {CMD_ALWAYS_ON_TOP, MIS_TEXT, 0, "Always on to~p"},

@@ -8,4 +8,5 @@ void RegisterResources() {
     WinRegisterDialogResource(NULLHANDLE, DLG_MAIN, &mainDialogTemplate);
     WinRegisterDialogResource(NULLHANDLE, DLG_ABOUT, &aboutDialogTemplate);
     WinRegisterDialogResource(NULLHANDLE, DLG_SETUP, &setupDialogTemplate);
+    WinRegisterDialogResource(NULLHANDLE, DLG_SOURCES, &sourcesDialogTemplate);
 }

@@ -12,9 +12,11 @@ inline constexpr USHORT MENU_POPUP = 3000;
 inline constexpr USHORT DLG_MAIN = 2000;
 inline constexpr USHORT DLG_ABOUT = 4000;
 inline constexpr USHORT DLG_SETUP = 5000;
+inline constexpr USHORT DLG_SOURCES = 6000;
 
 // Popup menu items.
 inline constexpr USHORT CMD_SETUP = 3015;
+inline constexpr USHORT CMD_SOURCES = 3016;
 inline constexpr USHORT CMD_VIEWS = 3200;
 inline constexpr USHORT CMD_ALWAYS_ON_TOP = 3080;
 inline constexpr USHORT CMD_TITLEBAR = 3020;
@@ -69,3 +71,13 @@ inline constexpr USHORT SETUP_SEL_INTERVAL = 5016;
 inline constexpr USHORT SETUP_SEL_VOLTAGE = 5017;
 inline constexpr USHORT SETUP_SEL_TEMPERATURE = 5018;
 inline constexpr USHORT SETUP_SEL_RPM = 5019;
+
+// Sources dialog: one radio button per slot, a scrolled column of the
+// choices for the slot selected, and the group boxes around both.
+inline constexpr USHORT SOURCES_SLOT_GROUP = 6001;
+inline constexpr USHORT SOURCES_CHOICE_GROUP = 6002;
+inline constexpr USHORT SOURCES_SCROLL = 6003;
+inline constexpr USHORT SOURCES_FIRST_SLOT = 6010;  // 6010 ... 6021, slots in the kernel's order
+inline constexpr USHORT SOURCES_FIRST_CHOICE = 6030;
+inline constexpr int SOURCES_CHOICE_ROWS = 10;  // 6030 ... 6039
+inline constexpr USHORT SOURCES_NOTE = 6040;

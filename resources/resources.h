@@ -14,10 +14,11 @@ extern const ICONTEMPLATE iconMainTemplate;
 // MENU_POPUP and its "Views" submenu.
 extern const MENUTEMPLATE popupMenuTemplate;
 extern const MENUTEMPLATE viewsMenuTemplate;
-// DLG_MAIN, DLG_ABOUT, DLG_SETUP.
+// DLG_MAIN, DLG_ABOUT, DLG_SETUP, DLG_SOURCES.
 extern const DLGTEMPLATE mainDialogTemplate;
 extern const DLGTEMPLATE aboutDialogTemplate;
 extern const DLGTEMPLATE setupDialogTemplate;
+extern const DLGTEMPLATE sourcesDialogTemplate;
 
 // The three lines of the About box, joined by line feeds, as the template
 // holds them (no display named).

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "platform/os/startup_data.h"
+#include "sensors/kernel_readout.h"
+#include "settings/kernel_sources.h"
 #include "settings/settings.h"
 #include "settings/switches.h"
 #include "shell/program_values.h"
@@ -58,6 +60,35 @@ std::array<Block, 3> Blocks(BlockImages& images) {
 
 }  // namespace
 
+void LoadKernelSources(const std::string& fileName) {
+    const HINI handle = PrfOpenProfile(anchorBlock, fileName.c_str());
+    std::string text(KERNEL_SOURCES_MAX_BYTES, '\0');
+    ULONG length = ULONG(text.size());
+    const bool found =
+        PrfQueryProfileData(handle, PROFILE_APPLICATION, PROFILE_KEY_KERNEL_SOURCES, text.data(), &length);
+    PrfCloseProfile(handle);
+    if (!found) return;
+    text.resize(length);
+    kernelSources = {ParseKernelSources(text), true};
+    SetKernelSlotChoices(kernelSources.choices);
+}
+
+void WriteKernelSources(ProfileFile& profile) {
+    // Only once the user has chosen (or an earlier run did): a profile
+    // without the key stays without it.
+    if (!kernelSources.kept) return;
+    const std::string text = FormatKernelSources(kernelSources.choices);
+    profile.WriteBlock(PROFILE_APPLICATION, PROFILE_KEY_KERNEL_SOURCES, text.data(), ULONG(text.size()));
+}
+
+void SaveKernelSources() {
+    if (!settings.saveOnExit) return;
+    ProfileFile profile;
+    profile.Open();
+    WriteKernelSources(profile);
+    profile.Close();
+}
+
 void LoadSettings() {
     // Each block is read over its current byte image, so a missing value keeps
     // the block and a shorter one replaces only its first bytes.
@@ -83,6 +114,7 @@ void SaveSettings() {
     PrfBeginProfileUpdate(profile.handle);
     for (const Block& block : Blocks(images))
         profile.WriteBlock(PROFILE_APPLICATION, block.key, block.bytes, block.size);
+    WriteKernelSources(profile);
     PrfCommitProfileUpdate(profile.handle);
     profile.Close();
 }

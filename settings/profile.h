@@ -13,6 +13,10 @@ inline constexpr const char* PROFILE_KEY_WINDOW_POS = "WindowPos";
 inline constexpr const char* PROFILE_KEY_OPTIONS = "Options";
 inline constexpr const char* PROFILE_KEY_CHECKED_BOXES = "CheckedBoxes";
 
+// The program's own name, whose profile torvis-read reads the slots' sources
+// from ("torvis.INI").
+inline constexpr const char* PROGRAM_PROFILE_BASE = "torvis";
+
 // At most this many characters of argument 0 name the profile.
 inline constexpr size_t PROFILE_ARGUMENT0_MAX = 255;
 
@@ -34,6 +38,17 @@ struct ProfileFile {
     void WriteBlock(const char* application, const char* key, const void* buffer, ULONG size);
     void Close();
 };
+
+// Reads the KernelSources key of the profile fileName into kernelSources
+// and hands the choices to the kernel's slots (before the chip is selected).
+// Without the key nothing changes.
+void LoadKernelSources(const std::string& fileName);
+
+// Writes kernelSources as the KernelSources key when it is kept, and only
+// then; SaveKernelSources does it at once (the Sources dialog's OK, so that
+// torvis-read sees the choice), unless saveOnExit is false.
+void WriteKernelSources(ProfileFile& profile);
+void SaveKernelSources();
 
 // Reads the three values over the current settings, then applies the switches.
 void LoadSettings();

@@ -1,6 +1,7 @@
 #include "shell/monitor_frame.h"
 
 #include "monitor/main_dialog.h"
+#include "platform/os/startup_data.h"
 #include "sensors/chip_select.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
@@ -26,6 +27,8 @@ MRESULT MonitorFrame::HandleMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
 }
 
 void MonitorFrame::AfterCreate() {
+    // The user's sources for the kernel's slots count from the first selection.
+    LoadKernelSources(ProfileFileName(StartupArgument0()));
     // Winbond-class first; VIA detection runs only when that finds nothing.
     if (SelectChip() == CHIP_NONE) {
         WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, NO_CHIP_TEXT, PROGRAM_TITLE, 0, MB_OK | MB_ICONHAND | MB_MOVEABLE);

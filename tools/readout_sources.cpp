@@ -43,9 +43,11 @@ std::string FormatSources() {
     std::string text;
     for (size_t i = 0; i < sources.size(); ++i) {
         const SlotSource& s = sources[i];
-        if (s.Empty()) continue;
+        // A slot the user chose to keep empty is said too.
+        const KernelSlotOrigin origin = SelectedSlotOrigin(READOUT_CHANNELS[i].label);
+        if (s.Empty() && origin != KernelSlotOrigin::Chosen) continue;
         text += std::string(READOUT_CHANNELS[i].label) + "\t" + SourcesField(s.chip) + "\t" + SourcesField(s.feature) +
-                "\t" + SourcesField(s.label) + "\n";
+                "\t" + SourcesField(s.label) + "\t" + KernelSlotOriginWord(origin) + "\n";
     }
     return text;
 }

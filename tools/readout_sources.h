@@ -28,7 +28,9 @@ bool ChannelIsRead(ChipKind kind, size_t channel, const ReadoutSources& sources)
 // and "\n", so that a label can neither split its line nor add fields.
 std::string SourcesField(std::string_view text);
 
-// torvis-read --sources: "SLOT\tCHIP\tFEATURE\tLABEL\n" for each filled slot
-// with a source, in the order of the readout's lines, each field through
-// SourcesField; empty for the chips read directly.
+// torvis-read --sources: "SLOT\tCHIP\tFEATURE\tLABEL\tORIGIN\n" for each
+// filled slot, in the order of the readout's lines, each field through
+// SourcesField, ORIGIN "chosen" (in the Sources dialog), "labelled" (by
+// sensors.conf) or "automatic"; a slot chosen to stay empty has empty fields
+// and "chosen". Empty for the chips read directly.
 std::string FormatSources();

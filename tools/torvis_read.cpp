@@ -5,6 +5,7 @@
 #include "platform/hw/hardware.h"
 #include "platform/os/info_seg.h"
 #include "sensors/chip_select.h"
+#include "settings/profile.h"
 #include "settings/settings.h"
 #include "settings/switches.h"
 #include "tools/read_options.h"
@@ -37,6 +38,9 @@ int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ost
         return 2;
     }
     InfoSegInit();
+    // The slots the user chose in the program's Sources dialog, from its
+    // profile in the current folder.
+    LoadKernelSources(ProfileFileName(PROGRAM_PROFILE_BASE));
     ChipKind kind = SelectChip();
     if (kind == CHIP_NONE) {
         err << "Cannot find a monitoring IC\n";

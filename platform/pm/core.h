@@ -85,7 +85,7 @@ struct Timer {
 
 // Raw input waiting for the display thread to route it when it reads its queue.
 struct InputEvent {
-    enum Kind { MOVE, BUTTON, KEY, ACTIVATE, MOVED, MINIMIZED, CLOSE } kind = MOVE;
+    enum Kind { MOVE, BUTTON, KEY, ACTIVATE, MOVED, MINIMIZED, CLOSE, LEAVE } kind = MOVE;
     int x = 0, y = 0;
     int button = 0;
     bool down = false;
@@ -231,6 +231,12 @@ HWND ActiveWindow();
 void PushModal(HWND dlg);
 bool PopModal(HWND dlg);  // true when dlg was on the modal stack
 bool InputAllowedLocked(Window* target);
+
+// Tips (lock held): the pointer is over target (0: over none of the
+// program's windows), so a tip starts its hover time, or goes; a key, a
+// button or a menu dismisses the tip of the tool under the pointer.
+void TipPointerLocked(HWND target);
+void TipDismissLocked();
 
 // Menus: the open popup menu chain (lock held).
 HWND MenuModeWindow();

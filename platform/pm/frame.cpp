@@ -219,9 +219,11 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void RegisterMenuClass();
+void RegisterTipClass();
 void RegisterCoreClasses() {
     WinRegisterClass(0, WC_FRAME, FrameWndProc, CS_FRAME, 0);
     RegisterMenuClass();
+    RegisterTipClass();
 }
 
 }  // namespace pm::core

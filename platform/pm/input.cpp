@@ -46,7 +46,7 @@ HWND HitTest(int x, int y) {
     Window* d = Desktop();
     for (auto it = d->children.rbegin(); it != d->children.rend(); ++it) {
         Window* t = Find(*it);
-        if (!t || !(t->style & WS_VISIBLE) || t->minimized) continue;
+        if (!t || !(t->style & WS_VISIBLE) || t->minimized || t->kind == SurfaceKind::TIP) continue;
         if (x < t->x || y < t->y || x >= t->x + t->cx || y >= t->y + t->cy) continue;
         HWND h = Descend(t, t->x, t->y, x, y);
         return h ? h : t->hwnd;
@@ -143,6 +143,8 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
     case InputEvent::MOVE: {
         pointer = {ev.x, ev.y};
         Window* t = Find(PointerTarget(ev.x, ev.y));
+        // A capture (a drag, an open menu) is no hover.
+        TipPointerLocked(capture ? 0 : HitTest(ev.x, ev.y));
         if (!t || (t->style & WS_DISABLED) || !InputAllowedLocked(t)) return true;
         PostLocked(t->hwnd, WM_MOUSEMOVE, PointInWindow(t, ev.x, ev.y), MPFROM2SHORT(HT_NORMAL, 0));
         return true;
@@ -154,6 +156,7 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
             dbl = IsDouble(ev);
             lastDown = {ev.button, ev.x, ev.y, ev.time, dbl};
         }
+        if (ev.down) TipDismissLocked();
         HWND th = PointerTarget(ev.x, ev.y);
         Window* t = Find(th);
         if (!t || !InputAllowedLocked(t)) return true;
@@ -175,6 +178,7 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
         return true;
     }
     case InputEvent::KEY: {
+        if (!(ev.kc & KC_KEYUP)) TipDismissLocked();
         HWND th = MenuModeWindow();
         if (!th) th = focus && Find(focus) ? focus : (active && Find(active) ? active : 0);
         Window* t = Find(th);
@@ -209,6 +213,7 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
         lk.lock();
         return true;
     }
+    case InputEvent::LEAVE: TipPointerLocked(0); return true;
     case InputEvent::CLOSE:
         if (Find(ev.surface)) PostLocked(ev.surface, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROMSHORT(CMDSRC_OTHER));
         return true;
@@ -222,7 +227,9 @@ void SetActiveNow(HWND top, bool fromPlatform, bool keepFocus) {
     {
         Guard lk(Lock());
         Window* t = top ? Find(top) : nullptr;
-        if (top && (!t || t->parent != HWND_DESKTOP || t->kind == SurfaceKind::POPUP_MENU)) return;
+        if (top &&
+            (!t || t->parent != HWND_DESKTOP || t->kind == SurfaceKind::POPUP_MENU || t->kind == SurfaceKind::TIP))
+            return;
         old = active && Find(active) ? active : 0;
         if (old == top) {
             if (!top || fromPlatform) return;
@@ -300,6 +307,8 @@ void SurfaceMinimized(SurfaceId id, bool minimized) {
 }
 
 void SurfaceCloseRequested(SurfaceId id) { Push({.kind = InputEvent::CLOSE, .surface = id}); }
+
+void PointerLeft() { Push({.kind = InputEvent::LEAVE}); }
 
 }  // namespace pm::input
 

@@ -463,6 +463,10 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
         previous = MenuModeWindow();
     }
     if (previous) EndMenuMode(previous);
+    {
+        Guard lk(Lock());
+        TipDismissLocked();
+    }
     st->commandOwner = hwndOwner;
     st->flags = fs;
     st->pressedInside = false;

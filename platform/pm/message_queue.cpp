@@ -210,6 +210,13 @@ ULONG MessageTime() { return NowMs(); }
 
 }  // namespace pm::core
 
+namespace pm {
+size_t RunningTimers() {
+    core::Guard lk(core::Lock());
+    return core::CurrentThread()->timers.size();
+}
+}  // namespace pm
+
 using namespace pm;
 using namespace pm::core;
 

@@ -26,5 +26,6 @@
 #include "platform/pm/pm_presentation.h"
 #include "platform/pm/pm_queues.h"
 #include "platform/pm/pm_resources.h"
+#include "platform/pm/pm_tips.h"
 #include "platform/pm/pm_types.h"
 #include "platform/pm/pm_windows.h"

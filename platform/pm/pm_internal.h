@@ -114,6 +114,8 @@ HWND WindowParent(HWND hwnd);
 // The class name the window was created with ("#3" for WC_BUTTON).
 std::string WindowClassName(HWND hwnd);
 bool HasFocus(HWND hwnd);
+// The timers the calling thread has running (what an idle thread wakes for).
+size_t RunningTimers();
 // The frame window a control belongs to (its parent chain's first WC_FRAME).
 HWND FrameOf(HWND hwnd);
 // True while the top-level window containing hwnd is the active one.

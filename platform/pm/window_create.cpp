@@ -102,7 +102,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
         w->words.assign(cls->cbWords, 0);
         if (pPresParams)
             for (const PRESPARAM& pp : pPresParams->items) w->presParams[pp.id] = std::string(pp.value);
-        w->kind = cls->name == WC_MENU ? SurfaceKind::POPUP_MENU : kind;
+        w->kind = cls->name == WC_MENU ? SurfaceKind::POPUP_MENU : cls->name == WC_TIP ? SurfaceKind::TIP : kind;
         auto& v = p->children;
         if (hwndInsertBehind == HWND_BOTTOM) {
             v.insert(v.begin(), h);

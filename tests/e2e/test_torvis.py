@@ -170,7 +170,7 @@ class TorvisTestCase(SessionTestCase):
         """The view at position (0 "All" .. 4 "Fans & Temp") of the Views submenu;
         the frame's geometry once it has settled."""
         before = self.session.geometry(self.window)
-        self.menu_keys("Down", "Down", "Right", *(["Down"] * position), "Return")
+        self.menu_keys("Down", "Down", "Down", "Right", *(["Down"] * position), "Return")  # Views
         if position != 0:
             self.session.wait_geometry(self.window, lambda g: g != before, what="the view to change")
         return self.session.settled_geometry(self.window)

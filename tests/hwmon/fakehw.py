@@ -44,8 +44,8 @@ def command(devices, argv, ioports=None):
     return cmd + ["--", "sh", "-c", _PREPARE, "sh", ioports or ""] + list(argv)
 
 
-def run(devices, argv, env=None, ioports=None, scratch=None, timeout=60):
-    """Runs argv under umockdev; the completed process (text output)."""
+def run(devices, argv, env=None, ioports=None, scratch=None, timeout=60, cwd=None):
+    """Runs argv under umockdev (in cwd when given); the completed process (text output)."""
     full = {k: v for k, v in os.environ.items()
             if not k.startswith("TORVIS_HARDWARE") and k not in ("TORVIS_SCENARIO", "TORVIS_SENSORS_CONFIG")}
     if scratch:
@@ -56,7 +56,7 @@ def run(devices, argv, env=None, ioports=None, scratch=None, timeout=60):
     asan = full.get("ASAN_OPTIONS", "")
     full["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
     return subprocess.run(command(devices, argv, ioports), env=full, capture_output=True, text=True,
-                          timeout=timeout)
+                          timeout=timeout, cwd=cwd)
 
 
 def oracle(devices, config=None, scratch=None):

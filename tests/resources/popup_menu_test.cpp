@@ -30,6 +30,7 @@ void ExpectMenu(const MENUTEMPLATE& menu, const std::vector<Expected>& expected)
 TEST(PopupMenuTemplate, ItemsFromTopToBottom) {
     ExpectMenu(popupMenuTemplate, {
                                       {3015, "~Setup...", MIS_TEXT, 0},
+                                      {3016, "S~ources...", MIS_TEXT, 0},
                                       {3200, "Views", MIS_TEXT | MIS_SUBMENU, 0},
                                       {65535, "", MIS_SEPARATOR, MIA_DISABLED},
                                       {3080, "Always on to~p", MIS_TEXT, 0},
@@ -43,7 +44,7 @@ TEST(PopupMenuTemplate, ItemsFromTopToBottom) {
 }
 
 TEST(PopupMenuTemplate, ViewsSubmenu) {
-    ASSERT_EQ(popupMenuTemplate.items[1].submenu, &viewsMenuTemplate);
+    ASSERT_EQ(popupMenuTemplate.items[2].submenu, &viewsMenuTemplate);
     ExpectMenu(viewsMenuTemplate, {
                                       {3210, "All", MIS_TEXT, 0},
                                       {3220, "Voltages", MIS_TEXT, 0},
@@ -55,12 +56,19 @@ TEST(PopupMenuTemplate, ViewsSubmenu) {
 
 TEST(PopupMenuTemplate, CommandNamesMatchTheirNumbers) {
     const std::vector<std::pair<USHORT, USHORT>> named = {
-        {CMD_SETUP, 3015},         {CMD_VIEWS, 3200},
-        {CMD_ALWAYS_ON_TOP, 3080}, {CMD_TITLEBAR, 3020},
-        {CMD_HIDDEN, 3100},        {CMD_ABOUT, 3060},
-        {CMD_EXIT, 3050},          {CMD_VIEW_ALL, 3210},
-        {CMD_VIEW_VOLTAGES, 3220}, {CMD_VIEW_TEMPERATURES, 3230},
-        {CMD_VIEW_FANS, 3240},     {CMD_VIEW_FANS_TEMP, 3270},
+        {CMD_SETUP, 3015},
+        {CMD_SOURCES, 3016},
+        {CMD_VIEWS, 3200},
+        {CMD_ALWAYS_ON_TOP, 3080},
+        {CMD_TITLEBAR, 3020},
+        {CMD_HIDDEN, 3100},
+        {CMD_ABOUT, 3060},
+        {CMD_EXIT, 3050},
+        {CMD_VIEW_ALL, 3210},
+        {CMD_VIEW_VOLTAGES, 3220},
+        {CMD_VIEW_TEMPERATURES, 3230},
+        {CMD_VIEW_FANS, 3240},
+        {CMD_VIEW_FANS_TEMP, 3270},
         {MENU_POPUP, 3000},
     };
     for (auto [name, number] : named) EXPECT_EQ(name, number);

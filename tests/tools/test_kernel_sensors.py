@@ -83,8 +83,8 @@ def parse_readout(stdout):
         parts = line.split("\t")
         if len(parts) == 2:
             values[parts[0]] = parts[1]
-        elif len(parts) == 4:
-            sources[parts[0]] = tuple(parts[1:])
+        elif len(parts) == 5:
+            sources[parts[0]] = tuple(parts[1:4])
         else:
             raise AssertionError("unexpected line %r" % line)
     return kind, values, sources

@@ -1,7 +1,7 @@
 // The interface between the window system's core and a display.
 //
 // Every top-level window of the window system (frames and dialogs whose
-// parent is the desktop, message boxes, popup menus) is one surface of the
+// parent is the desktop, message boxes, popup menus, tips) is one surface of the
 // display, named by the window's handle. The core draws every pixel itself,
 // decoration included, into one buffer per surface and hands the changed part
 // to Present. Geometry is always in the window system's screen coordinates:
@@ -36,6 +36,7 @@ enum class SurfaceKind {
     DIALOG,       // a dialog box on the desktop
     MESSAGE_BOX,  // a message box
     POPUP_MENU,   // a popup menu or submenu: takes the pointer and keyboard while shown
+    TIP,          // a tip beside a control: never focused, takes no input
 };
 
 struct SurfaceInfo {
@@ -177,6 +178,8 @@ void SurfaceActivated(SurfaceId id, bool active);
 void SurfaceMoved(SurfaceId id, int x, int y);
 void SurfaceMinimized(SurfaceId id, bool minimized);
 void SurfaceCloseRequested(SurfaceId id);
+// The pointer left the program's surfaces (to the desktop or another program).
+void PointerLeft();
 
 // The display's connection is gone (the X server ended or closed it). Call
 // on the display thread, from anywhere inside a display operation; it takes

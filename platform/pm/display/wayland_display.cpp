@@ -636,6 +636,13 @@ void WaylandDisplayImpl::Map(Surface& s) {
     s.fullDamage = true;
     ApplyScale(s);
     if (s.info.kind == SurfaceKind::POPUP_MENU) {
+        // A popup is closed topmost first: a tip shown before the menu goes now.
+        for (auto& [id, t] : surfaces_) {
+            (void)id;
+            if (t.get() != &s && t->info.kind == SurfaceKind::TIP && t->Mapped()) Unmap(*t);
+        }
+    }
+    if (s.info.kind == SurfaceKind::POPUP_MENU || s.info.kind == SurfaceKind::TIP) {
         if (!MapPopup(s)) {
             Unmap(s);
             return;
@@ -673,8 +680,10 @@ void WaylandDisplayImpl::MapToplevel(Surface& s) {
 bool WaylandDisplayImpl::MapPopup(Surface& s) {
     // An open popup is the parent of the next (a submenu); otherwise the
     // owner, or the frame the pointer or keyboard is in.
+    // A tip is an ungrabbed popup of its owner's window, outside the menus' chain.
+    const bool tip = s.info.kind == SurfaceKind::TIP;
     Surface* parent = nullptr;
-    for (auto it = popups_.rbegin(); it != popups_.rend() && !parent; ++it) {
+    for (auto it = popups_.rbegin(); it != popups_.rend() && !parent && !tip; ++it) {
         Surface* p = Find(*it);
         if (p && p->popup && p != &s) parent = p;
     }
@@ -704,8 +713,15 @@ bool WaylandDisplayImpl::MapPopup(Surface& s) {
     xdg_popup_add_listener(s.popup, &POPUP_LISTENER, &s);
     // The grab needs the serial of the input that opened the menu: a press
     // or, for a menu opened by a key, a key press.
-    if (seat_ && inputSerial_) xdg_popup_grab(s.popup, seat_, inputSerial_);
     s.parent = parent->id;
+    if (tip) {
+        // Takes no input: the pointer passes through it to the window below.
+        wl_region* none = wl_compositor_create_region(compositor_);
+        wl_surface_set_input_region(s.surface, none);
+        wl_region_destroy(none);
+        return true;
+    }
+    if (seat_ && inputSerial_) xdg_popup_grab(s.popup, seat_, inputSerial_);
     popups_.push_back(s.id);
     return true;
 }
@@ -713,7 +729,9 @@ bool WaylandDisplayImpl::MapPopup(Surface& s) {
 void WaylandDisplayImpl::Unmap(Surface& s) {
     if (!s.surface) return;
     // Popups close innermost first: every popup opened after this one goes before it.
-    if (s.popup) {
+    if (s.popup && s.info.kind == SurfaceKind::TIP) {
+        // Not in the menus' chain: nothing else closes with it.
+    } else if (s.popup) {
         while (!popups_.empty() && popups_.back() != s.id) {
             Surface* inner = Find(popups_.back());
             popups_.pop_back();
@@ -721,7 +739,11 @@ void WaylandDisplayImpl::Unmap(Surface& s) {
         }
         if (!popups_.empty()) popups_.pop_back();
     } else {
-        // A toplevel's popups go with it.
+        // A toplevel's popups go with it, its tip too.
+        for (auto& [id, t] : surfaces_) {
+            (void)id;
+            if (t.get() != &s && t->info.kind == SurfaceKind::TIP && t->popup && t->parent == s.id) Unmap(*t);
+        }
         for (size_t i = 0; i < popups_.size(); ++i) {
             Surface* p = Find(popups_[i]);
             if (p && p->parent == s.id) {
@@ -824,7 +846,9 @@ void WaylandDisplayImpl::PopupDone(Surface& s) {
     // The compositor closed the menu (a click outside the program's
     // windows): told to the window system as a click nowhere on them,
     // which closes its menus as on any other display.
+    const bool tip = s.info.kind == SurfaceKind::TIP;
     Unmap(s);
+    if (tip) return;  // a tip closed by the compositor is only gone
     input::PointerButton(1, true, -1, -1, 1);
     input::PointerButton(1, false, -1, -1, 1);
 }

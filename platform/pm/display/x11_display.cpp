@@ -42,10 +42,13 @@ using XWindow = ::Window;
 constexpr int DOUBLE_CLICK_MS = 500;
 constexpr int DOUBLE_CLICK_RADIUS = 32;  // pixels a second press may be off the first
 constexpr long EVENT_MASK = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask;
+                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask |
+                            LeaveWindowMask;
 constexpr unsigned GRAB_MASK = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
 bool IsPopup(const SurfaceInfo& info) { return info.kind == SurfaceKind::POPUP_MENU; }
+// A tip: placed by the program, never managed or focused.
+bool IsTip(const SurfaceInfo& info) { return info.kind == SurfaceKind::TIP; }
 
 // Rows between the window system's lower-left origin and the screen's
 // top-left one (the formulas are their own inverses).
@@ -270,8 +273,8 @@ void X11DisplayImpl::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
     a.background_pixmap = None;  // the picture comes with the first Present
     a.border_pixel = 0;
     a.event_mask = EVENT_MASK;
-    a.override_redirect = IsPopup(info) ? True : False;
-    a.save_under = IsPopup(info) ? True : False;
+    a.override_redirect = IsPopup(info) || IsTip(info) ? True : False;
+    a.save_under = IsPopup(info) || IsTip(info) ? True : False;
     a.colormap = DefaultColormap(x_, screen_);
     int top = FlipRectY(r.y, r.cy, screenHeight_);
     XWindow w = XCreateWindow(
@@ -579,6 +582,11 @@ void X11DisplayImpl::HandleEvent(XEvent& e) {
     }
     case KeyPress:
     case KeyRelease: HandleKey(e.xkey, e.type == KeyPress); return;
+    case LeaveNotify:
+        // To the desktop or another program; a grab's leave is none, and
+        // leaving one of our windows for another is followed by its motion.
+        if (e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior) input::PointerLeft();
+        return;
     case MappingNotify: XRefreshKeyboardMapping(&e.xmapping); return;
     default: break;
     }

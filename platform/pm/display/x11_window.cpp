@@ -35,6 +35,7 @@ constexpr const char* ATOM_NAMES[ATOM_COUNT] = {
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_TYPE_TOOLTIP",
     "_NET_ACTIVE_WINDOW",
     "_NET_SUPPORTING_WM_CHECK",
     "_MOTIF_WM_HINTS",
@@ -116,6 +117,7 @@ void SetClientProperties(::Display* x, Window w, const Atoms& atoms, SurfaceKind
     Atom protocols[] = {atoms[ATOM_WM_DELETE_WINDOW]};
     XSetWMProtocols(x, w, protocols, 1);
     const AtomIndex typeIndex = kind == SurfaceKind::POPUP_MENU ? ATOM_NET_WM_WINDOW_TYPE_POPUP_MENU
+                                : kind == SurfaceKind::TIP      ? ATOM_NET_WM_WINDOW_TYPE_TOOLTIP
                                 : kind == SurfaceKind::FRAME    ? ATOM_NET_WM_WINDOW_TYPE_NORMAL
                                                                 : ATOM_NET_WM_WINDOW_TYPE_DIALOG;
     Atom type = atoms[typeIndex];

@@ -171,12 +171,12 @@ TEST_F(PmIntegration, TheMainWindowIsDrivenByPointerAndKeyboard) {
         EXPECT_EQ(PosOf(frameWindow).x, 100);
         Screen()->ClickWindowAt(dialog, 20, 20, 2);
     });
-    const std::vector<bool> seps = {false, false, true, false, false, false, true, false, true, false};
+    const std::vector<bool> seps = {false, false, false, true, false, false, false, true, false, true, false};
     Later([&] {
         ASSERT_NE(menuWindow, 0u);
         EXPECT_TRUE(WinIsWindowVisible(menuWindow));
         Screen()->WriteSurfacePng(menuWindow, Artifact("pm_popup_menu.png"));
-        POINTL views = MenuRow(menuWindow, seps, 1);
+        POINTL views = MenuRow(menuWindow, seps, 2);
         Screen()->MoveTo(views.x, views.y);
     });
     Later([&] {
@@ -242,7 +242,7 @@ TEST_F(PmIntegration, TheMainWindowIsDrivenByPointerAndKeyboard) {
         Screen()->ClickWindowAt(dialog, 20, 20, 2);
     });
     Later([&] {
-        POINTL exit = MenuRow(menuWindow, seps, 9);
+        POINTL exit = MenuRow(menuWindow, seps, 10);
         Screen()->Click(exit.x, exit.y);
     });
 

@@ -1,0 +1,64 @@
+#include "settings/kernel_sources.h"
+
+#include <vector>
+
+KernelSources kernelSources;
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+int SlotNamed(std::string_view name) {
+    for (int s = 0; s < KERNEL_SLOT_COUNT; ++s)
+        if (name == KERNEL_SLOT_NAMES[s]) return s;
+    return -1;
+}
+
+}  // namespace
+
+std::string FormatKernelSources(const KernelSlotChoices& choices) {
+    std::string text;
+    for (int s = 0; s < KERNEL_SLOT_COUNT; ++s) {
+        const KernelSlotChoice& c = choices[size_t(s)];
+        if (c.kind == KernelSlotChoice::Kind::Automatic) continue;
+        text += KERNEL_SLOT_NAMES[s];
+        text += c.kind == KernelSlotChoice::Kind::None ? " none" : " " + c.chip + " " + c.feature;
+        text += "\n";
+    }
+    return text;
+}
+
+KernelSlotChoices ParseKernelSources(std::string_view text) {
+    KernelSlotChoices choices{};
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const std::vector<std::string_view> words = Words(line);
+        if (words.empty()) continue;
+        const int slot = SlotNamed(words[0]);
+        if (slot < 0) continue;
+        KernelSlotChoice c;
+        if (words.size() == 2 && words[1] == "none") {
+            c.kind = KernelSlotChoice::Kind::None;
+        } else if (words.size() == 3) {
+            c.kind = KernelSlotChoice::Kind::Feature;
+            c.chip = std::string(words[1]);
+            c.feature = std::string(words[2]);
+        } else {
+            continue;
+        }
+        choices[size_t(slot)] = c;
+    }
+    return choices;
+}
