@@ -219,7 +219,7 @@ std::string SourceSlotText(const SourcesListing& listing, const KernelSlotChoice
     if (c.kind == KernelSlotChoice::Kind::Feature) {
         const KernelFeatureReading* f = FindFeature(listing, c);
         if (!f) return name + c.chip + " " + c.feature + " (chosen, not there)";
-        SlotSource s{f->chip, f->feature, f->label, KernelSlotOrigin::Chosen};
+        SlotSource s{f->chip, f->feature, f->label, KernelSlotOrigin::Chosen, {}};
         return name + SlotSourceText(CHIP_KERNEL, slot, &s) + " (chosen)";
     }
     const SlotSource& now = listing.slots[size_t(slot)];
