@@ -281,6 +281,7 @@ void X11DisplayImpl::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
         x_, root_, r.x, top, unsigned(std::max(r.cx, 1)), unsigned(std::max(r.cy, 1)), 0, depth_, InputOutput, visual_,
         CWBackPixmap | CWBorderPixel | CWEventMask | CWOverrideRedirect | CWSaveUnder | CWColormap, &a);
     if (!w) return;
+    x11::RememberMade(w);
     Surface& s = surfaces_[id];
     s.window = w;
     s.taskList = info.taskList;

@@ -57,15 +57,24 @@ std::atomic<int> loggedErrors{0};
 // Set by the I/O error handlers: the connection is gone.
 std::atomic<bool> connectionBroken{false};
 
-bool WasLetGo(unsigned long id) {
-    for (const auto& w : letGo) {
+// Windows this program made, newest last: another client may destroy one
+// (a task bar's close), and the errors of requests sent before its
+// DestroyNotify was read come to the handler first.
+std::atomic<unsigned long> made[LET_GO_SIZE];
+std::atomic<size_t> madeNext{0};
+
+bool InRing(const std::atomic<unsigned long> (&ring)[LET_GO_SIZE], unsigned long id) {
+    for (const auto& w : ring) {
         if (id && w.load() == id) return true;
     }
     return false;
 }
 
 int HandleXError(::Display* d, XErrorEvent* e) {
-    if (e->error_code == BadWindow && WasLetGo(e->resourceid)) {
+    // A window or drawing request for one of our windows that no longer
+    // exists: closed by us, or destroyed by another client.
+    const bool noWindow = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (noWindow && (InRing(letGo, e->resourceid) || InRing(made, e->resourceid))) {
         if (ignoredErrors.fetch_add(1) == 0) {
             std::fprintf(stderr,
                          "torvis: ignoring an X request (major opcode %d) for window 0x%lx, which was already closed\n",
@@ -295,6 +304,10 @@ void InstallErrorHandlers(::Display* x) {
 
 void RememberLetGo(Window w) {
     if (w) letGo[letGoNext.fetch_add(1) % LET_GO_SIZE].store(w);
+}
+
+void RememberMade(Window w) {
+    if (w) made[madeNext.fetch_add(1) % LET_GO_SIZE].store(w);
 }
 
 int ErrorsIgnored() { return ignoredErrors.load(); }

@@ -110,6 +110,9 @@ void InstallErrorHandlers(::Display* x);
 // Marks a window as let go of, just before it is destroyed: errors for it
 // are expected.
 void RememberLetGo(Window w);
+// Marks a window as made by this program: errors for it once another
+// client has destroyed it are expected too.
+void RememberMade(Window w);
 // X errors ignored so far for windows already closed.
 int ErrorsIgnored();
 // Whether the connection has failed (set by Xlib's handlers) and to mark it so.
