@@ -30,7 +30,7 @@ struct LastDown {
 
 // The deepest window under (x, y) of w (whose corner is at ox, oy on the
 // screen), skipping windows that let the pointer through; 0 when none.
-HWND Descend(Window* w, LONG ox, LONG oy, int x, int y) {
+HWND Descend(Window* w, LONG ox, LONG oy, int x, int y) REQUIRES(Lock()) {
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
         Window* c = Find(*it);
         if (!c || !(c->style & WS_VISIBLE)) continue;
@@ -42,7 +42,7 @@ HWND Descend(Window* w, LONG ox, LONG oy, int x, int y) {
     return w->hwnd;
 }
 
-HWND HitTest(int x, int y) {
+HWND HitTest(int x, int y) REQUIRES(Lock()) {
     Window* d = Desktop();
     for (auto it = d->children.rbegin(); it != d->children.rend(); ++it) {
         Window* t = Find(*it);
@@ -54,12 +54,12 @@ HWND HitTest(int x, int y) {
     return 0;
 }
 
-HWND PointerTarget(int x, int y) {
+HWND PointerTarget(int x, int y) REQUIRES(Lock()) {
     if (capture && Find(capture)) return capture;
     return HitTest(x, y);
 }
 
-MPARAM PointInWindow(Window* w, int x, int y) {
+MPARAM PointInWindow(Window* w, int x, int y) REQUIRES(Lock()) {
     LONG sx = 0, sy = 0;
     ScreenOrigin(w, &sx, &sy);
     return MPFROM2SHORT(USHORT(SHORT(x - sx)), USHORT(SHORT(y - sy)));
@@ -162,9 +162,9 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
             Window* top = TopLevelOf(t);
             if (top && top->kind != SurfaceKind::POPUP_MENU && top->hwnd != active) {
                 HWND topHwnd = top->hwnd;
-                lk.unlock();
+                lk.Release();
                 SetActiveNow(topHwnd, false, true);
-                lk.lock();
+                lk.Reacquire();
                 t = Find(th);
                 if (!t) return true;
             }
@@ -188,9 +188,9 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
         bool on = ev.flag;
         if (!Find(s)) return true;
         if (!on && active != s) return true;
-        lk.unlock();
+        lk.Release();
         SetActiveNow(on ? s : 0, true);
-        lk.lock();
+        lk.Reacquire();
         return true;
     }
     case InputEvent::MOVED: {
@@ -204,9 +204,9 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
         HWND s = ev.surface;
         bool on = ev.flag;
         if (!Find(s)) return true;
-        lk.unlock();
+        lk.Release();
         SetWindowPosNow(s, 0, 0, 0, 0, 0, on ? SWP_MINIMIZE : (SWP_RESTORE | SWP_SHOW));
-        lk.lock();
+        lk.Reacquire();
         return true;
     }
     case InputEvent::CLOSE:
