@@ -13,20 +13,20 @@ namespace {
 
 constexpr size_t MAX_RAW_INPUT = 1024;
 
-std::deque<InputEvent> rawInput;
-HWND focus = 0;
-HWND active = 0;
-HWND capture = 0;
-HWND menuMode = 0;
-POINTL pointer;
-std::vector<HWND> modal;
+std::deque<InputEvent> rawInput GUARDED_BY(Lock());
+HWND focus GUARDED_BY(Lock()) = 0;
+HWND active GUARDED_BY(Lock()) = 0;
+HWND capture GUARDED_BY(Lock()) = 0;
+HWND menuMode GUARDED_BY(Lock()) = 0;
+POINTL pointer GUARDED_BY(Lock());
+std::vector<HWND> modal GUARDED_BY(Lock());
 
 struct LastDown {
     int button = 0;
     int x = 0, y = 0;
     Clock::time_point time;
     bool wasDouble = false;
-} lastDown;
+} lastDown GUARDED_BY(Lock());
 
 // The deepest window under (x, y) of w (whose corner is at ox, oy on the
 // screen), skipping windows that let the pointer through; 0 when none.
@@ -86,7 +86,7 @@ ULONG ButtonMessage(int button, bool down, bool dbl) {
     return 0;
 }
 
-bool IsDouble(const InputEvent& ev) {
+bool IsDouble(const InputEvent& ev) REQUIRES(Lock()) {
     if (ev.clicks >= 2) return !lastDown.wasDouble || ev.clicks % 2 == 0;
     if (ev.clicks == 1) return false;
     Display* d = TheDisplay();
@@ -99,7 +99,7 @@ bool IsDouble(const InputEvent& ev) {
 
 }  // namespace
 
-void ClearInputLocked() {
+void ClearInputLocked() REQUIRES(Lock()) {
     rawInput.clear();
     focus = active = capture = menuMode = 0;
     modal.clear();

@@ -260,8 +260,8 @@ void DestroyQueueOf(const std::shared_ptr<ThreadState>& me) {
 namespace pm::core {
 Display* TheDisplay() { return display.load(); }
 Display* DetachDisplay() { return display.exchange(nullptr); }
-std::unique_ptr<Display> MakeDisplay();  // display_select.cpp
-void ClearInputLocked();                 // input.cpp
+std::unique_ptr<Display> MakeDisplay();    // display_select.cpp
+void ClearInputLocked() REQUIRES(Lock());  // input.cpp
 }  // namespace pm::core
 
 namespace pm {
