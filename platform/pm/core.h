@@ -152,8 +152,8 @@ private:
 };
 
 // Asserts, in debug and test builds, that the calling thread owns the window
-// (the rules marked "owner thread"); nothing in release builds.
-void AssertOwnerThread(const Window* w);
+// (the rules marked "owner thread"; lock held); nothing in release builds.
+void AssertOwnerThread(const Window* w) REQUIRES(Lock());
 
 // Everything below that takes no Guard expects the lock to be held.
 Window* Find(HWND hwnd) REQUIRES(Lock());  // nullptr for unknown or destroyed windows

@@ -37,7 +37,7 @@ thread_local std::shared_ptr<ThreadState> tlsThread;
 
 TableLock& Lock() { return T().lock; }
 
-void AssertOwnerThread([[maybe_unused]] const Window* w) {
+void AssertOwnerThread([[maybe_unused]] const Window* w) REQUIRES(Lock()) {
 #ifdef TORVIS_THREAD_CHECKS
     if (w && w->thread && w->thread->tid != std::this_thread::get_id()) {
         std::fprintf(stderr, "window %#lx used off its owner thread\n", static_cast<unsigned long>(w->hwnd));
