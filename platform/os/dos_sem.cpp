@@ -1,11 +1,33 @@
 #include "platform/os/dos_sem.h"
 
+#include <pthread.h>
+
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "platform/os/dos_device.h"
 
 namespace {
+
+// The lock and the condition inside a semaphore's fixed storage.
+struct SemParts {
+    pthread_mutex_t lock;
+    pthread_cond_t cleared;
+};
+static_assert(sizeof(SemParts) <= sizeof(RamSemaphore::impl), "RamSemaphore::impl is too small");
+static_assert(alignof(SemParts) <= 8, "RamSemaphore::impl is not aligned enough");
+
+pthread_mutex_t* LockOf(HSEM sem) { return &reinterpret_cast<SemParts*>(sem->impl)->lock; }
+pthread_cond_t* CondOf(HSEM sem) { return &reinterpret_cast<SemParts*>(sem->impl)->cleared; }
+
+// True when the platform's static initialisers are all-zero bytes, which is
+// what a semaphore's storage starts as.
+bool ZeroBytesAreInitial() {
+    const SemParts initial{PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER};
+    const unsigned char zeros[sizeof(SemParts)] = {};
+    return std::memcmp(&initial, zeros, sizeof(SemParts)) == 0;
+}
 
 // A deadline `ms` milliseconds from now on the clock the condition waits on.
 timespec DeadlineAfter(LONG ms) {
@@ -22,40 +44,42 @@ timespec DeadlineAfter(LONG ms) {
 
 }  // namespace
 
+bool DosSemStorageIsSound() { return ZeroBytesAreInitial(); }
+
 APIRET DosSemSet(HSEM sem) {
     if (sem == nullptr) return ERROR_INVALID_HANDLE;
-    pthread_mutex_lock(&sem->lock);
+    pthread_mutex_lock(LockOf(sem));
     sem->set = true;
-    pthread_mutex_unlock(&sem->lock);
+    pthread_mutex_unlock(LockOf(sem));
     return NO_ERROR;
 }
 
 APIRET DosSemClear(HSEM sem) {
     if (sem == nullptr) return ERROR_INVALID_HANDLE;
-    pthread_mutex_lock(&sem->lock);
+    pthread_mutex_lock(LockOf(sem));
     sem->set = false;
-    pthread_cond_broadcast(&sem->cleared);
-    pthread_mutex_unlock(&sem->lock);
+    pthread_cond_broadcast(CondOf(sem));
+    pthread_mutex_unlock(LockOf(sem));
     return NO_ERROR;
 }
 
 APIRET DosSemRequest(HSEM sem, LONG timeout) {
     if (sem == nullptr) return ERROR_INVALID_HANDLE;
     if (timeout < SEM_INDEFINITE_WAIT) return ERROR_INVALID_PARAMETER;
-    pthread_mutex_lock(&sem->lock);
+    pthread_mutex_lock(LockOf(sem));
     APIRET rc = NO_ERROR;
     if (timeout == SEM_INDEFINITE_WAIT) {
-        while (sem->set) pthread_cond_wait(&sem->cleared, &sem->lock);
+        while (sem->set) pthread_cond_wait(CondOf(sem), LockOf(sem));
     } else {
         const timespec deadline = DeadlineAfter(timeout);
         while (sem->set) {
-            if (pthread_cond_timedwait(&sem->cleared, &sem->lock, &deadline) == ETIMEDOUT) {
+            if (pthread_cond_timedwait(CondOf(sem), LockOf(sem), &deadline) == ETIMEDOUT) {
                 if (sem->set) rc = ERROR_SEM_TIMEOUT;
                 break;
             }
         }
     }
     if (rc == NO_ERROR) sem->set = true;
-    pthread_mutex_unlock(&sem->lock);
+    pthread_mutex_unlock(LockOf(sem));
     return rc;
 }

@@ -4,15 +4,15 @@
 // passes; DosSemClear clears it and wakes the waiters.
 #pragma once
 
-#include <pthread.h>
-
 #include "platform/os/os_types.h"
 
 // The semaphore itself; define one with static storage or inside a record.
 // It is constant-initialised, so it is usable during static initialisation.
+// Its lock and condition are the platform's own, kept in storage of a fixed
+// size so that no platform type shows through this header; all-zero bytes are
+// their initial state (checked where they are used).
 struct RamSemaphore {
-    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t cleared = PTHREAD_COND_INITIALIZER;
+    alignas(8) unsigned char impl[96] = {};
     bool set = false;
 
     constexpr RamSemaphore() = default;
@@ -34,3 +34,6 @@ APIRET DosSemClear(HSEM sem);
 // SEM_INDEFINITE_WAIT (no time-out), SEM_IMMEDIATE_RETURN (ERROR_SEM_TIMEOUT
 // at once when set) or a positive number of milliseconds.
 APIRET DosSemRequest(HSEM sem, LONG timeout);
+// True when a semaphore's zeroed storage is the platform's initial lock and
+// condition, which constant initialisation relies on.
+bool DosSemStorageIsSound();

@@ -22,6 +22,7 @@
 #include "platform/pm/gfx/region.h"
 #include "platform/pm/pm.h"
 #include "platform/pm/pm_internal.h"
+#include "platform/pm/thread_safety.h"
 
 namespace pm::core {
 
@@ -118,66 +119,100 @@ struct ThreadState {
 };
 
 // The one lock.
-std::mutex& Lock();
-using Guard = std::unique_lock<std::mutex>;
+class CAPABILITY("mutex") TableLock {
+public:
+    void lock() ACQUIRE() { m_.lock(); }
+    void unlock() RELEASE() { m_.unlock(); }
+    std::mutex& Native() { return m_; }
+
+private:
+    std::mutex m_;
+};
+TableLock& Lock();
+
+// Holds the lock from its construction to its end, with unlock and lock in
+// between. A function handed its caller's guard (and annotated as needing the
+// lock) lets it go and takes it again with Release and Reacquire.
+class SCOPED_CAPABILITY Guard {
+public:
+    explicit Guard(TableLock& lock) ACQUIRE(lock) : lk_(lock.Native()) {}
+    ~Guard() RELEASE() {}
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+    void lock() ACQUIRE() { lk_.lock(); }
+    void unlock() RELEASE() { lk_.unlock(); }
+    void Release() RELEASE(Lock()) NO_THREAD_SAFETY_ANALYSIS { lk_.unlock(); }
+    void Reacquire() ACQUIRE(Lock()) NO_THREAD_SAFETY_ANALYSIS { lk_.lock(); }
+    // For a condition variable's wait, which releases and retakes it inside.
+    std::unique_lock<std::mutex>& Native() { return lk_; }
+
+private:
+    std::unique_lock<std::mutex> lk_;
+};
+
+// Asserts, in debug and test builds, that the calling thread owns the window
+// (the rules marked "owner thread"; lock held); nothing in release builds.
+void AssertOwnerThread(const Window* w) REQUIRES(Lock());
 
 // Everything below that takes no Guard expects the lock to be held.
-Window* Find(HWND hwnd);  // nullptr for unknown or destroyed windows
+Window* Find(HWND hwnd) REQUIRES(Lock());  // nullptr for unknown or destroyed windows
 // True while the window runs its class's own procedure (not subclassed), so
 // what the class promises about its messages holds for it.
-bool RunsClassProc(const Window* w);
+bool RunsClassProc(const Window* w) REQUIRES(Lock());
 // True when another thread may change the window's text or presentation
 // parameters under the lock, without a message: a built-in control class
 // that opted in and is not subclassed.
-bool ParamsServedUnderLock(const Window* w);
-Window* Desktop();
-Window* ObjectWindow();
-std::shared_ptr<ThreadState> CurrentThread();  // creates the record on first use
-ThreadState* ThreadOfQueue(HMQ hmq);
-std::shared_ptr<ClassInfo> FindClass(std::string_view name);
-void PutClass(std::shared_ptr<ClassInfo> cls);
-HMQ RegisterQueue(const std::shared_ptr<ThreadState>& ts);
-void UnregisterQueue(HMQ hmq);
-HWND NewHandle();
-void Insert(std::unique_ptr<Window> w);
-std::unique_ptr<Window> Remove(HWND hwnd);
-std::vector<Window*> WindowsOfThread(const ThreadState* ts);
+bool ParamsServedUnderLock(const Window* w) REQUIRES(Lock());
+Window* Desktop() REQUIRES(Lock());
+Window* ObjectWindow() REQUIRES(Lock());
+// The calling thread's record (its own; lock not needed); created on first use.
+std::shared_ptr<ThreadState> CurrentThread();
+ThreadState* ThreadOfQueue(HMQ hmq) REQUIRES(Lock());
+std::shared_ptr<ClassInfo> FindClass(std::string_view name) REQUIRES(Lock());
+void PutClass(std::shared_ptr<ClassInfo> cls) REQUIRES(Lock());
+HMQ RegisterQueue(const std::shared_ptr<ThreadState>& ts) REQUIRES(Lock());
+void UnregisterQueue(HMQ hmq) REQUIRES(Lock());
+HWND NewHandle() REQUIRES(Lock());
+void Insert(std::unique_ptr<Window> w) REQUIRES(Lock());
+std::unique_ptr<Window> Remove(HWND hwnd) REQUIRES(Lock());
+std::vector<Window*> WindowsOfThread(const ThreadState* ts) REQUIRES(Lock());
 
 // Sets the calling thread's last error (lock not needed).
 void SetError(ERRORID id, const char* text);
 
 // Wakes the thread (lock held).
-void WakeLocked(ThreadState& ts);
+void WakeLocked(ThreadState& ts) REQUIRES(Lock());
 // Delivers the wakes this thread owes (lock held).
-void DeliverOwedWakesLocked(ThreadState& me);
+void DeliverOwedWakesLocked(ThreadState& me) REQUIRES(Lock());
 // Blocks the calling thread until woken or until deadline (lock held on
 // entry and exit; released while waiting).
-void WaitLocked(Guard& lk, ThreadState& ts, const Clock::time_point* deadline);
+void WaitLocked(Guard& lk, ThreadState& ts, const Clock::time_point* deadline) REQUIRES(Lock());
 
 // Geometry (lock held).
-Window* TopLevelOf(Window* w);  // nullptr under HWND_OBJECT
-bool IsOnScreen(Window* w);     // visible up to a shown, unminimised top-level
+Window* TopLevelOf(Window* w) REQUIRES(Lock());  // nullptr under HWND_OBJECT
+bool IsOnScreen(Window* w) REQUIRES(Lock());     // visible up to a shown, unminimised top-level
 // Offset of w's lower-left corner inside its top-level window (0, 0 for the
 // top-level itself).
-void OffsetInTopLevel(Window* w, LONG* dx, LONG* dy);
+void OffsetInTopLevel(Window* w, LONG* dx, LONG* dy) REQUIRES(Lock());
 // Position of w's lower-left corner on the screen (false under HWND_OBJECT).
-bool ScreenOrigin(Window* w, LONG* sx, LONG* sy);
+bool ScreenOrigin(Window* w, LONG* sx, LONG* sy) REQUIRES(Lock());
 // Marks r (w's coordinates) for repainting; the whole window when r is null.
-void InvalidateLocked(Window* w, const gfx::Rect* r);
+void InvalidateLocked(Window* w, const gfx::Rect* r) REQUIRES(Lock());
 
 // Posts to the window's thread (lock held).
-BOOL PostLocked(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-BOOL PostTo(ThreadState* ts, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+BOOL PostLocked(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) REQUIRES(Lock());
+BOOL PostTo(ThreadState* ts, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) REQUIRES(Lock());
 ULONG MessageTime();
 
 // Calling window procedures (lock NOT held).
-MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) EXCLUDES(Lock());
 // Runs fn on the thread that owns hwnd (directly when that is the caller);
 // ok is false when the window is gone or its thread has no queue.
-MRESULT RunOnOwner(HWND hwnd, const std::function<MRESULT()>& fn, bool* ok);
+MRESULT RunOnOwner(HWND hwnd, const std::function<MRESULT()>& fn, bool* ok) EXCLUDES(Lock());
 // Serves every send waiting for the calling thread (lock held; released
 // while each runs).
-void ServeSentLocked(Guard& lk, ThreadState& ts);
+void ServeSentLocked(Guard& lk, ThreadState& ts) REQUIRES(Lock());
 
 // Reads the next message for the calling thread: sends are served, then
 // posted messages, routed input, paints and due timers are looked at. With
@@ -185,14 +220,14 @@ void ServeSentLocked(Guard& lk, ThreadState& ts);
 bool NextMessage(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, bool wait);
 // Routes raw input into window messages for the calling (display) thread
 // (lock held); true when a message was produced into *out.
-bool RouteInputLocked(Guard& lk, ThreadState& ts, QMSG* out);
+bool RouteInputLocked(Guard& lk, ThreadState& ts, QMSG* out) REQUIRES(Lock());
 // Paints every dirty top-level window of the calling thread (lock NOT held).
-void PaintDirty(ThreadState& ts);
+void PaintDirty(ThreadState& ts) EXCLUDES(Lock());
 
 // Display (lock held or not; the pointer is stable between WinInitialize and
 // the last WinTerminate).
 Display* TheDisplay();
-ThreadState* DisplayThread();  // lock held
+ThreadState* DisplayThread() REQUIRES(Lock());
 void SetDisplayThread(ThreadState* ts);
 // After the display was lost: the core no longer uses it (TheDisplay() is
 // null from then on); returns it, left unclosed.
@@ -207,30 +242,30 @@ bool TakeEndRequest();
 void EndIfDisplayLost();
 
 // Window operations used across the core (owner thread, lock NOT held).
-BOOL SetWindowPosNow(HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+BOOL SetWindowPosNow(HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) EXCLUDES(Lock());
 // Activates the top-level window (0: none). fromPlatform: the desktop did it,
 // so the display is not told; keepFocus: leave the focus alone.
-void SetActiveNow(HWND top, bool fromPlatform, bool keepFocus = false);
-void SetFocusNow(HWND hwnd);
-void DestroyNow(HWND hwnd);
+void SetActiveNow(HWND top, bool fromPlatform, bool keepFocus = false) EXCLUDES(Lock());
+void SetFocusNow(HWND hwnd) EXCLUDES(Lock());
+void DestroyNow(HWND hwnd) EXCLUDES(Lock());
 
 // The surface kind the next top-level window created on this thread gets.
 void SetNextSurfaceKind(SurfaceKind kind);
 // Makes a surface for a window that just became a child of the desktop
 // (lock held on entry; released around the display call), and takes one
 // away (lock NOT held).
-void CreateSurfaceLocked(Guard& lk, Window* w);
-void DestroySurface(HWND h);
+void CreateSurfaceLocked(Guard& lk, Window* w) REQUIRES(Lock());
+void DestroySurface(HWND h) EXCLUDES(Lock());
 
 // Pointer and modality (lock held).
-HWND CaptureWindow();
-void SetCaptureLocked(HWND hwnd);
-POINTL PointerPos();
-HWND FocusWindow();
-HWND ActiveWindow();
-void PushModal(HWND dlg);
-bool PopModal(HWND dlg);  // true when dlg was on the modal stack
-bool InputAllowedLocked(Window* target);
+HWND CaptureWindow() REQUIRES(Lock());
+void SetCaptureLocked(HWND hwnd) REQUIRES(Lock());
+POINTL PointerPos() REQUIRES(Lock());
+HWND FocusWindow() REQUIRES(Lock());
+HWND ActiveWindow() REQUIRES(Lock());
+void PushModal(HWND dlg) REQUIRES(Lock());
+bool PopModal(HWND dlg) REQUIRES(Lock());  // true when dlg was on the modal stack
+bool InputAllowedLocked(Window* target) REQUIRES(Lock());
 
 // Tips (lock held): the pointer is over target (0: over none of the
 // program's windows), so a tip starts its hover time, or goes; a key, a
@@ -239,8 +274,8 @@ void TipPointerLocked(HWND target);
 void TipDismissLocked();
 
 // Menus: the open popup menu chain (lock held).
-HWND MenuModeWindow();
-void SetMenuModeLocked(HWND menu);
+HWND MenuModeWindow() REQUIRES(Lock());
+void SetMenuModeLocked(HWND menu) REQUIRES(Lock());
 
 // System values (lock not needed).
 LONG SysValue(LONG id);

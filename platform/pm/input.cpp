@@ -13,24 +13,24 @@ namespace {
 
 constexpr size_t MAX_RAW_INPUT = 1024;
 
-std::deque<InputEvent> rawInput;
-HWND focus = 0;
-HWND active = 0;
-HWND capture = 0;
-HWND menuMode = 0;
-POINTL pointer;
-std::vector<HWND> modal;
+std::deque<InputEvent> rawInput GUARDED_BY(Lock());
+HWND focus GUARDED_BY(Lock()) = 0;
+HWND active GUARDED_BY(Lock()) = 0;
+HWND capture GUARDED_BY(Lock()) = 0;
+HWND menuMode GUARDED_BY(Lock()) = 0;
+POINTL pointer GUARDED_BY(Lock());
+std::vector<HWND> modal GUARDED_BY(Lock());
 
 struct LastDown {
     int button = 0;
     int x = 0, y = 0;
     Clock::time_point time;
     bool wasDouble = false;
-} lastDown;
+} lastDown GUARDED_BY(Lock());
 
 // The deepest window under (x, y) of w (whose corner is at ox, oy on the
 // screen), skipping windows that let the pointer through; 0 when none.
-HWND Descend(Window* w, LONG ox, LONG oy, int x, int y) {
+HWND Descend(Window* w, LONG ox, LONG oy, int x, int y) REQUIRES(Lock()) {
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
         Window* c = Find(*it);
         if (!c || !(c->style & WS_VISIBLE)) continue;
@@ -42,7 +42,7 @@ HWND Descend(Window* w, LONG ox, LONG oy, int x, int y) {
     return w->hwnd;
 }
 
-HWND HitTest(int x, int y) {
+HWND HitTest(int x, int y) REQUIRES(Lock()) {
     Window* d = Desktop();
     for (auto it = d->children.rbegin(); it != d->children.rend(); ++it) {
         Window* t = Find(*it);
@@ -54,12 +54,12 @@ HWND HitTest(int x, int y) {
     return 0;
 }
 
-HWND PointerTarget(int x, int y) {
+HWND PointerTarget(int x, int y) REQUIRES(Lock()) {
     if (capture && Find(capture)) return capture;
     return HitTest(x, y);
 }
 
-MPARAM PointInWindow(Window* w, int x, int y) {
+MPARAM PointInWindow(Window* w, int x, int y) REQUIRES(Lock()) {
     LONG sx = 0, sy = 0;
     ScreenOrigin(w, &sx, &sy);
     return MPFROM2SHORT(USHORT(SHORT(x - sx)), USHORT(SHORT(y - sy)));
@@ -86,7 +86,7 @@ ULONG ButtonMessage(int button, bool down, bool dbl) {
     return 0;
 }
 
-bool IsDouble(const InputEvent& ev) {
+bool IsDouble(const InputEvent& ev) REQUIRES(Lock()) {
     if (ev.clicks >= 2) return !lastDown.wasDouble || ev.clicks % 2 == 0;
     if (ev.clicks == 1) return false;
     Display* d = TheDisplay();
@@ -99,7 +99,7 @@ bool IsDouble(const InputEvent& ev) {
 
 }  // namespace
 
-void ClearInputLocked() {
+void ClearInputLocked() REQUIRES(Lock()) {
     rawInput.clear();
     focus = active = capture = menuMode = 0;
     modal.clear();
@@ -165,9 +165,9 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
             Window* top = TopLevelOf(t);
             if (top && top->kind != SurfaceKind::POPUP_MENU && top->hwnd != active) {
                 HWND topHwnd = top->hwnd;
-                lk.unlock();
+                lk.Release();
                 SetActiveNow(topHwnd, false, true);
-                lk.lock();
+                lk.Reacquire();
                 t = Find(th);
                 if (!t) return true;
             }
@@ -192,9 +192,9 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
         bool on = ev.flag;
         if (!Find(s)) return true;
         if (!on && active != s) return true;
-        lk.unlock();
+        lk.Release();
         SetActiveNow(on ? s : 0, true);
-        lk.lock();
+        lk.Reacquire();
         return true;
     }
     case InputEvent::MOVED: {
@@ -208,9 +208,9 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
         HWND s = ev.surface;
         bool on = ev.flag;
         if (!Find(s)) return true;
-        lk.unlock();
+        lk.Release();
         SetWindowPosNow(s, 0, 0, 0, 0, 0, on ? SWP_MINIMIZE : (SWP_RESTORE | SWP_SHOW));
-        lk.lock();
+        lk.Reacquire();
         return true;
     }
     case InputEvent::LEAVE: TipPointerLocked(0); return true;

@@ -60,13 +60,13 @@ void WaitLocked(Guard& lk, ThreadState& ts, const Clock::time_point* deadline) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
             ms = int(std::max<long long>(0, left));
         }
-        lk.unlock();
+        lk.Release();
         d->Wait(ms);
-        lk.lock();
+        lk.Reacquire();
     } else if (deadline) {
-        ts.cv.wait_until(lk, *deadline);
+        ts.cv.wait_until(lk.Native(), *deadline);
     } else {
-        ts.cv.wait(lk);
+        ts.cv.wait(lk.Native());
     }
     ts.wakePending = false;
 }
@@ -97,9 +97,9 @@ void ServeSentLocked(Guard& lk, ThreadState& ts) {
     while (!ts.sent.empty()) {
         auto rec = ts.sent.front();
         ts.sent.pop_front();
-        lk.unlock();
+        lk.Release();
         MRESULT r = rec->call ? rec->call() : CallProc(rec->hwnd, rec->msg, rec->mp1, rec->mp2);
-        lk.lock();
+        lk.Reacquire();
         rec->result = r;
         rec->done = true;
         if (rec->sender) WakeLocked(*rec->sender);
@@ -110,7 +110,7 @@ namespace {
 
 // Hands rec to the owner of w and waits for it, serving sends to this thread
 // meanwhile. Lock held.
-void SendAcross(Guard& lk, Window* w, const std::shared_ptr<SendRecord>& rec) {
+void SendAcross(Guard& lk, Window* w, const std::shared_ptr<SendRecord>& rec) REQUIRES(Lock()) {
     auto me = CurrentThread();
     rec->sender = me;
     DeliverOwedWakesLocked(*me);
@@ -267,8 +267,8 @@ void DestroyQueueOf(const std::shared_ptr<ThreadState>& me) {
 namespace pm::core {
 Display* TheDisplay() { return display.load(); }
 Display* DetachDisplay() { return display.exchange(nullptr); }
-std::unique_ptr<Display> MakeDisplay();  // display_select.cpp
-void ClearInputLocked();                 // input.cpp
+std::unique_ptr<Display> MakeDisplay();    // display_select.cpp
+void ClearInputLocked() REQUIRES(Lock());  // input.cpp
 }  // namespace pm::core
 
 namespace pm {

@@ -24,7 +24,8 @@ struct PaintItem {
 };
 
 // Paint order: a window, then its children from the bottom of the z-order up.
-void Collect(Window* w, LONG ox, LONG oy, const gfx::Rect& parentClip, bool isTop, std::vector<PaintItem>& out) {
+void Collect(Window* w, LONG ox, LONG oy, const gfx::Rect& parentClip, bool isTop, std::vector<PaintItem>& out)
+    REQUIRES(Lock()) {
     if (!isTop && !(w->style & WS_VISIBLE)) return;
     gfx::Rect clip = gfx::Intersect(parentClip, gfx::Rect{ox, oy, w->cx, w->cy});
     if (clip.Empty()) return;

@@ -64,7 +64,9 @@ struct ControlState {
 };
 
 // Attaches a state record to the window (usually in WM_CREATE); it is
-// destroyed with the window, after WM_DESTROY. Owner thread only.
+// destroyed with the window, after WM_DESTROY. Owner thread only: on any
+// other thread both fail with PMERR_WRONG_THREAD (GetControlState returns
+// null).
 void SetControlState(HWND hwnd, std::unique_ptr<ControlState> state);
 ControlState* GetControlState(HWND hwnd);
 template <class T>

@@ -19,7 +19,7 @@ bool Lookup(Window* w, ULONG id, std::string* value) {
 
 // The window, then its owners (a dialog item's owner is the dialog), then
 // parents where there is no owner.
-bool FindLocked(Window* w, ULONG id, std::string* value, bool inherit) {
+bool FindLocked(Window* w, ULONG id, std::string* value, bool inherit) REQUIRES(Lock()) {
     for (int depth = 0; w && w->hwnd > HWND_OBJECT && depth < 64; ++depth) {
         if (Lookup(w, id, value)) return true;
         if (!inherit) return false;

@@ -12,7 +12,7 @@ namespace {
 thread_local SurfaceKind nextKind = SurfaceKind::FRAME;
 thread_local bool nextKindSet = false;
 
-SurfaceInfo InfoOf(Window* w) {
+SurfaceInfo InfoOf(Window* w) REQUIRES(Lock()) {
     SurfaceInfo info;
     info.kind = w->kind;
     info.rect = {w->x, w->y, w->cx, w->cy};
@@ -44,9 +44,9 @@ void CreateSurfaceLocked(Guard& lk, Window* w) {
         w->thread->paintRequested = true;
         WakeLocked(*w->thread);
     }
-    lk.unlock();
+    lk.Release();
     if (Display* d = TheDisplay()) d->CreateSurface(h, info);
-    lk.lock();
+    lk.Reacquire();
 }
 
 void SetNextSurfaceKind(SurfaceKind kind) {

@@ -17,6 +17,7 @@ void DestroyNow(HWND h) {
         Guard lk(Lock());
         Window* w = Find(h);
         if (!w || h <= HWND_BOTTOM) return;
+        AssertOwnerThread(w);
         children = w->children;
         for (HWND c : Desktop()->children)
             if (Window* o = Find(c); o && o->owner == h) owned.push_back(c);

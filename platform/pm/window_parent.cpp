@@ -9,7 +9,7 @@ namespace pm::core {
 
 namespace {
 
-bool IsDescendant(Window* w, HWND ancestor) {
+bool IsDescendant(Window* w, HWND ancestor) REQUIRES(Lock()) {
     for (Window* p = w; p; p = Find(p->parent)) {
         if (p->hwnd == ancestor) return true;
         if (p->hwnd <= HWND_OBJECT) break;

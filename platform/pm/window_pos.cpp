@@ -95,6 +95,7 @@ BOOL SetWindowPosNow(HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy, U
             SetError(PMERR_INVALID_HWND, "WinSetWindowPos: no such window");
             return FALSE;
         }
+        AssertOwnerThread(w);
         top = w->parent == HWND_DESKTOP;
     }
     if (!MinimizeRestoreStep(hwnd, fl, top, d)) return FALSE;

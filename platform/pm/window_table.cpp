@@ -1,5 +1,7 @@
 // The window table, classes, per-thread records and last errors.
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/pm/core.h"
@@ -8,15 +10,16 @@ namespace pm::core {
 namespace {
 
 struct Table {
-    std::mutex lock;
-    std::unordered_map<HWND, std::unique_ptr<Window>> windows;
-    std::map<std::string, std::shared_ptr<ClassInfo>, std::less<>> classes;
-    std::map<HMQ, std::weak_ptr<ThreadState>> queues;
-    HWND nextHandle = 0x80000010;
-    HMQ nextQueue = 1;
+    TableLock lock;
+    std::unordered_map<HWND, std::unique_ptr<Window>> windows GUARDED_BY(Lock());
+    std::map<std::string, std::shared_ptr<ClassInfo>, std::less<>> classes GUARDED_BY(Lock());
+    std::map<HMQ, std::weak_ptr<ThreadState>> queues GUARDED_BY(Lock());
+    HWND nextHandle GUARDED_BY(Lock()) = 0x80000010;
+    HMQ nextQueue GUARDED_BY(Lock()) = 1;
     Window desktop;
     Window object;
-    Table() {
+    // Before any other thread can see the table.
+    Table() NO_THREAD_SAFETY_ANALYSIS {
         desktop.hwnd = HWND_DESKTOP;
         desktop.style = WS_VISIBLE;
         object.hwnd = HWND_OBJECT;
@@ -32,7 +35,16 @@ thread_local std::shared_ptr<ThreadState> tlsThread;
 
 }  // namespace
 
-std::mutex& Lock() { return T().lock; }
+TableLock& Lock() { return T().lock; }
+
+void AssertOwnerThread([[maybe_unused]] const Window* w) REQUIRES(Lock()) {
+#ifdef TORVIS_THREAD_CHECKS
+    if (w && w->thread && w->thread->tid != std::this_thread::get_id()) {
+        std::fprintf(stderr, "window %#lx used off its owner thread\n", static_cast<unsigned long>(w->hwnd));
+        std::abort();
+    }
+#endif
+}
 
 Window* Find(HWND hwnd) {
     if (hwnd == HWND_DESKTOP) return &T().desktop;
@@ -250,7 +262,7 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd) {
         SetError(PMERR_INVALID_HWND, "WinQueryWindow: no such window");
         return NULLHANDLE;
     }
-    auto sibling = [&](int delta) -> HWND {
+    auto sibling = [&](int delta) REQUIRES(Lock()) -> HWND {
         Window* p = Find(w->parent);
         if (!p) return NULLHANDLE;
         auto& v = p->children;
@@ -371,20 +383,40 @@ BOOL WinSetAccelTable(HAB, HACCEL haccel, HWND hwndFrame) {
 
 namespace pm {
 
+namespace {
+
+// The window whose state the calling thread may use: its own windows only,
+// since the state is destroyed with the window on its owner thread. Sets the
+// error and returns null otherwise (lock held).
+Window* OwnWindowLocked(HWND hwnd, const char* what) REQUIRES(Lock()) {
+    Window* w = hwnd > HWND_BOTTOM ? Find(hwnd) : nullptr;
+    if (!w) return nullptr;
+    if (w->thread && w->thread->tid != std::this_thread::get_id()) {
+        SetError(PMERR_WRONG_THREAD, what);
+        return nullptr;
+    }
+    return w;
+}
+
+}  // namespace
+
 void SetControlState(HWND hwnd, std::unique_ptr<ControlState> state) {
     std::unique_ptr<ControlState> old;
     {
         Guard lk(Lock());
-        Window* w = hwnd > HWND_BOTTOM ? Find(hwnd) : nullptr;
+        Window* w = OwnWindowLocked(hwnd, "SetControlState: not the window's owner thread");
         if (!w) return;
         old = std::move(w->state);
         w->state = std::move(state);
     }
 }
 
+// The record lives until the window is destroyed, which happens on the owner
+// thread, so the pointer stays valid for the owner after the lock is let go;
+// any other thread gets null.
 ControlState* GetControlState(HWND hwnd) {
     Guard lk(Lock());
-    Window* w = hwnd > HWND_BOTTOM ? Find(hwnd) : nullptr;
+    Window* w = OwnWindowLocked(hwnd, "GetControlState: not the window's owner thread");
     return w ? w->state.get() : nullptr;
 }
 

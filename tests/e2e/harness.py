@@ -1,7 +1,9 @@
 """Whole-program test harness: a private X server (Xvfb, optionally with
 openbox), the project's programs run against it, pointer and keyboard input
 through xdotool (XTEST, as a person's input arrives), window lookup and
-geometry, and screenshots. Everything started here is stopped by process id.
+geometry, and screenshots. Everything started here is stopped by process id,
+also when the harness is ended: each child gets a parent-death signal, and a
+SIGTERM or SIGINT stops every session before the harness goes.
 
 Environment: TORVIS_BUILD_DIR (the build tree), TORVIS_SOURCE_DIR (the
 project root), TORVIS_E2E_WM ("none" or "openbox"), TORVIS_E2E_DISPLAY ("x11",
@@ -12,10 +14,12 @@ session folder with logs and screenshots, in tests/e2e-sessions of the build
 tree, as a failed run keeps it).
 """
 
+import ctypes
 import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -33,6 +37,43 @@ SCREEN = (1024, 768)
 # The programs' double-click time (DOUBLE_CLICK_MS of the X11 display in
 # platform/pm/display): two presses further apart are two clicks.
 DOUBLE_CLICK_MS = 500
+
+
+PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _child_setup(parent):
+    """Runs in each child before exec: it is killed when the harness ends, and
+    ends at once when the harness already has (it then has a new parent)."""
+    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+    if os.getppid() != parent:
+        os._exit(1)
+
+
+def _start(argv, **kwargs):
+    """Popen in a session of its own, ended with the harness."""
+    parent = os.getpid()
+    return subprocess.Popen(argv, start_new_session=True, preexec_fn=lambda: _child_setup(parent), **kwargs)
+
+
+# Every session started and not yet stopped, for the signal handlers.
+_live_sessions = []
+
+
+def _stop_all_and_end(signum, frame):
+    for session in list(_live_sessions):
+        session.stop()
+    signal.signal(signum, signal.SIG_DFL)
+    os.kill(os.getpid(), signum)
+
+
+def _install_stop_handlers():
+    """SIGTERM and SIGINT stop every session, then end the harness as they
+    would have; a handler someone else installed is left alone."""
+    for signum, default in ((signal.SIGTERM, signal.SIG_DFL), (signal.SIGINT, signal.default_int_handler)):
+        if signal.getsignal(signum) is default:
+            signal.signal(signum, _stop_all_and_end)
 
 
 def wait_for(predicate, timeout=10.0, interval=0.05, what="a condition"):
@@ -164,9 +205,9 @@ class XSession:
         log = open(os.path.join(self.dir, name + ".log"), "w")
         # -displayfd lets the server take the first free display number itself.
         with log:
-            server = subprocess.Popen(argv[:1] + ["-displayfd", str(write_end)] + argv[1:],
-                                      pass_fds=(write_end,), stdout=log, stderr=log, start_new_session=True,
-                                      env=self.environment() if self.display else None)
+            server = _start(argv[:1] + ["-displayfd", str(write_end)] + argv[1:],
+                            pass_fds=(write_end,), stdout=log, stderr=log,
+                            env=self.environment() if self.display else None)
         os.close(write_end)
         self.programs.append(Program(server, name, log.name, log.name))
         number = b""
@@ -184,6 +225,8 @@ class XSession:
         return ":" + number.decode().strip()
 
     def start(self):
+        _install_stop_handlers()
+        _live_sessions.append(self)
         if len(self.screens) == 1:
             w, h = self.screens[0]
             self.display = self._start_server(
@@ -281,6 +324,8 @@ class XSession:
                     os.killpg(program.pid, 9)
                     program.wait(5)
         self.programs = []
+        if self in _live_sessions:
+            _live_sessions.remove(self)
 
     def cleanup(self, keep=False):
         self.stop()
@@ -320,9 +365,8 @@ class XSession:
         out_path = os.path.join(self.dir, "%02d-%s.out" % (index, name))
         err_path = os.path.join(self.dir, "%02d-%s.err" % (index, name))
         with open(out_path, "w") as out, open(err_path, "w") as err:
-            popen = subprocess.Popen(argv, env=self.environment(env, x_client=x_client), cwd=cwd or self.dir,
-                                     stdout=out, stderr=err, stdin=subprocess.DEVNULL,
-                                     start_new_session=True)
+            popen = _start(argv, env=self.environment(env, x_client=x_client), cwd=cwd or self.dir,
+                           stdout=out, stderr=err, stdin=subprocess.DEVNULL)
         program = Program(popen, name, out_path, err_path)
         self.programs.append(program)
         return program

@@ -81,6 +81,51 @@ class CheckLayersTest(unittest.TestCase):
         r = self.run_check(root)
         self.assertIn("platform/hw/ok.cpp:1: sensors/sensors.h is above the platform line", r.stdout)
 
+    def test_what_a_platform_header_brings_is_followed(self):
+        # (files of the tree, the fault's words, or None where it passes)
+        trees = [
+            (
+                {
+                    "monitor/sem.h": '#include <cstdint>\n#include "platform/os/sem.h"\n',
+                    "platform/os/sem.h": '#include "platform/os/types.h"\n',
+                    "platform/os/types.h": "#include <pthread.h>\n",
+                },
+                "monitor/sem.h:2: platform/os/sem.h brings <pthread.h> above the platform line"
+                " (through platform/os/sem.h -> platform/os/types.h)",
+            ),
+            (
+                {
+                    "shell/a.cpp": '#include "shell/a.h"\n',
+                    "shell/a.h": '#include "platform/pm/pm.h"\n',
+                    "platform/pm/pm.h": "#include <X11/Xlib.h>\n",
+                },
+                "shell/a.h:1: platform/pm/pm.h brings <X11/Xlib.h> above the platform line",
+            ),
+            # Include cycles end; a platform header of standard ones only passes.
+            (
+                {
+                    "sensors/a.cpp": '#include "platform/hw/a.h"\n',
+                    "platform/hw/a.h": '#include <cstdint>\n#include "platform/hw/b.h"\n',
+                    "platform/hw/b.h": '#include <vector>\n#include "platform/hw/a.h"\n',
+                },
+                None,
+            ),
+        ]
+        for n, (files, fault) in enumerate(trees):
+            with self.subTest(tree=n):
+                root = WORK / f"brought{n}"
+                for name, text in files.items():
+                    path = root / name
+                    path.parent.mkdir(parents=True, exist_ok=True)
+                    path.write_text(text)
+                r = self.run_check(root)
+                if fault is None:
+                    self.assertEqual((r.returncode, r.stdout), (0, ""), r.stderr)
+                else:
+                    self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+                    self.assertIn(fault, r.stdout)
+                    self.assertEqual(len(r.stdout.splitlines()), 1, r.stdout)
+
     def test_bad_arguments(self):
         r = self.run_check(WORK / "missing")
         self.assertEqual(r.returncode, 2)

@@ -79,6 +79,8 @@ TEST(DosSetPrty, AcceptsNoChangeAndRejectsAnUnknownScope) {
 // Usable during static initialisation of other modules.
 constinit RamSemaphore staticSemaphore;
 
+TEST(DosSem, ZeroedStorageIsThePlatformsInitialState) { EXPECT_TRUE(DosSemStorageIsSound()); }
+
 TEST(DosSem, RequestOnAClearSemaphorePassesAndSetsIt) {
     RamSemaphore sem;
     EXPECT_EQ(DosSemRequest(&sem, SEM_INDEFINITE_WAIT), NO_ERROR);

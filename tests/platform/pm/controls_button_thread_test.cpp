@@ -56,5 +56,34 @@ TEST_F(CrossThreadCheckTest, OtherThreadReadsAndSetsWithoutTheOwnerRunning) {
     EXPECT_TRUE(Reports().empty());
 }
 
+// A control's state record dies with the window on its owner thread, so only
+// that thread is handed a pointer to it; another gets null and an error, and
+// cannot replace it.
+TEST_F(CrossThreadCheckTest, ControlStateIsHandedOnlyToTheOwnerThread) {
+    Open(DIALOG);
+    HWND fan1 = Item(3001);
+    pm::ControlState* own = pm::GetControlState(fan1);
+    ASSERT_NE(own, nullptr);
+
+    pm::ControlState* seen = own;
+    ERRORID getError = 0, setError = 0;
+    std::thread other([&] {
+        HAB hab = WinInitialize(0);
+        seen = pm::GetControlState(fan1);
+        getError = WinGetLastError(hab);
+        pm::SetControlState(fan1, nullptr);
+        setError = WinGetLastError(hab);
+        WinTerminate(hab);
+    });
+    other.join();
+    EXPECT_EQ(seen, nullptr);
+    EXPECT_EQ(getError, PMERR_WRONG_THREAD);
+    EXPECT_EQ(setError, PMERR_WRONG_THREAD);
+    EXPECT_EQ(pm::GetControlState(fan1), own);
+    // The control still works on its state.
+    Send(3001, BM_SETCHECK, 1);
+    EXPECT_EQ(CheckOf(3001), 1u);
+}
+
 }  // namespace
 }  // namespace controls_test

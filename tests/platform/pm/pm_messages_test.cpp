@@ -2,14 +2,37 @@
 // window words, calls on destroyed handles, and the error record.
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <utility>
 
+#include "platform/pm/core.h"
 #include "tests/platform/pm/pm_fixture.h"
 
 namespace pm_test {
 namespace {
 
 using PmMessages = PmTest;
+
+// Moving and destroying a window are its owner thread's own (the public calls
+// run them there); test builds stop when the core does either elsewhere.
+TEST_F(PmMessages, WindowOperationsOffTheOwnerThreadStopATestBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    HWND w = Recorder(HWND_OBJECT, 0, 0, 10, 10);
+    ASSERT_NE(w, 0u);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"move", [w] { pm::core::SetWindowPosNow(w, 0, 1, 1, 0, 0, SWP_MOVE); }},
+        {"destroy", [w] { pm::core::DestroyNow(w); }},
+    };
+    for (const auto& [what, op] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_DEATH(std::thread(op).join(), "used off its owner thread");
+    }
+    // On the owner thread both are fine.
+    EXPECT_TRUE(pm::core::SetWindowPosNow(w, 0, 1, 1, 0, 0, SWP_MOVE));
+    pm::core::DestroyNow(w);
+    EXPECT_FALSE(WinIsWindow(0, w));
+}
 
 TEST_F(PmMessages, PostedMessagesArriveInOrderAndQuitEndsTheLoop) {
     HWND w = Recorder(HWND_OBJECT, 0, 0, 10, 10);

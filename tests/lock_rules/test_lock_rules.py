@@ -1,0 +1,79 @@
+"""Broken lock rules fail a clang build with -Wthread-safety -Werror; kept
+ones compile, and the annotations are nothing to other compilers."""
+
+import os
+import pathlib
+import shutil
+import subprocess
+import unittest
+
+SOURCE = pathlib.Path(os.environ["TORVIS_SOURCE_DIR"])
+WORK = pathlib.Path(os.environ["TORVIS_WORK_DIR"])
+CLANGXX = os.environ["TORVIS_CLANGXX"]
+CXX = os.environ.get("TORVIS_CXX", "")
+
+HEAD = '#include "platform/pm/core.h"\nusing namespace pm::core;\n'
+
+# (name, body after HEAD, the error's words, or None where it compiles)
+CASES = [
+    ("find_unlocked", "Window* F(HWND h) { return Find(h); }\n",
+     "calling function 'Find' requires holding mutex 'Lock()'"),
+    ("find_locked", "Window* F(HWND h) { Guard lk(Lock()); return Find(h); }\n", None),
+    ("find_after_unlock", "Window* F(HWND h) { Guard lk(Lock()); lk.unlock(); return Find(h); }\n",
+     "requires holding mutex 'Lock()'"),
+    ("relocked", "Window* F(HWND h) { Guard lk(Lock()); lk.unlock(); lk.lock(); return Find(h); }\n", None),
+    ("proc_called_locked", "void F(HWND h) { Guard lk(Lock()); CallProc(h, 0, 0, 0); }\n",
+     "cannot call function 'CallProc' while mutex 'Lock()' is held"),
+    ("proc_called_unlocked", "void F(HWND h) { { Guard lk(Lock()); Find(h); } CallProc(h, 0, 0, 0); }\n", None),
+    ("released_guard_used", "void F(Guard& lk, HWND h) REQUIRES(Lock()) { lk.Release(); Find(h); lk.Reacquire(); }\n",
+     "requires holding mutex 'Lock()'"),
+    ("released_guard_kept", "void F(Guard& lk, HWND h) REQUIRES(Lock()) { lk.Release(); CallProc(h, 0, 0, 0);"
+     " lk.Reacquire(); Find(h); }\n", None),
+    ("guard_not_given_back", "void F(Guard& lk) REQUIRES(Lock()) { lk.Release(); }\n",
+     "expecting mutex 'Lock()' to be held at the end of function"),
+    ("guarded_field", "struct S { TableLock& l; int n GUARDED_BY(l) = 0; };\nint F(S& s) { return s.n; }\n",
+     "reading variable 'n' requires holding mutex 's.l'"),
+    ("locked_helper_unlocked", "void G() REQUIRES(Lock());\nvoid F() { G(); }\n", "requires holding mutex 'Lock()'"),
+]
+
+
+def compile_case(compiler, path, extra):
+    argv = [compiler, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-I", str(SOURCE)] + extra
+    return subprocess.run(argv + [str(path)], capture_output=True, text=True, timeout=60)
+
+
+class LockRulesTest(unittest.TestCase):
+    def setUp(self):
+        shutil.rmtree(WORK, ignore_errors=True)
+        WORK.mkdir(parents=True)
+        self.addCleanup(shutil.rmtree, WORK, True)
+
+    def write(self, name, body):
+        path = WORK / (name + ".cpp")
+        path.write_text(HEAD + body)
+        return path
+
+    def test_clang_refuses_each_broken_rule(self):
+        for name, body, error in CASES:
+            with self.subTest(case=name):
+                r = compile_case(CLANGXX, self.write(name, body), ["-Wthread-safety"])
+                if error is None:
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                else:
+                    self.assertNotEqual(r.returncode, 0, "compiled: " + body)
+                    self.assertIn(error, r.stderr)
+                    self.assertIn("-Wthread-safety", r.stderr)
+
+    def test_without_the_analysis_every_case_compiles(self):
+        # The annotations change nothing else: what the analysis refuses is
+        # otherwise valid code, for clang and for the project's compiler.
+        compilers = [CLANGXX] + ([CXX] if CXX and os.path.basename(CXX) != os.path.basename(CLANGXX) else [])
+        for compiler in compilers:
+            for name, body, _ in CASES:
+                with self.subTest(compiler=compiler, case=name):
+                    r = compile_case(compiler, self.write(name, body), [])
+                    self.assertEqual(r.returncode, 0, r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
