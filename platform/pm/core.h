@@ -270,8 +270,8 @@ bool InputAllowedLocked(Window* target) REQUIRES(Lock());
 // Tips (lock held): the pointer is over target (0: over none of the
 // program's windows), so a tip starts its hover time, or goes; a key, a
 // button or a menu dismisses the tip of the tool under the pointer.
-void TipPointerLocked(HWND target);
-void TipDismissLocked();
+void TipPointerLocked(HWND target) REQUIRES(Lock());
+void TipDismissLocked() REQUIRES(Lock());
 
 // Menus: the open popup menu chain (lock held).
 HWND MenuModeWindow() REQUIRES(Lock());

@@ -43,7 +43,7 @@ TipRecord* RecordOf(HWND tip) {
     return nullptr;
 }
 
-bool Within(Window* w, HWND ancestor) {
+bool Within(Window* w, HWND ancestor) REQUIRES(Lock()) {
     for (int depth = 0; w && depth < 64; ++depth) {
         if (w->hwnd == ancestor) return true;
         if (w->parent <= HWND_OBJECT) break;
@@ -52,7 +52,7 @@ bool Within(Window* w, HWND ancestor) {
     return false;
 }
 
-void StartTimerLocked(HWND hwnd, ULONG ms) {
+void StartTimerLocked(HWND hwnd, ULONG ms) REQUIRES(Lock()) {
     Window* w = Find(hwnd);
     if (!w || !w->thread) return;
     auto& timers = w->thread->timers;
@@ -64,7 +64,7 @@ void StartTimerLocked(HWND hwnd, ULONG ms) {
     WakeLocked(*w->thread);
 }
 
-void StopTimerLocked(HWND hwnd) {
+void StopTimerLocked(HWND hwnd) REQUIRES(Lock()) {
     Window* w = Find(hwnd);
     if (!w || !w->thread) return;
     auto& timers = w->thread->timers;
@@ -74,7 +74,7 @@ void StopTimerLocked(HWND hwnd) {
 }
 
 // Ends what the hovered tip does: the pending timer, or the tip shown.
-void QuietHoverLocked() {
+void QuietHoverLocked() REQUIRES(Lock()) {
     if (!hoverTip) return;
     StopTimerLocked(hoverTip);
     if (TipRecord* r = RecordOf(hoverTip); r && r->shownTool) PostLocked(hoverTip, TM_HIDE, 0, 0);
@@ -229,7 +229,7 @@ MRESULT EXPENTRY TipWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 void RegisterTipClass() { WinRegisterClass(0, WC_TIP, TipWndProc, CS_SAVEBITS, 0); }
 
-void TipPointerLocked(HWND target) {
+void TipPointerLocked(HWND target) REQUIRES(Lock()) {
     HWND tool = 0, tip = 0;
     if (Window* t = Find(target)) {
         for (const TipRecord& r : tips)
@@ -249,7 +249,7 @@ void TipPointerLocked(HWND target) {
     if (r && tw && IsOnScreen(tw) && InputAllowedLocked(tw)) StartTimerLocked(tip, r->hoverMs);
 }
 
-void TipDismissLocked() { QuietHoverLocked(); }
+void TipDismissLocked() REQUIRES(Lock()) { QuietHoverLocked(); }
 
 }  // namespace pm::core
 
