@@ -369,17 +369,23 @@ def parse_sensors(lines):
     return chips
 
 
+ORIGINS = {}
+
+
 def parse_raw(lines):
-    """torvis-read --raw --sources: (kind, {slot: value}, {slot: (chip, feature, label)})."""
+    """torvis-read --raw --sources: (kind, {slot: value}, {slot: (chip, feature, label)}); each
+    source line's origin (chosen, labelled, automatic) in ORIGINS."""
     kind, values, sources = None, {}, {}
+    ORIGINS.clear()
     for line in lines:
         parts = line.split("\t")
         if parts[0] == "chip":
             kind = parts[1]
         elif len(parts) == 2:
             values[parts[0]] = parts[1]
-        elif len(parts) == 4:
-            sources[parts[0]] = tuple(parts[1:])
+        elif len(parts) == 5:
+            sources[parts[0]] = tuple(parts[1:4])
+            ORIGINS[parts[0]] = parts[4]
         elif line:
             raise AssertionError("unexpected line %r" % line)
     return kind, values, sources
@@ -458,8 +464,9 @@ class RealDriversTest(unittest.TestCase):
                     continue
                 chip, feature, label = sources[slot["name"]]
                 labelled = any(chip.startswith(prefix) and feature == name for prefix, name in config_labels())
-                self.assertEqual(slot["source"], {"chip": chip, "feature": feature, "label": label,
-                                                  "origin": "labelled" if labelled else "automatic"})
+                origin = "labelled" if labelled else "automatic"
+                self.assertEqual(ORIGINS[slot["name"]], origin, "--sources names the same origin")
+                self.assertEqual(slot["source"], {"chip": chip, "feature": feature, "label": label, "origin": origin})
                 value = peer[chip][feature][1][feature + "_input"]
                 self.assertIsNotNone(slot["value"])
                 self.assertAlmostEqual(slot["value"], value, delta=0.5 if slot["kind"] != "voltage" else 0.0005)
