@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/pm/core.h"
 #include "tests/platform/pm/pm_fixture.h"
 
 namespace pm_test {
@@ -91,18 +92,24 @@ TEST_F(PmThreads, TwoThreadsSendingToEachOtherDoNotDeadlock) {
 TEST_F(PmThreads, ASendToAThreadThatEndsItsQueueFails) {
     std::promise<HWND> made;
     std::promise<void> sendStarted;
+    std::atomic<bool> sendWasWaiting{false};
     std::thread worker([&] {
         HMQ q = WinCreateMsgQueue(hab, 0);
         HWND w = AnswerWindow(hab);
         made.set_value(w);
         sendStarted.get_future().wait();
-        std::this_thread::sleep_for(30ms);  // the send is waiting by now
+        // The queue ends only once the send is waiting in it.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!pm::core::SendWaitingForThisThread() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        sendWasWaiting = pm::core::SendWaitingForThisThread();
         WinDestroyMsgQueue(q);
     });
     HWND w = made.get_future().get();
     sendStarted.set_value();
     EXPECT_EQ(WinSendMsg(w, WM_USER, 1, 0), 0u);
     worker.join();
+    EXPECT_TRUE(sendWasWaiting.load());
     // The window went with the queue; later sends fail at once.
     EXPECT_EQ(WinSendMsg(w, WM_USER, 1, 0), 0u);
     EXPECT_FALSE(WinIsWindow(hab, w));
