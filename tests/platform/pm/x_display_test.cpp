@@ -491,5 +491,48 @@ TEST_F(X11DisplayTest, LostConnectionEndsTheProgramWithItsReason) {
         "lost the connection to the display \\(the X server closed the connection\\)");
 }
 
+// Requests still on their way to windows the display has just closed: the
+// server answers each with an error for a window already let go of, which is
+// ignored (and counted), and the display goes on making windows.
+TYPED_TEST(XDisplayTest, ErrorsForWindowsClosedWhileRequestsWereInFlightAreIgnored) {
+    this->StartServer(false);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    ::Display* probe = XOpenDisplay(this->name_.c_str());
+    ASSERT_NE(probe, nullptr);
+    auto present = [&](Window w) {
+        Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        bool found = false;
+        if (XQueryTree(probe, DefaultRootWindow(probe), &root, &parent, &children, &n)) {
+            for (unsigned i = 0; i < n; ++i) found |= children[i] == w;
+        }
+        if (children) XFree(children);
+        return found;
+    };
+    const int before = this->ErrorsIgnored();
+    constexpr int WINDOWS = 3;
+    for (int i = 0; i < WINDOWS; ++i) {
+        const SurfaceId id = SurfaceId(10 + i);
+        this->display_->CreateSurface(id, this->Frame({100 + 40 * i, 200, 60, 40}));
+        this->display_->Wait(0);  // the window reaches the server before it is asked of
+        ASSERT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(id)) == IsViewable; }));
+        const Window w = this->Xid(id);
+        // Queued on the test's connection, not yet sent.
+        XMoveWindow(this->x_, w, 300, 300);
+        XStoreName(this->x_, w, "late");
+        this->display_->DestroySurface(id);
+        this->display_->Wait(0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (present(w) && std::chrono::steady_clock::now() < deadline) this->display_->Wait(10);
+        ASSERT_FALSE(present(w)) << "window " << i << " still there";
+        XSync(this->x_, False);  // now the requests reach the server
+    }
+    EXPECT_EQ(this->ErrorsIgnored() - before, 2 * WINDOWS);
+    this->display_->CreateSurface(2, this->Frame({400, 400, 100, 50}));
+    this->display_->Wait(0);
+    EXPECT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(2)) == IsViewable; }));
+    XCloseDisplay(probe);
+}
+
 }  // namespace
 }  // namespace pm
