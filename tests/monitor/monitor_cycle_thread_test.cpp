@@ -58,15 +58,14 @@ protected:
 // A stand-in for the beeper: one thread blocked in Wait on the beep semaphore.
 class BeepWatcher {
 public:
-    BeepWatcher()
-        : thread_([this] {
-              beepSemaphore.Wait();
-              released_.store(true);
-          }) {
+    BeepWatcher() : thread_([] { beepSemaphore.Wait(); }) {
         while (beepSemaphore.Counter() > -1) std::this_thread::yield();
     }
     ~BeepWatcher() {
-        if (!released_.load()) beepSemaphore.Signal();
+        // Released only while still waiting: a request may have released it
+        // before the thread got to note so, and a second release would stay
+        // banked for the next watcher.
+        if (beepSemaphore.Counter() < 0) beepSemaphore.Signal();
         thread_.join();
     }
     // True once a request reached the waiting beeper.
@@ -76,7 +75,6 @@ public:
     }
 
 private:
-    std::atomic<bool> released_{false};
     std::thread thread_;
 };
 
