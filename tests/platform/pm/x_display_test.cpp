@@ -5,6 +5,9 @@
 
 #include "platform/pm/gfx/canvas.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace pm {
 namespace {
 
@@ -511,22 +514,27 @@ TYPED_TEST(XDisplayTest, ErrorsForWindowsClosedWhileRequestsWereInFlightAreIgnor
     };
     const int before = this->ErrorsIgnored();
     constexpr int WINDOWS = 3;
+    std::vector<Window> windows;
     for (int i = 0; i < WINDOWS; ++i) {
         const SurfaceId id = SurfaceId(10 + i);
         this->display_->CreateSurface(id, this->Frame({100 + 40 * i, 200, 60, 40}));
         this->display_->Wait(0);  // the window reaches the server before it is asked of
         ASSERT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(id)) == IsViewable; }));
-        const Window w = this->Xid(id);
-        // Queued on the test's connection, not yet sent.
+        windows.push_back(this->Xid(id));
+    }
+    // Queued on the test's connection for every window, not yet sent; then
+    // all of them closed before the requests arrive.
+    for (Window w : windows) {
         XMoveWindow(this->x_, w, 300, 300);
         XStoreName(this->x_, w, "late");
-        this->display_->DestroySurface(id);
-        this->display_->Wait(0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (present(w) && std::chrono::steady_clock::now() < deadline) this->display_->Wait(10);
-        ASSERT_FALSE(present(w)) << "window " << i << " still there";
-        XSync(this->x_, False);  // now the requests reach the server
     }
+    for (int i = 0; i < WINDOWS; ++i) this->display_->DestroySurface(SurfaceId(10 + i));
+    this->display_->Wait(0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto anyPresent = [&] { return std::any_of(windows.begin(), windows.end(), present); };
+    while (anyPresent() && std::chrono::steady_clock::now() < deadline) this->display_->Wait(10);
+    ASSERT_FALSE(anyPresent()) << "a closed window is still there";
+    XSync(this->x_, False);  // now the requests reach the server
     EXPECT_EQ(this->ErrorsIgnored() - before, 2 * WINDOWS);
     this->display_->CreateSurface(2, this->Frame({400, 400, 100, 50}));
     this->display_->Wait(0);
