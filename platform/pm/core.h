@@ -189,6 +189,16 @@ void DeliverOwedWakesLocked(ThreadState& me) REQUIRES(Lock());
 // entry and exit; released while waiting).
 void WaitLocked(Guard& lk, ThreadState& ts, const Clock::time_point* deadline) REQUIRES(Lock());
 
+// The timers' clock: the steady clock unless a test sets its own (null puts
+// the steady clock back). Lock not needed.
+using ClockSource = Clock::time_point (*)();
+void SetTimerClock(ClockSource now);
+Clock::time_point TimerNow();
+
+// True while a send from another thread waits for the calling thread to
+// serve it (takes the lock).
+bool SendWaitingForThisThread();
+
 // Geometry (lock held).
 Window* TopLevelOf(Window* w) REQUIRES(Lock());  // nullptr under HWND_OBJECT
 bool IsOnScreen(Window* w) REQUIRES(Lock());     // visible up to a shown, unminimised top-level

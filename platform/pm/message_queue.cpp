@@ -25,7 +25,22 @@ ULONG NowMs() {
     return ULONG(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
+std::atomic<ClockSource> timerClock{nullptr};
+
 }  // namespace
+
+void SetTimerClock(ClockSource now) { timerClock.store(now, std::memory_order_relaxed); }
+
+Clock::time_point TimerNow() {
+    const ClockSource now = timerClock.load(std::memory_order_relaxed);
+    return now ? now() : Clock::now();
+}
+
+bool SendWaitingForThisThread() {
+    auto me = CurrentThread();
+    Guard lk(Lock());
+    return !me->sent.empty();
+}
 
 ThreadState* DisplayThread() { return displayThread; }
 void SetDisplayThread(ThreadState* ts) {
@@ -179,7 +194,7 @@ bool NextMessage(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, b
             lk.lock();
             continue;
         }
-        auto now = Clock::now();
+        auto now = TimerNow();
         Timer* due = nullptr;
         Clock::time_point next = Clock::time_point::max();
         for (auto& t : me->timers) {
@@ -493,7 +508,7 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
         it = timers.insert(timers.end(), t);
     }
     it->period = period;
-    it->due = Clock::now() + period;
+    it->due = TimerNow() + period;
     WakeLocked(*w->thread);
     return idTimer;
 }

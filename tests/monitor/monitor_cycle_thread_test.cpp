@@ -69,15 +69,14 @@ protected:
 // A stand-in for the beeper: one thread blocked in Wait on the beep semaphore.
 class BeepWatcher {
 public:
-    BeepWatcher()
-        : thread_([this] {
-              beepSemaphore.Wait();
-              released_.store(true);
-          }) {
+    BeepWatcher() : thread_([] { beepSemaphore.Wait(); }) {
         while (beepSemaphore.Counter() > -1) std::this_thread::yield();
     }
     ~BeepWatcher() {
-        if (!released_.load()) beepSemaphore.Signal();
+        // Released only while still waiting: a request may have released it
+        // before the thread got to note so, and a second release would stay
+        // banked for the next watcher.
+        if (beepSemaphore.Counter() < 0) beepSemaphore.Signal();
         thread_.join();
     }
     // True once a request reached the waiting beeper.
@@ -87,7 +86,6 @@ public:
     }
 
 private:
-    std::atomic<bool> released_{false};
     std::thread thread_;
 };
 
@@ -382,6 +380,113 @@ TEST_F(MonitorCycle, TheWindowMayEndWhileACycleRuns) {
     }
     cycle.join();
     EXPECT_EQ(mainDialogWindow.load(), NULLHANDLE);
+}
+
+// Services for the hooks that record what the publish step asked of them.
+struct HookRecord {
+    std::vector<std::string> commands;  // TORVIS_STATE of each command started
+    std::vector<std::string> logLines;
+};
+HookRecord& Recorded() {
+    static HookRecord record;
+    return record;
+}
+const AlarmHookServices RECORDING_SERVICES = {
+    [](const std::string&, const std::vector<std::string>& environment, int*) -> PID {
+        for (const std::string& entry : environment)
+            if (entry.rfind("TORVIS_STATE=", 0) == 0) Recorded().commands.push_back(entry.substr(13));
+        return 4242;
+    },
+    [](PID) { return 0; },
+    [](PID, bool) {},
+    [](const std::string&, const std::string& line, int*) {
+        Recorded().logLines.push_back(line);
+        return true;
+    },
+    [] { return std::string("2024-05-01T14:03:07+00:00"); },
+    [](const std::string&) {},
+    [] { return ULONG(0); },
+};
+
+class PublishStep : public MonitorCycle {
+protected:
+    void SetUp() override {
+        MonitorCycle::SetUp();
+        Recorded() = {};
+        alarmHooks.services = &RECORDING_SERVICES;
+        ConfigureAlarmHooks(alarmHooks, "true", "alarm.log", {});
+        Load();
+        WinSetDlgItemText(dialog, CHK_TEMP2, "before");
+    }
+    void TearDown() override {
+        ConfigureAlarmHooks(alarmHooks, nullptr, nullptr, {});
+        alarmHooks.services = &HOST_ALARM_HOOK_SERVICES;
+        frameMinimized.store(0);
+        MonitorCycle::TearDown();
+    }
+    // One channel published and the cycle's hooks finished, as a cycle does.
+    void Publish(bool alarm, const char* text) {
+        PublishChannel(CHK_TEMP2, text, alarm);
+        FinishAlarmCycle(alarmHooks, SensorReadings{});
+    }
+};
+
+// Each case of the publish step: the sound for a checked channel in alarm,
+// the alarm command and log at every entry whether or not the frame is
+// minimised, and the label and its colour only while it is shown.
+TEST_F(PublishStep, SoundHooksAndLabelForEachState) {
+    struct Case {
+        bool minimised, checked, alarm;
+        bool beep, hooks, label;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false, true}, {false, false, true, false, false, true},
+        {false, true, false, false, false, true},  {false, true, true, true, true, true},
+        {true, false, false, false, false, false}, {true, false, true, false, false, false},
+        {true, true, false, false, false, false},  {true, true, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "minimised " << c.minimised << " checked " << c.checked << " alarm "
+                                        << c.alarm);
+        Recorded() = {};
+        ConfigureAlarmHooks(alarmHooks, "true", "alarm.log", {});
+        WinSetDlgItemText(dialog, CHK_TEMP2, "before");
+        SetCheck(dialog, CHK_TEMP2, c.checked ? 1 : 0);
+        frameMinimized.store(c.minimised ? 1 : 0);
+        {
+            BeepWatcher beeper;
+            Publish(c.alarm, "41 C");
+            EXPECT_EQ(beeper.Requested(), c.beep);
+        }
+        EXPECT_EQ(Recorded().commands, c.hooks ? std::vector<std::string>{"alarm"} : std::vector<std::string>{});
+        ASSERT_EQ(Recorded().logLines.size(), c.hooks ? 1u : 0u);
+        if (c.hooks) {
+            EXPECT_EQ(Recorded().logLines[0], "2024-05-01T14:03:07+00:00 Temp2 alarm 41 C");
+        }
+        EXPECT_EQ(Label(CHK_TEMP2), c.label ? "41 C" : "before");
+        if (c.label) {
+            EXPECT_EQ(Colour(CHK_TEMP2), c.alarm ? ALARM_COLOUR_ON : ALARM_COLOUR_OFF);
+        }
+    }
+}
+
+// The clearance of an announced channel reaches the command and the log
+// while minimised too, whatever its box says by then.
+TEST_F(PublishStep, ClearanceIsToldWhileMinimised) {
+    for (const bool checkedAtClearance : {true, false}) {
+        SCOPED_TRACE(checkedAtClearance ? "checked" : "unchecked");
+        ConfigureAlarmHooks(alarmHooks, "true", "alarm.log", {});
+        SetCheck(dialog, CHK_TEMP2, 1);
+        frameMinimized.store(0);
+        Publish(true, "41 C");
+        Recorded() = {};
+        frameMinimized.store(1);
+        SetCheck(dialog, CHK_TEMP2, checkedAtClearance ? 1 : 0);
+        Publish(false, "33 C");
+        EXPECT_EQ(Recorded().commands, std::vector<std::string>{"clear"});
+        EXPECT_EQ(Recorded().logLines, std::vector<std::string>{"2024-05-01T14:03:07+00:00 Temp2 clear 33 C"});
+        EXPECT_EQ(Label(CHK_TEMP2), "41 C");
+    }
 }
 
 }  // namespace

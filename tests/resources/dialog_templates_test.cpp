@@ -260,10 +260,22 @@ TEST_F(DialogOnScreen, SetupDialogRadioButtonsFormTwoGroups) {
     }
 }
 
-// What the templates hold that the window does not show.
-TEST(DialogTemplates, NoItemTakesTheInitialFocus) {
-    for (const DLGTEMPLATE* t : {&mainDialogTemplate, &aboutDialogTemplate, &setupDialogTemplate})
-        EXPECT_EQ(t->focusItem, 0xFFFF);
+// The focus item each dialog's procedure is told of when it starts.
+HWND initialFocusSeen = 1;
+MRESULT EXPENTRY FocusRecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_INITDLG) initialFocusSeen = HWNDFROMMP(mp1);
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(DialogOnScreen, NoDialogNamesAnItemToTakeTheFocus) {
+    for (ULONG id : {DLG_MAIN, DLG_ABOUT, DLG_SETUP}) {
+        initialFocusSeen = 1;
+        dlg_ = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, FocusRecordingProc, NULLHANDLE, id, nullptr);
+        ASSERT_NE(dlg_, 0u) << id;
+        EXPECT_EQ(initialFocusSeen, NULLHANDLE) << "dialog " << id;
+        WinDestroyWindow(dlg_);
+        dlg_ = 0;
+    }
 }
 
 TEST(AboutDialogTemplate, TextHasThreeLinesEndingInTheRevision) {

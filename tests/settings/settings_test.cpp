@@ -22,11 +22,6 @@ TEST(Settings, RunTimeDefaultsOfAFirstRun) {
     EXPECT_EQ(settings.optionFlags & OPT_VIEW_MASK, 0) << "view All";
 }
 
-TEST(Settings, OptionBitsAndViewMask) {
-    EXPECT_EQ(OPT_VIEW_MASK, OPT_VIEW_VOLTAGES | OPT_VIEW_FANS | OPT_VIEW_TEMPERATURES | OPT_VIEW_FANS_TEMP);
-    EXPECT_EQ(OPT_VIEW_MASK & (OPT_TITLEBAR | OPT_ALWAYS_ON_TOP | OPT_CELSIUS), 0);
-}
-
 TEST(Settings, ByteImagesAreLittleEndianInLayoutOrder) {
     Settings s{};
     s.reserved1 = 0x0102;

@@ -15,6 +15,7 @@
 #include "platform/pm/gfx/canvas.h"
 #include "platform/pm/pm.h"
 #include "resources/resources.h"
+#include "tests/support/headless_input.h"
 #include "tests/support/headless_pm.h"
 #include "tests/support/test_files.h"
 
@@ -57,7 +58,7 @@ inline HAB& Anchor() {
     return hab;
 }
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public ::testing::Test, public test_support::HeadlessInput {
 protected:
     static void SetUpTestSuite() {
         if (Anchor() != 0) return;
@@ -107,32 +108,12 @@ protected:
     }
     ULONG CheckOf(USHORT id) { return ULONG(Send(id, BM_QUERYCHECK)); }
 
-    // A point of a window on the screen; (x, y) in the window's coordinates.
-    static POINTL OnScreen(HWND hwnd, LONG x, LONG y) {
-        POINTL pt{x, y};
-        WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
-        return pt;
-    }
-    static SWP PosOf(HWND hwnd) {
-        SWP swp;
-        WinQueryWindowPos(hwnd, &swp);
-        return swp;
-    }
+    void ServeInput() override { Pump(); }
 
-    void ClickAt(HWND hwnd, LONG x, LONG y) {
-        POINTL pt = OnScreen(hwnd, x, y);
-        Screen()->Click(pt.x, pt.y);
-        Pump();
-    }
     void ClickCentre(HWND hwnd) {
         SWP swp = PosOf(hwnd);
         ClickAt(hwnd, swp.cx / 2, swp.cy / 2);
     }
-    void Key(USHORT vk, USHORT kc = 0) {
-        Screen()->KeyPress(vk, 0, kc);
-        Pump();
-    }
-
     // The reports of one kind, in order.
     static std::vector<Report> ReportsOf(ULONG msg) {
         std::vector<Report> out;

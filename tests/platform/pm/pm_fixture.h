@@ -12,6 +12,7 @@
 
 #include "platform/pm/display/headless_display.h"
 #include "platform/pm/pm.h"
+#include "tests/support/headless_input.h"
 #include "tests/support/headless_pm.h"
 
 namespace pm_test {
@@ -58,7 +59,7 @@ inline constexpr PFNWP RecordingDlgProc = Recording<WinDefDlgProc>;
 
 inline constexpr PCSZ RECORDER = "PmTestRecorder";
 
-class PmTest : public ::testing::Test {
+class PmTest : public ::testing::Test, public test_support::HeadlessInput {
 protected:
     void SetUp() override {
         test_support::HeadlessConnection c = test_support::ConnectHeadless();
@@ -90,28 +91,7 @@ protected:
         return WinCreateWindow(parent, RECORDER, "", style, x, y, cx, cy, parent, HWND_TOP, id, nullptr, nullptr);
     }
 
-    static POINTL OnScreen(HWND hwnd, LONG x, LONG y) {
-        POINTL p{x, y};
-        WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
-        return p;
-    }
-
-    static SWP PosOf(HWND hwnd) {
-        SWP swp;
-        WinQueryWindowPos(hwnd, &swp);
-        return swp;
-    }
-
-    void ClickAt(HWND hwnd, LONG x, LONG y, int button = 1) {
-        POINTL p = OnScreen(hwnd, x, y);
-        Screen()->Click(p.x, p.y, button);
-        Pump();
-    }
-
-    void Key(USHORT vk, USHORT kc = 0) {
-        Screen()->KeyPress(vk, 0, kc);
-        Pump();
-    }
+    void ServeInput() override { Pump(); }
 
     HAB hab = 0;
     HMQ hmq = 0;

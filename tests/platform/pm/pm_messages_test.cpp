@@ -139,23 +139,92 @@ TEST_F(PmMessages, TheErrorRecordHasItsTextWhereTheOffsetsSay) {
     EXPECT_EQ(WinGetErrorInfo(hab), nullptr);  // reading cleared it
 }
 
-TEST_F(PmMessages, TimersAreCoalescedRestartedAndStopped) {
+// The timers on a clock of the test's own, moved on by hand.
+class PmTimers : public PmTest {
+protected:
+    static pm::core::Clock::time_point& Now() {
+        static pm::core::Clock::time_point now;
+        return now;
+    }
+    void SetUp() override {
+        PmTest::SetUp();
+        Now() = pm::core::Clock::now();
+        pm::core::SetTimerClock([] { return Now(); });
+    }
+    void TearDown() override {
+        pm::core::SetTimerClock(nullptr);
+        PmTest::TearDown();
+    }
+    static void Advance(std::chrono::milliseconds by) { Now() += by; }
+    // The ids of the timer ticks waiting now, taken off the queue.
+    std::vector<USHORT> Ticks() {
+        std::vector<USHORT> ids;
+        QMSG q;
+        while (WinPeekMsg(hab, &q, NULLHANDLE, WM_TIMER, WM_TIMER, PM_REMOVE)) ids.push_back(SHORT1FROMMP(q.mp1));
+        return ids;
+    }
+};
+
+TEST_F(PmTimers, ATickComesEachPeriodAndManyPeriodsCoalesceIntoOne) {
     HWND w = Recorder(HWND_OBJECT, 0, 0, 10, 10);
     ASSERT_EQ(WinStartTimer(hab, w, 5, 10), 5u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    // Many periods passed, yet one tick is pending.
+    Advance(std::chrono::milliseconds(9));
+    EXPECT_EQ(Ticks(), std::vector<USHORT>{});
+    Advance(std::chrono::milliseconds(1));
     QMSG q;
     ASSERT_TRUE(WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE));
     EXPECT_EQ(q.msg, WM_TIMER);
     EXPECT_EQ(q.hwnd, w);
     EXPECT_EQ(SHORT1FROMMP(q.mp1), 5u);
-    EXPECT_FALSE(WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE));
-    // Restarted with a long period: no tick soon.
+    EXPECT_EQ(Ticks(), std::vector<USHORT>{});
+    // Eight periods pass: one tick, and the next a whole period after it.
+    Advance(std::chrono::milliseconds(80));
+    EXPECT_EQ(Ticks(), std::vector<USHORT>{5});
+    Advance(std::chrono::milliseconds(9));
+    EXPECT_EQ(Ticks(), std::vector<USHORT>{});
+    Advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(Ticks(), std::vector<USHORT>{5});
+}
+
+TEST_F(PmTimers, PeekingWithoutRemovingLeavesTheTickDue) {
+    HWND w = Recorder(HWND_OBJECT, 0, 0, 10, 10);
+    ASSERT_EQ(WinStartTimer(hab, w, 3, 10), 3u);
+    Advance(std::chrono::milliseconds(10));
+    QMSG q;
+    ASSERT_TRUE(WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(q.msg, WM_TIMER);
+    EXPECT_EQ(Ticks(), std::vector<USHORT>{3});
+}
+
+TEST_F(PmTimers, ARestartTakesTheNewPeriodFromNowAndAStopEndsTheTicks) {
+    HWND w = Recorder(HWND_OBJECT, 0, 0, 10, 10);
+    ASSERT_EQ(WinStartTimer(hab, w, 5, 10), 5u);
+    Advance(std::chrono::milliseconds(8));
     ASSERT_EQ(WinStartTimer(hab, w, 5, 60000), 5u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE));
+    Advance(std::chrono::milliseconds(59999));
+    EXPECT_EQ(Ticks(), std::vector<USHORT>{});
+    Advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(Ticks(), std::vector<USHORT>{5});
     EXPECT_TRUE(WinStopTimer(hab, w, 5));
     EXPECT_FALSE(WinStopTimer(hab, w, 5));
+    Advance(std::chrono::milliseconds(120000));
+    EXPECT_EQ(Ticks(), std::vector<USHORT>{});
+}
+
+TEST_F(PmTimers, TwoTimersTickInTheOrderTheyFellDue) {
+    HWND w = Recorder(HWND_OBJECT, 0, 0, 10, 10);
+    ASSERT_EQ(WinStartTimer(hab, w, 1, 30), 1u);
+    ASSERT_EQ(WinStartTimer(hab, w, 2, 20), 2u);
+    Advance(std::chrono::milliseconds(30));
+    EXPECT_EQ(Ticks(), (std::vector<USHORT>{2, 1}));
+}
+
+TEST_F(PmTimers, DestroyingAWindowStopsItsTimers) {
+    HWND w = Recorder(HWND_OBJECT, 0, 0, 10, 10);
+    ASSERT_TRUE(WinStartTimer(hab, w, 1, 1));
+    WinDestroyWindow(w);
+    Advance(std::chrono::milliseconds(10));
+    EXPECT_EQ(Ticks(), std::vector<USHORT>{});
 }
 
 TEST_F(PmMessages, GetMsgWaitsForTheNextTimerTick) {
@@ -169,15 +238,6 @@ TEST_F(PmMessages, GetMsgWaitsForTheNextTimerTick) {
     WinDispatchMsg(hab, &q);
     ASSERT_EQ(LogOf(w, WM_TIMER).size(), 1u);
     EXPECT_EQ(SHORT1FROMMP(LogOf(w, WM_TIMER)[0].mp1), 9u);
-}
-
-TEST_F(PmMessages, DestroyingAWindowStopsItsTimers) {
-    HWND w = Recorder(HWND_OBJECT, 0, 0, 10, 10);
-    ASSERT_TRUE(WinStartTimer(hab, w, 1, 1));
-    WinDestroyWindow(w);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    QMSG q;
-    EXPECT_FALSE(WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE));
 }
 
 TEST_F(PmMessages, ASecondQueueOnTheSameThreadIsRefused) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/pm/core.h"
 #include "tests/platform/pm/pm_fixture.h"
 
 namespace pm_test {
@@ -91,18 +92,24 @@ TEST_F(PmThreads, TwoThreadsSendingToEachOtherDoNotDeadlock) {
 TEST_F(PmThreads, ASendToAThreadThatEndsItsQueueFails) {
     std::promise<HWND> made;
     std::promise<void> sendStarted;
+    std::atomic<bool> sendWasWaiting{false};
     std::thread worker([&] {
         HMQ q = WinCreateMsgQueue(hab, 0);
         HWND w = AnswerWindow(hab);
         made.set_value(w);
         sendStarted.get_future().wait();
-        std::this_thread::sleep_for(30ms);  // the send is waiting by now
+        // The queue ends only once the send is waiting in it.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!pm::core::SendWaitingForThisThread() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        sendWasWaiting = pm::core::SendWaitingForThisThread();
         WinDestroyMsgQueue(q);
     });
     HWND w = made.get_future().get();
     sendStarted.set_value();
     EXPECT_EQ(WinSendMsg(w, WM_USER, 1, 0), 0u);
     worker.join();
+    EXPECT_TRUE(sendWasWaiting.load());
     // The window went with the queue; later sends fail at once.
     EXPECT_EQ(WinSendMsg(w, WM_USER, 1, 0), 0u);
     EXPECT_FALSE(WinIsWindow(hab, w));
@@ -265,6 +272,54 @@ TEST_F(PmThreads, CallsFromAnotherThreadReachASubclassedControlOrAnApplicationWi
     EXPECT_EQ(offOwner.load(), 0) << "a procedure ran on another thread";
     Answer() = nullptr;
     WinDestroyWindow(dlg);
+}
+
+// A window on the headless display closed while another thread's posts and a
+// send to it are in flight: the send fails, the posts are dropped, every
+// later call fails as for any window that is gone, and the window system goes
+// on making windows that reach the display.
+TEST_F(PmThreads, RequestsInFlightToAClosedWindowAreDroppedAndTheProgramGoesOn) {
+    const HWND w = Recorder(HWND_DESKTOP, 10, 10, 40, 30);
+    ASSERT_NE(w, NULLHANDLE);
+    Pump();
+    const size_t surfaces = Screen()->Stacking().size();
+    std::atomic<bool> posted{false};
+    std::atomic<MRESULT> inFlight{1};
+    std::atomic<bool> laterPost{true}, laterText{true};
+    std::atomic<ERRORID> laterError{0};
+    std::thread worker([&] {
+        const HAB own = WinInitialize(0);
+        for (ULONG i = 0; i < 5; ++i) WinPostMsg(w, WM_USER + 20, i, 0);
+        posted.store(true);
+        inFlight.store(WinSendMsg(w, WM_USER + 21, 0, 0));
+        laterPost.store(WinPostMsg(w, WM_USER + 22, 0, 0));
+        laterText.store(WinSetWindowText(w, "late"));
+        laterError.store(WinGetLastError(own));
+        WinTerminate(own);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!(posted.load() && pm::core::SendWaitingForThisThread()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(pm::core::SendWaitingForThisThread());
+    ASSERT_TRUE(WinDestroyWindow(w));
+    Log().clear();
+    ASSERT_TRUE(test_support::DispatchUntil(hab, [&] { return inFlight.load() != 1; }));
+    worker.join();
+    Pump();
+    EXPECT_EQ(inFlight.load(), 0u);
+    EXPECT_FALSE(laterPost.load());
+    EXPECT_FALSE(laterText.load());
+    EXPECT_EQ(laterError.load(), PMERR_INVALID_HWND);
+    EXPECT_TRUE(LogOf(w, WM_USER + 20).empty()) << "posts to the closed window dropped";
+    EXPECT_TRUE(LogOf(w, WM_USER + 21).empty());
+    EXPECT_EQ(Screen()->Stacking().size(), surfaces - 1);
+    const HWND next = Recorder(HWND_DESKTOP, 60, 10, 40, 30);
+    ASSERT_NE(next, NULLHANDLE);
+    Pump();
+    EXPECT_EQ(Screen()->Stacking().size(), surfaces);
+    EXPECT_EQ(WinSendMsg(next, WM_USER + 21, 0, 0), 0u);
+    EXPECT_EQ(LogOf(next, WM_USER + 21).size(), 1u);
+    WinDestroyWindow(next);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include "platform/pm/gfx/canvas.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace pm {
 namespace {
 
@@ -597,6 +600,54 @@ TEST_F(X11DisplayTest, LostConnectionEndsTheProgramWithItsReason) {
         },
         [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 3; },
         "lost the connection to the display \\(the X server closed the connection\\)");
+}
+
+// Requests still on their way to windows the display has just closed: the
+// server answers each with an error for a window already let go of, which is
+// ignored (and counted), and the display goes on making windows.
+TYPED_TEST(XDisplayTest, ErrorsForWindowsClosedWhileRequestsWereInFlightAreIgnored) {
+    this->StartServer(false);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    ::Display* probe = XOpenDisplay(this->name_.c_str());
+    ASSERT_NE(probe, nullptr);
+    auto present = [&](Window w) {
+        Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        bool found = false;
+        if (XQueryTree(probe, DefaultRootWindow(probe), &root, &parent, &children, &n)) {
+            for (unsigned i = 0; i < n; ++i) found |= children[i] == w;
+        }
+        if (children) XFree(children);
+        return found;
+    };
+    const int before = this->ErrorsIgnored();
+    constexpr int WINDOWS = 3;
+    std::vector<Window> windows;
+    for (int i = 0; i < WINDOWS; ++i) {
+        const SurfaceId id = SurfaceId(10 + i);
+        this->display_->CreateSurface(id, this->Frame({100 + 40 * i, 200, 60, 40}));
+        this->display_->Wait(0);  // the window reaches the server before it is asked of
+        ASSERT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(id)) == IsViewable; }));
+        windows.push_back(this->Xid(id));
+    }
+    // Queued on the test's connection for every window, not yet sent; then
+    // all of them closed before the requests arrive.
+    for (Window w : windows) {
+        XMoveWindow(this->x_, w, 300, 300);
+        XStoreName(this->x_, w, "late");
+    }
+    for (int i = 0; i < WINDOWS; ++i) this->display_->DestroySurface(SurfaceId(10 + i));
+    this->display_->Wait(0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto anyPresent = [&] { return std::any_of(windows.begin(), windows.end(), present); };
+    while (anyPresent() && std::chrono::steady_clock::now() < deadline) this->display_->Wait(10);
+    ASSERT_FALSE(anyPresent()) << "a closed window is still there";
+    XSync(this->x_, False);  // now the requests reach the server
+    EXPECT_EQ(this->ErrorsIgnored() - before, 2 * WINDOWS);
+    this->display_->CreateSurface(2, this->Frame({400, 400, 100, 50}));
+    this->display_->Wait(0);
+    EXPECT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(2)) == IsViewable; }));
+    XCloseDisplay(probe);
 }
 
 }  // namespace
