@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "fractional-scale-v1-client-protocol.h"
+#include "platform/pm/display/wayland_arguments.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -23,9 +24,6 @@ namespace {
 
 constexpr const char* kWaylandLibrary = "libwayland-client.so.0";
 constexpr const char* kXkbLibrary = "libxkbcommon.so.0";
-
-// The most arguments a request carries (libwayland's own limit).
-constexpr int kMaxArguments = 20;
 
 struct Wayland {
     wl_display* (*connect)(const char*) = nullptr;
@@ -73,15 +71,38 @@ Xkb xkb;
 // signature, which says how to read its arguments, is found by the name of
 // the proxy's interface.
 const wl_interface* const kInterfaces[] = {
-    &wl_display_interface, &wl_registry_interface, &wl_callback_interface, &wl_compositor_interface,
-    &wl_shm_pool_interface, &wl_shm_interface, &wl_buffer_interface, &wl_data_offer_interface,
-    &wl_data_source_interface, &wl_data_device_interface, &wl_data_device_manager_interface,
-    &wl_shell_interface, &wl_shell_surface_interface, &wl_surface_interface, &wl_seat_interface,
-    &wl_pointer_interface, &wl_keyboard_interface, &wl_touch_interface, &wl_output_interface,
-    &wl_region_interface, &wl_subcompositor_interface, &wl_subsurface_interface, &xdg_wm_base_interface,
-    &xdg_positioner_interface, &xdg_surface_interface, &xdg_toplevel_interface, &xdg_popup_interface,
-    &zxdg_decoration_manager_v1_interface, &zxdg_toplevel_decoration_v1_interface,
-    &wp_fractional_scale_manager_v1_interface, &wp_fractional_scale_v1_interface, &wp_viewporter_interface,
+    &wl_display_interface,
+    &wl_registry_interface,
+    &wl_callback_interface,
+    &wl_compositor_interface,
+    &wl_shm_pool_interface,
+    &wl_shm_interface,
+    &wl_buffer_interface,
+    &wl_data_offer_interface,
+    &wl_data_source_interface,
+    &wl_data_device_interface,
+    &wl_data_device_manager_interface,
+    &wl_shell_interface,
+    &wl_shell_surface_interface,
+    &wl_surface_interface,
+    &wl_seat_interface,
+    &wl_pointer_interface,
+    &wl_keyboard_interface,
+    &wl_touch_interface,
+    &wl_output_interface,
+    &wl_region_interface,
+    &wl_subcompositor_interface,
+    &wl_subsurface_interface,
+    &xdg_wm_base_interface,
+    &xdg_positioner_interface,
+    &xdg_surface_interface,
+    &xdg_toplevel_interface,
+    &xdg_popup_interface,
+    &zxdg_decoration_manager_v1_interface,
+    &zxdg_toplevel_decoration_v1_interface,
+    &wp_fractional_scale_manager_v1_interface,
+    &wp_fractional_scale_v1_interface,
+    &wp_viewporter_interface,
     &wp_viewport_interface,
 };
 
@@ -112,20 +133,19 @@ void* Open(const char* soname, std::string* error) {
 bool LoadWayland(std::string* error) {
     void* l = Open(kWaylandLibrary, error);
     if (!l) return false;
-    bool all = Resolve(l, "wl_display_connect", &wl.connect) &&
-               Resolve(l, "wl_display_disconnect", &wl.disconnect) && Resolve(l, "wl_display_get_fd", &wl.getFd) &&
-               Resolve(l, "wl_display_dispatch_pending", &wl.dispatchPending) &&
-               Resolve(l, "wl_display_flush", &wl.flush) && Resolve(l, "wl_display_roundtrip", &wl.roundtrip) &&
-               Resolve(l, "wl_display_get_error", &wl.getError) &&
-               Resolve(l, "wl_display_get_protocol_error", &wl.getProtocolError) &&
-               Resolve(l, "wl_display_prepare_read", &wl.prepareRead) &&
-               Resolve(l, "wl_display_cancel_read", &wl.cancelRead) &&
-               Resolve(l, "wl_display_read_events", &wl.readEvents) &&
-               Resolve(l, "wl_proxy_marshal_array_flags", &wl.marshalArrayFlags) &&
-               Resolve(l, "wl_proxy_add_listener", &wl.addListener) && Resolve(l, "wl_proxy_destroy", &wl.destroy) &&
-               Resolve(l, "wl_proxy_set_user_data", &wl.setUserData) &&
-               Resolve(l, "wl_proxy_get_user_data", &wl.getUserData) &&
-               Resolve(l, "wl_proxy_get_version", &wl.getVersion) && Resolve(l, "wl_proxy_get_class", &wl.getClass);
+    bool all =
+        Resolve(l, "wl_display_connect", &wl.connect) && Resolve(l, "wl_display_disconnect", &wl.disconnect) &&
+        Resolve(l, "wl_display_get_fd", &wl.getFd) && Resolve(l, "wl_display_dispatch_pending", &wl.dispatchPending) &&
+        Resolve(l, "wl_display_flush", &wl.flush) && Resolve(l, "wl_display_roundtrip", &wl.roundtrip) &&
+        Resolve(l, "wl_display_get_error", &wl.getError) &&
+        Resolve(l, "wl_display_get_protocol_error", &wl.getProtocolError) &&
+        Resolve(l, "wl_display_prepare_read", &wl.prepareRead) &&
+        Resolve(l, "wl_display_cancel_read", &wl.cancelRead) && Resolve(l, "wl_display_read_events", &wl.readEvents) &&
+        Resolve(l, "wl_proxy_marshal_array_flags", &wl.marshalArrayFlags) &&
+        Resolve(l, "wl_proxy_add_listener", &wl.addListener) && Resolve(l, "wl_proxy_destroy", &wl.destroy) &&
+        Resolve(l, "wl_proxy_set_user_data", &wl.setUserData) &&
+        Resolve(l, "wl_proxy_get_user_data", &wl.getUserData) && Resolve(l, "wl_proxy_get_version", &wl.getVersion) &&
+        Resolve(l, "wl_proxy_get_class", &wl.getClass);
     if (!all) *error = std::string(kWaylandLibrary) + " lacks calls the Wayland display needs (version 1.20 or later)";
     return all;
 }
@@ -150,6 +170,27 @@ bool LoadXkb(std::string* error) {
 
 namespace pm {
 
+int ReadWaylandArguments(const char* signature, va_list ap, wl_argument* out, int capacity) {
+    int count = 0;
+    for (const char* s = signature; *s; ++s) {
+        if (*s == '?' || (*s >= '0' && *s <= '9')) continue;
+        if (count == capacity) return -1;
+        wl_argument& a = out[count++];
+        switch (*s) {
+        case 'i': a.i = va_arg(ap, int32_t); break;
+        case 'u': a.u = va_arg(ap, uint32_t); break;
+        case 'f': a.f = va_arg(ap, wl_fixed_t); break;
+        case 's': a.s = va_arg(ap, const char*); break;
+        case 'o': a.o = va_arg(ap, wl_object*); break;
+        case 'n': a.o = va_arg(ap, wl_object*); break;  // the new object: made by libwayland
+        case 'a': a.a = va_arg(ap, wl_array*); break;
+        case 'h': a.h = va_arg(ap, int32_t); break;
+        default: return -1;
+        }
+    }
+    return count;
+}
+
 bool LoadWaylandLibraries(std::string* error) {
     static std::string why;
     static const bool ok = LoadWayland(&why) && LoadXkb(&why);
@@ -171,34 +212,16 @@ wl_proxy* wl_proxy_marshal_flags(wl_proxy* proxy, uint32_t opcode, const wl_inte
         std::fprintf(stderr, "torvis: request %u on an unknown Wayland interface %s\n", opcode, wl.getClass(proxy));
         std::abort();
     }
-    wl_argument args[kMaxArguments] = {};
-    int count = 0;
+    wl_argument args[pm::kWaylandMaxArguments] = {};
     va_list ap;
     va_start(ap, flags);
-    for (const char* s = own->methods[opcode].signature; *s; ++s) {
-        if (*s == '?' || (*s >= '0' && *s <= '9')) continue;
-        if (count == kMaxArguments) {
-            std::fprintf(stderr, "torvis: Wayland request %s.%s has too many arguments\n", own->name,
-                         own->methods[opcode].name);
-            std::abort();
-        }
-        wl_argument& a = args[count++];
-        switch (*s) {
-        case 'i': a.i = va_arg(ap, int32_t); break;
-        case 'u': a.u = va_arg(ap, uint32_t); break;
-        case 'f': a.f = va_arg(ap, wl_fixed_t); break;
-        case 's': a.s = va_arg(ap, const char*); break;
-        case 'o': a.o = va_arg(ap, wl_object*); break;
-        case 'n': a.o = va_arg(ap, wl_object*); break;
-        case 'a': a.a = va_arg(ap, wl_array*); break;
-        case 'h': a.h = va_arg(ap, int32_t); break;
-        default:
-            std::fprintf(stderr, "torvis: Wayland request %s.%s has an unknown argument type '%c'\n", own->name,
-                         own->methods[opcode].name, *s);
-            std::abort();
-        }
-    }
+    int count = pm::ReadWaylandArguments(own->methods[opcode].signature, ap, args, pm::kWaylandMaxArguments);
     va_end(ap);
+    if (count < 0) {
+        std::fprintf(stderr, "torvis: cannot read the arguments of Wayland request %s.%s (signature %s)\n", own->name,
+                     own->methods[opcode].name, own->methods[opcode].signature);
+        std::abort();
+    }
     return wl.marshalArrayFlags(proxy, opcode, interface, version, flags, args);
 }
 

@@ -10,4 +10,4 @@ namespace pm {
 // the reason, when a library or one of its calls is missing.
 bool LoadWaylandLibraries(std::string* error);
 
-}  // namespace torvis::pm
+}  // namespace pm
