@@ -1,9 +1,11 @@
 """The torvis program's ends, run as a whole process: the box when no chip
 answers and exit code 0 with no profile written, exit code 254 when the message
-queue cannot be created or the display does not open, and exit code 2 for an
+queue cannot be created or the display does not open (also for want of
+its libraries), and exit code 2 for an
 unusable hardware setting or a scenario that is no regular file."""
 
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -83,6 +85,24 @@ class ExitCodes(harness.SessionTestCase):
         self.assertEqual(program.wait(20), 254, program.stderr())
         self.assertEqual(program.stderr(), 'Cannot open the screen: the X display ":9876" does not open\n')
         self.assertFalse(os.path.exists(os.path.join(self.session.dir, "torvis.INI")))
+
+    def test_a_wayland_library_without_its_calls_keeps_the_display_shut_naming_it(self):
+        # A stand-in library of the soname, first on the search path, that
+        # defines none of the calls the Wayland display loads.
+        source = write(os.path.join(self.session.dir, "empty.c"), "int torvis_stand_in;\n")
+        for soname in ("libwayland-client.so.0", "libxkbcommon.so.0"):
+            with self.subTest(soname=soname):
+                folder = os.path.join(self.session.dir, soname)
+                os.mkdir(folder)
+                subprocess.run(["cc", "-shared", "-fPIC", "-o", os.path.join(folder, soname), source], check=True)
+                program = self.start({"TORVIS_HARDWARE": "emulated", "TORVIS_DISPLAY": "wayland",
+                                      "WAYLAND_DISPLAY": "torvis-none", "LD_LIBRARY_PATH": folder})
+                self.assertEqual(program.wait(20), 254, program.stderr())
+                self.assertEqual(program.stderr().splitlines()[-1],
+                                 "Cannot open the screen: cannot load the Wayland libraries: %s lacks calls the "
+                                 "Wayland display needs%s" % (soname, " (version 1.20 or later)"
+                                                              if soname.startswith("libwayland") else ""))
+                self.assertFalse(os.path.exists(os.path.join(self.session.dir, "torvis.INI")))
 
 
 if __name__ == "__main__":

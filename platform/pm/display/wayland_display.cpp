@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pm/display/wayland_library.h"
 #include "platform/pm/display/wayland_place.h"
 #include "platform/pm/display/wm_state_machine.h"
 
@@ -402,6 +403,7 @@ WaylandDisplayImpl::~WaylandDisplayImpl() {
 }
 
 bool WaylandDisplayImpl::Connect(std::string* error) {
+    if (!LoadWaylandLibraries(error)) return false;
     wl_ = wl_display_connect(nullptr);
     if (!wl_) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
