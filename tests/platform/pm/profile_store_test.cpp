@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -468,13 +470,13 @@ TEST_F(ProfileStoreLinks, LinksThatCannotOrMustNotBeFollowedAreLeftAsTheyAre) {
          [](const fs::path& d, const std::string& p) {
              std::ofstream(d / "other.ini") << "[A]\nk=01\n";
              fs::create_symlink("other.ini", p);
-             ::lchown(p.c_str(), 65534, 65534);
+             ASSERT_EQ(::lchown(p.c_str(), 65534, 65534), 0) << std::strerror(errno);
          },
          head + "it is a link to other.ini that another user made, so it is not replaced"},
         {"a link to a file of another user", true,
          [](const fs::path& d, const std::string& p) {
              std::ofstream(d / "other.ini") << "[A]\nk=01\n";
-             ::chown((d / "other.ini").c_str(), 65534, 65534);
+             ASSERT_EQ(::chown((d / "other.ini").c_str(), 65534, 65534), 0) << std::strerror(errno);
              fs::create_symlink("other.ini", p);
          },
          head + "it is a link to " + other.string() + ", a file of another user, so it is not replaced"},
