@@ -78,9 +78,10 @@ struct Surface {
     bool configured = false;  // the first configure answered: buffers may go
     bool activated = false;
     bool serverDecorated = false;
-    int scale120 = 0;      // the compositor's preferred fractional scale, 0 unknown
-    int bufferScale = 1;   // integer buffer scale while no fractional scale applies
-    SurfaceId parent = 0;  // a popup's parent surface
+    bool toldDecorated = false;  // what the window system was last told; kept across maps
+    int scale120 = 0;            // the compositor's preferred fractional scale, 0 unknown
+    int bufferScale = 1;         // integer buffer scale while no fractional scale applies
+    SurfaceId parent = 0;        // a popup's parent surface
     // The latest picture, top row first, and what changed since the last commit.
     std::vector<uint32_t> picture;
     int width = 0, height = 0;
@@ -322,7 +323,14 @@ void OnPopupDone(void* data, xdg_popup*) {
 const xdg_popup_listener POPUP_LISTENER = {OnPopupConfigure, OnPopupDone, nullptr};
 
 void OnDecorationConfigure(void* data, zxdg_toplevel_decoration_v1*, uint32_t mode) {
-    static_cast<Surface*>(data)->serverDecorated = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
+    auto* s = static_cast<Surface*>(data);
+    s->serverDecorated = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
+    // The window system lays the frame out for the mode; a map afresh that
+    // gets the same mode again changes nothing.
+    if (s->serverDecorated != s->toldDecorated) {
+        s->toldDecorated = s->serverDecorated;
+        input::SurfaceDecorated(s->id, s->serverDecorated);
+    }
 }
 const zxdg_toplevel_decoration_v1_listener DECORATION_LISTENER = {OnDecorationConfigure};
 
