@@ -184,7 +184,10 @@ void SetFrameDesktopDecorated(HWND frame, bool decorated) {
     FrameState* st = FrameStateOf(frame);
     if (!st || st->desktopDecorated == decorated) return;
     const FrameChrome before = FrameChromeOf(frame);
-    st->desktopDecorated = decorated;
+    {
+        Guard lk(Lock());  // read under the lock from any thread
+        st->desktopDecorated = decorated;
+    }
     const FrameChrome after = FrameChromeOf(frame);
     SWP pos;
     if (!WinQueryWindowPos(frame, &pos)) return;
