@@ -1,9 +1,11 @@
 """The program on a compositor that decorates its windows itself: sway, run
-headless (no screen, no input devices) in a folder of the build tree. The
-frame drops its own title bar and edge there, the compositor's title bar
-shows the program's title, the frame's own decoration comes back when the
-compositor turns to client-side decorations, and closing the window from
-the compositor ends the program as Exit does."""
+headless (no screen; keys only through a virtual keyboard) in a folder of
+the build tree. The frame drops its own title bar and edge there, the
+compositor's title bar shows the program's title, the frame's own decoration
+comes back when the compositor turns to client-side decorations, and closing
+the window from the compositor ends the program as Exit does. A frame hidden
+there stays on the screen (sway does not minimise), and input to it shows it
+again."""
 
 import json
 import os
