@@ -223,8 +223,8 @@ private:
     void ApplyScale(Surface& s);
     void Commit(Surface& s);
     Buffer* FreeBuffer(Surface& s);
-    // A buffer's size: the picture's, padded to whole logical units.
-    // How a picture of the size goes to the compositor at the surface's scale.
+    // How a picture of the size goes to the compositor at the surface's
+    // scale; a buffer's size is the picture's, padded to whole logical units.
     wayland::SurfaceScaling Scaling(const Surface& s, int width, int height) const {
         const bool fractional = s.viewport && s.scale120 > 0;
         return wayland::ScaleSurface(width, height, fractional ? s.scale120 : 0, std::max(1, scale_));
