@@ -71,7 +71,7 @@ public:
     void Raise(SurfaceId id) override;
     void Activate(SurfaceId id) override;
     void SetTitle(SurfaceId id, std::string_view cp437) override;
-    void SetIcon(SurfaceId id, const gfx::Bitmap& icon) override;
+    void SetIcon(SurfaceId id, const std::vector<gfx::Bitmap>& icons) override;
     void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) override;
     void PresentAreas(SurfaceId id, const gfx::Bitmap& pixels, const std::vector<gfx::Rect>& areas) override;
     void CapturePointer(SurfaceId id) override;
@@ -229,7 +229,6 @@ X11DisplayImpl::~X11DisplayImpl() {
     if (x_) {
         for (auto& [id, s] : surfaces_) {
             FreeImage(s);
-            x11::RememberLetGo(s.window);
             XDestroyWindow(x_, s.window);
         }
         surfaces_.clear();
@@ -314,7 +313,6 @@ void X11DisplayImpl::DestroySurface(SurfaceId id) {
     const bool gone = s->gone;
     surfaces_.erase(id);
     if (gone) return;
-    x11::RememberLetGo(w);
     XDestroyWindow(x_, w);
 }
 
@@ -394,8 +392,8 @@ void X11DisplayImpl::SetTitle(SurfaceId id, std::string_view cp437) {
     x11::SetTitle(x_, s->window, atoms_, gfx::Cp437ToUtf8(cp437));
 }
 
-void X11DisplayImpl::SetIcon(SurfaceId id, const gfx::Bitmap& icon) {
-    if (Surface* s = Find(id)) x11::SetIcon(x_, s->window, atoms_, icon);
+void X11DisplayImpl::SetIcon(SurfaceId id, const std::vector<gfx::Bitmap>& icons) {
+    if (Surface* s = Find(id)) x11::SetIcon(x_, s->window, atoms_, icons);
 }
 
 // ---- the state machine's requests ----
@@ -636,7 +634,6 @@ void X11DisplayImpl::HandleEvent(XEvent& e) {
         // system hears it as a request to close.
         if (e.xdestroywindow.window != s->window) break;
         s->gone = true;
-        x11::RememberLetGo(s->window);
         input::SurfaceCloseRequested(id);
         break;
     case ClientMessage:
