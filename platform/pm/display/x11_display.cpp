@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pm/display/display_scale.h"
@@ -23,14 +24,13 @@
 
 // Xlib last: its macros (None, Bool, Status, True...) must not meet the
 // headers above.
+#include "platform/pm/display/x11_monitors.h"
 #include "platform/pm/display/x11_window.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xinerama.h>
-#include <X11/extensions/Xrandr.h>
 
 namespace pm {
 
@@ -102,7 +102,7 @@ private:
         bool gone = false;             // destroyed by another client
     };
     // The monitors, from Xinerama or else RandR, top-left origin; empty
-    // when neither knows of any.
+    // when neither knows of any (said once when a library is missing).
     std::vector<gfx::Rect> Monitors() const;
 
     // The state machine's requests, in Xlib.
@@ -156,6 +156,7 @@ private:
     int screenWidth_ = 0, screenHeight_ = 0;
     float desktopDpi_ = 0.0f;   // Xft.dpi, 0 when unset
     float physicalDpi_ = 0.0f;  // from the screen's size in millimetres, 0 when unknown
+    mutable bool monitorsProblemSaid_ = false;
 };
 
 }  // namespace
@@ -329,28 +330,14 @@ bool X11DisplayImpl::SetStayOnTop(SurfaceId id, bool onTop) {
 }
 
 std::vector<gfx::Rect> X11DisplayImpl::Monitors() const {
-    std::vector<gfx::Rect> out;
-    if (lost_) return out;
-    int events = 0, errors = 0;
-    if (XineramaQueryExtension(x_, &events, &errors) && XineramaIsActive(x_)) {
-        int n = 0;
-        if (XineramaScreenInfo* screens = XineramaQueryScreens(x_, &n)) {
-            for (int i = 0; i < n; ++i)
-                out.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
-            XFree(screens);
-        }
+    if (lost_) return {};
+    x11::Monitors monitors = x11::QueryMonitors(DisplayString(x_));
+    if (!monitors.problem.empty() && !monitorsProblemSaid_) {
+        monitorsProblemSaid_ = true;
+        std::fprintf(stderr, "torvis: the monitors are not known (%s): windows are placed on the screen's work area\n",
+                     monitors.problem.c_str());
     }
-    int major = 0, minor = 0;  // monitors came with RandR 1.5
-    if (out.empty() && XRRQueryExtension(x_, &events, &errors) && XRRQueryVersion(x_, &major, &minor) &&
-        (major > 1 || (major == 1 && minor >= 5))) {
-        int n = 0;
-        if (XRRMonitorInfo* monitors = XRRGetMonitors(x_, root_, True, &n)) {
-            for (int i = 0; i < n; ++i)
-                out.push_back({monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height});
-            XRRFreeMonitors(monitors);
-        }
-    }
-    return out;
+    return std::move(monitors.rects);
 }
 
 std::vector<gfx::Rect> X11DisplayImpl::WorkAreas() const {

@@ -76,6 +76,7 @@ void AssertXlibThread(const char*) {}
 // bar's close): the errors of requests sent before either reached the
 // server come later.
 WindowIdRuns made;
+::Display* mainConnection = nullptr;  // the display's, whose loss ends the program
 int ignoredErrors = 0;
 int loggedErrors = 0;
 // Set by the I/O error handlers: the connection is gone.
@@ -110,12 +111,14 @@ int HandleXError(::Display* d, XErrorEvent* e) {
 // process; the exit handler returning instead leaves the connection dead
 // and every later call without effect, so that the display can tell the
 // window system on its own thread.
-int HandleIoError(::Display*) {
-    connectionBroken = true;
+int HandleIoError(::Display* d) {
+    if (d == mainConnection) connectionBroken = true;
     return 0;
 }
 
-void HandleIoErrorExit(::Display*, void*) { connectionBroken = true; }
+void HandleIoErrorExit(::Display* d, void*) {
+    if (d == mainConnection) connectionBroken = true;
+}
 
 // The first run that ends at or after id.
 template <typename Runs>
@@ -345,9 +348,12 @@ void InstallErrorHandlers(::Display* x) {
 #ifdef TORVIS_THREAD_CHECKS
     xlibThread = std::this_thread::get_id();
 #endif
+    mainConnection = x;
     connectionBroken = false;
     made.Clear();  // ids of an earlier connection name nothing of this one
 }
+
+void ServeSideConnection(::Display* x) { XSetIOErrorExitHandler(x, HandleIoErrorExit, nullptr); }
 
 void RememberMade(Window w) {
     AssertXlibThread("a window made");

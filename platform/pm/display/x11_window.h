@@ -128,6 +128,9 @@ private:
 // Installs the handlers on x (the error handlers are process-wide) and
 // forgets an earlier broken connection.
 void InstallErrorHandlers(::Display* x);
+// A short connection of the display's besides its own (a query): its loss
+// is no loss of the display and does not end the process.
+void ServeSideConnection(::Display* x);
 // Marks a window as made by the display: a "no such window" error for it,
 // once the display or another client has destroyed it, is expected and
 // ignored. Forgotten when the handlers are installed for a new connection.

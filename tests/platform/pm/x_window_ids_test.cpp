@@ -30,14 +30,19 @@ TEST_P(WindowIdRunsTest, HoldsWhatWasAddedAsFewRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowIdRunsTest,
-    ::testing::Values(IdsCase{"Empty", {}, 0, {}, {0, 1, 0x400001}},
-                      IdsCase{"RisingOneApart", {0x400003, 0x400004, 0x400005}, 1, {0x400003, 0x400005}, {0x400002, 0x400006}},
-                      IdsCase{"Gaps", {0x400003, 0x400005, 0x400009}, 3, {0x400005, 0x400009}, {0x400004, 0x400006, 0x400008}},
-                      IdsCase{"GapFilledJoinsBothSides", {0x400003, 0x400005, 0x400004}, 1, {0x400003, 0x400004, 0x400005}, {0x400002, 0x400006}},
-                      IdsCase{"JoinsTheRunAfter", {0x400005, 0x400004}, 1, {0x400004, 0x400005}, {0x400003}},
-                      IdsCase{"OutOfOrder", {0x400009, 0x400001, 0x400005}, 3, {0x400001, 0x400005, 0x400009}, {0x400002, 0x40000A}},
-                      IdsCase{"AddedTwice", {0x400003, 0x400003, 0x400004, 0x400003}, 1, {0x400003, 0x400004}, {0x400005}},
-                      IdsCase{"NoneIsNoWindow", {0, 1}, 1, {1}, {0}}),
+    ::testing::Values(
+        IdsCase{"Empty", {}, 0, {}, {0, 1, 0x400001}},
+        IdsCase{"RisingOneApart", {0x400003, 0x400004, 0x400005}, 1, {0x400003, 0x400005}, {0x400002, 0x400006}},
+        IdsCase{"Gaps", {0x400003, 0x400005, 0x400009}, 3, {0x400005, 0x400009}, {0x400004, 0x400006, 0x400008}},
+        IdsCase{"GapFilledJoinsBothSides",
+                {0x400003, 0x400005, 0x400004},
+                1,
+                {0x400003, 0x400004, 0x400005},
+                {0x400002, 0x400006}},
+        IdsCase{"JoinsTheRunAfter", {0x400005, 0x400004}, 1, {0x400004, 0x400005}, {0x400003}},
+        IdsCase{"OutOfOrder", {0x400009, 0x400001, 0x400005}, 3, {0x400001, 0x400005, 0x400009}, {0x400002, 0x40000A}},
+        IdsCase{"AddedTwice", {0x400003, 0x400003, 0x400004, 0x400003}, 1, {0x400003, 0x400004}, {0x400005}},
+        IdsCase{"NoneIsNoWindow", {0, 1}, 1, {1}, {0}}),
     [](const ::testing::TestParamInfo<IdsCase>& info) { return std::string(info.param.name); });
 
 // The windows of a long run, made one after another with the GC and other
