@@ -11,7 +11,7 @@
 namespace pm::core {
 namespace {
 
-LONG BorderOf(const Window* w, ULONG fcf) {
+LONG BorderOf(const Window* w, ULONG fcf) REQUIRES(Lock()) {
     if ((w->style & FS_DLGBORDER) || (fcf & FCF_DLGBORDER)) return SysValue(SV_CXDLGFRAME);
     if ((w->style & FS_SIZEBORDER) || (fcf & FCF_SIZEBORDER)) return SysValue(SV_CXDLGFRAME) + 1;
     if ((w->style & FS_BORDER) || (fcf & FCF_BORDER)) return SysValue(SV_CXBORDER);

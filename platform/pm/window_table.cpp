@@ -12,7 +12,7 @@ namespace {
 struct Table {
     TableLock lock;
     std::unordered_map<HWND, std::unique_ptr<Window>> windows GUARDED_BY(Lock());
-    std::map<std::string, std::shared_ptr<ClassInfo>, std::less<>> classes GUARDED_BY(Lock());
+    std::map<std::string, std::shared_ptr<const ClassInfo>, std::less<>> classes GUARDED_BY(Lock());
     std::map<HMQ, std::weak_ptr<ThreadState>> queues GUARDED_BY(Lock());
     HWND nextHandle GUARDED_BY(Lock()) = 0x80000010;
     HMQ nextQueue GUARDED_BY(Lock()) = 1;
@@ -62,10 +62,7 @@ Window* Desktop() { return &T().desktop; }
 Window* ObjectWindow() { return &T().object; }
 
 std::shared_ptr<ThreadState> CurrentThread() {
-    if (!tlsThread) {
-        tlsThread = std::make_shared<ThreadState>();
-        tlsThread->tid = std::this_thread::get_id();
-    }
+    if (!tlsThread) tlsThread = std::make_shared<ThreadState>();
     return tlsThread;
 }
 
@@ -84,12 +81,15 @@ HMQ RegisterQueue(const std::shared_ptr<ThreadState>& ts) {
 
 void UnregisterQueue(HMQ hmq) { T().queues.erase(hmq); }
 
-std::shared_ptr<ClassInfo> FindClass(std::string_view name) {
+std::shared_ptr<const ClassInfo> FindClass(std::string_view name) {
     auto it = T().classes.find(name);
     return it == T().classes.end() ? nullptr : it->second;
 }
 
-void PutClass(std::shared_ptr<ClassInfo> cls) { T().classes[cls->name] = std::move(cls); }
+void PutClass(std::shared_ptr<const ClassInfo> cls) {
+    const std::string& name = cls->name;
+    T().classes[name] = std::move(cls);
+}
 
 HWND NewHandle() { return T().nextHandle++; }
 
@@ -163,7 +163,9 @@ BOOL WinIsWindow(HAB, HWND hwnd) {
 namespace {
 
 // Window words: QWL_USER and further user offsets, QWS_ID, QWL_STYLE.
-bool WordAccess(Window* w, LONG index, size_t size) { return index >= 0 && size_t(index) + size <= w->words.size(); }
+bool WordAccess(Window* w, LONG index, size_t size) REQUIRES(Lock()) {
+    return index >= 0 && size_t(index) + size <= w->words.size();
+}
 
 }  // namespace
 
