@@ -44,7 +44,7 @@ void CreateFrameControls(HWND frame, const FRAMECDATA* fcd) {
 }
 
 void ShowIcon(HWND frame) {
-    const gfx::Bitmap* icon = pm::FrameIcon(frame, 32);
+    std::shared_ptr<const gfx::Bitmap> icon = pm::FrameIcon(frame, 32);
     bool top;
     {
         Guard lk(Lock());
@@ -262,7 +262,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
 
 namespace pm {
 
-const gfx::Bitmap* FrameIcon(HWND frame, int size) {
+std::shared_ptr<const gfx::Bitmap> FrameIcon(HWND frame, int size) {
     core::FrameState* st = core::FrameStateOf(frame);
     if (!st || !(st->fcf & FCF_ICON)) return nullptr;
     return IconBitmap(st->hmod, st->idResources, size);
