@@ -312,10 +312,14 @@ ERRORID WinGetLastError(HAB) {
 }
 
 namespace {
-std::mutex errorBlocksLock;
-std::vector<void*>& ErrorBlocks() {
-    static auto* v = new std::vector<void*>();
-    return *v;
+// The blocks WinGetErrorInfo handed out and WinFreeErrorInfo takes back.
+struct ErrorBlocks {
+    Mutex lock;
+    std::vector<void*> blocks GUARDED_BY(lock);
+};
+ErrorBlocks& Blocks() {
+    static auto* b = new ErrorBlocks();  // lives to the end of the process
+    return *b;
 }
 }  // namespace
 
@@ -341,14 +345,16 @@ ERRINFO* WinGetErrorInfo(HAB) {
     std::memcpy(block + offText, text.c_str(), text.size() + 1);
     ts->lastError = 0;
     ts->lastErrorText.clear();
-    std::lock_guard g(errorBlocksLock);
-    ErrorBlocks().push_back(block);
+    ErrorBlocks& eb = Blocks();
+    MutexLock g(eb.lock);
+    eb.blocks.push_back(block);
     return reinterpret_cast<ERRINFO*>(block);
 }
 
 BOOL WinFreeErrorInfo(ERRINFO* perrinfo) {
-    std::lock_guard g(errorBlocksLock);
-    auto& v = ErrorBlocks();
+    ErrorBlocks& eb = Blocks();
+    MutexLock g(eb.lock);
+    auto& v = eb.blocks;
     for (auto it = v.begin(); it != v.end(); ++it)
         if (*it == perrinfo) {
             std::free(*it);

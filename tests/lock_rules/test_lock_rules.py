@@ -34,6 +34,32 @@ CASES = [
     ("guarded_field", "struct S { TableLock& l; int n GUARDED_BY(l) = 0; };\nint F(S& s) { return s.n; }\n",
      "reading variable 'n' requires holding mutex 's.l'"),
     ("locked_helper_unlocked", "void G() REQUIRES(Lock());\nvoid F() { G(); }\n", "requires holding mutex 'Lock()'"),
+    # The records the lock guards: a window's fields, a thread's queues, a
+    # send's answer, a timer.
+    ("window_field_unlocked", "std::string F(const Window& w) { return w.text; }\n",
+     "reading variable 'text' requires holding mutex 'Lock()'"),
+    ("window_field_locked", "std::string F(HWND h) { Guard lk(Lock()); Window* w = Find(h);"
+     " return w ? w->text : std::string(); }\n", None),
+    ("window_kept_past_its_guard", "void F(HWND h) { Guard lk(Lock()); Window* w = Find(h); lk.unlock();"
+     " if (w) w->style = 0; }\n", "writing variable 'style' requires holding mutex 'Lock()' exclusively"),
+    ("thread_queue_unlocked", "bool F() { return CurrentThread()->posted.empty(); }\n",
+     "reading variable 'posted' requires holding mutex 'Lock()'"),
+    ("own_thread_field_free", "int F() { return CurrentThread()->nesting; }\n", None),
+    ("send_answer_unlocked", "bool F(const SendRecord& r) { return r.done; }\n",
+     "reading variable 'done' requires holding mutex 'Lock()'"),
+    ("send_request_free", "ULONG F(const SendRecord& r) { return r.msg; }\n", None),
+    ("timer_unlocked", "void F(Timer& t) { t.due = Clock::time_point(); }\n",
+     "writing variable 'due' requires holding mutex 'Lock()' exclusively"),
+    ("lambda_without_the_rule", "void F(ThreadState& ts) REQUIRES(Lock()) {\n"
+     "  auto n = [](const Timer& t) { return t.id; };\n  for (const Timer& t : ts.timers) n(t);\n}\n",
+     "reading variable 'id' requires holding mutex 'Lock()'"),
+    ("display_thread_set_unlocked", "void F() { SetDisplayThread(nullptr); }\n",
+     "calling function 'SetDisplayThread' requires holding mutex 'Lock()'"),
+    # A lock of its own (pm::Mutex) with its scoped guard.
+    ("own_mutex_unlocked", "struct S { pm::Mutex m; int n GUARDED_BY(m) = 0; };\nint F(S& s) { return s.n; }\n",
+     "reading variable 'n' requires holding mutex 's.m'"),
+    ("own_mutex_locked", "struct S { pm::Mutex m; int n GUARDED_BY(m) = 0; };\n"
+     "int F(S& s) { pm::MutexLock g(s.m); return s.n; }\n", None),
 ]
 
 
