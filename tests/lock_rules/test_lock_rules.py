@@ -1,6 +1,7 @@
 """Broken lock rules fail a clang build with -Wthread-safety -Werror; kept
 ones compile, and the annotations are nothing to other compilers."""
 
+import concurrent.futures
 import os
 import pathlib
 import shutil
@@ -79,10 +80,19 @@ class LockRulesTest(unittest.TestCase):
         path.write_text(HEAD + body)
         return path
 
+    def compile_all(self, compiler, extra):
+        # A few compilers at a time: each case is a whole translation unit of
+        # the window system's core headers.
+        paths = {name: self.write(name, body) for name, body, _ in CASES}
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            runs = {name: pool.submit(compile_case, compiler, path, extra) for name, path in paths.items()}
+            return {name: run.result() for name, run in runs.items()}
+
     def test_clang_refuses_each_broken_rule(self):
+        results = self.compile_all(CLANGXX, ["-Wthread-safety"])
         for name, body, error in CASES:
             with self.subTest(case=name):
-                r = compile_case(CLANGXX, self.write(name, body), ["-Wthread-safety"])
+                r = results[name]
                 if error is None:
                     self.assertEqual(r.returncode, 0, r.stderr)
                 else:
@@ -95,9 +105,10 @@ class LockRulesTest(unittest.TestCase):
         # otherwise valid code, for clang and for the project's compiler.
         compilers = [CLANGXX] + ([CXX] if CXX and os.path.basename(CXX) != os.path.basename(CLANGXX) else [])
         for compiler in compilers:
-            for name, body, _ in CASES:
+            results = self.compile_all(compiler, [])
+            for name, _, _ in CASES:
                 with self.subTest(compiler=compiler, case=name):
-                    r = compile_case(compiler, self.write(name, body), [])
+                    r = results[name]
                     self.assertEqual(r.returncode, 0, r.stderr)
 
 
