@@ -278,7 +278,7 @@ Display* DetachDisplay();
 // while a display thread exists. TakeEndRequest: a signal or a lost display
 // asked for the end since the last call. EndIfDisplayLost ends the process
 // with EXIT_DISPLAY_LOST once the display was lost (at WinTerminate).
-void CatchSessionSignals(bool on);
+void CatchSessionSignals(bool on) REQUIRES(Lock());
 bool TakeEndRequest();
 void EndIfDisplayLost();
 
