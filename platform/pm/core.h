@@ -114,6 +114,7 @@ struct SendRecord {
     std::shared_ptr<ThreadState> sender GUARDED_BY(Lock());
 };
 
+// One of a thread's timers (ThreadState::timers): under the lock with them.
 struct Timer {
     HWND hwnd GUARDED_BY(Lock()) = 0;
     ULONG id GUARDED_BY(Lock()) = 0;
