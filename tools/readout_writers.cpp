@@ -13,7 +13,7 @@ int WriteReadout(const ReadOptions& options, ChipKind kind, const SensorReadings
                  std::ostream& err) {
     const auto metrics = [&] {
         const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        const MetricsFormat format = options.openmetrics ? MetricsFormat::OpenMetrics : MetricsFormat::Prometheus;
+        const MetricsFormat format = options.openmetrics ? MetricsFormat::OPEN_METRICS : MetricsFormat::PROMETHEUS;
         return FormatMetricsReadout(format, kind, readings, SelectedReadoutSources(kind), now);
     };
     if (options.json) {

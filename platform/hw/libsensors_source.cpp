@@ -172,9 +172,9 @@ private:
             sensors_subfeature_type input;
             int fault;  // the fault flag's subfeature, or -1 where the type has none
         } TYPES[] = {
-            {SENSORS_FEATURE_IN, KernelFeatureType::Voltage, SENSORS_SUBFEATURE_IN_INPUT, -1},
-            {SENSORS_FEATURE_FAN, KernelFeatureType::Fan, SENSORS_SUBFEATURE_FAN_INPUT, SENSORS_SUBFEATURE_FAN_FAULT},
-            {SENSORS_FEATURE_TEMP, KernelFeatureType::Temperature, SENSORS_SUBFEATURE_TEMP_INPUT,
+            {SENSORS_FEATURE_IN, KernelFeatureType::VOLTAGE, SENSORS_SUBFEATURE_IN_INPUT, -1},
+            {SENSORS_FEATURE_FAN, KernelFeatureType::FAN, SENSORS_SUBFEATURE_FAN_INPUT, SENSORS_SUBFEATURE_FAN_FAULT},
+            {SENSORS_FEATURE_TEMP, KernelFeatureType::TEMPERATURE, SENSORS_SUBFEATURE_TEMP_INPUT,
              SENSORS_SUBFEATURE_TEMP_FAULT},
         };
         int chipIndex = 0;

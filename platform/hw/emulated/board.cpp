@@ -80,9 +80,9 @@ EmulatedBoard::EmulatedBoard(BoardKind kind, Clock clock) : kind_(kind), clock_(
                     .count());
         };
     }
-    if (kind == BoardKind::Winbond || kind == BoardKind::WinbondVia686) winbond_ = std::make_unique<WinbondChip>();
-    if (kind == BoardKind::Via596) via_ = std::make_unique<ViaMonitor>(VIA_596_MONITOR, VIA_596_FUNCTION);
-    if (kind == BoardKind::Via686 || kind == BoardKind::WinbondVia686)
+    if (kind == BoardKind::WINBOND || kind == BoardKind::WINBOND_VIA686) winbond_ = std::make_unique<WinbondChip>();
+    if (kind == BoardKind::VIA596) via_ = std::make_unique<ViaMonitor>(VIA_596_MONITOR, VIA_596_FUNCTION);
+    if (kind == BoardKind::VIA686 || kind == BoardKind::WINBOND_VIA686)
         via_ = std::make_unique<ViaMonitor>(VIA_686_MONITOR, VIA_686_FUNCTION);
 }
 
@@ -92,7 +92,7 @@ constexpr int DEMO_VOLTAGE_TOLERANCE_PER_MILLE = 5;
 }  // namespace
 
 std::shared_ptr<EmulatedBoard> EmulatedBoard::Demo(Clock clock) {
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond, std::move(clock));
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::WINBOND, std::move(clock));
     WinbondChip& chip = *board->winbond_;
     chip.jitterOn = true;
     chip.SeedJitter(std::random_device{}());
@@ -158,13 +158,13 @@ void EmulatedBoard::Advance() {
 
 bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
     switch (a.kind) {
-    case BoardAction::Jitter:
+    case BoardAction::JITTER:
         if (winbond_) winbond_->jitterOn = a.on;
         if (via_) via_->jitterOn = a.on;
         return true;
-    case BoardAction::Physical:
-    case BoardAction::Stalled: return ApplyPhysical(a, error);
-    case BoardAction::WinbondRaw:
+    case BoardAction::PHYSICAL:
+    case BoardAction::STALLED: return ApplyPhysical(a, error);
+    case BoardAction::WINBOND_RAW:
         if (!winbond_) {
             error = "the board has no Winbond-class chip";
             return false;
@@ -180,7 +180,7 @@ bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
         }
         winbond_->SetRegister(a.bank, static_cast<uint8_t>(a.reg), static_cast<uint8_t>(a.value), false);
         return true;
-    case BoardAction::ViaRaw:
+    case BoardAction::VIA_RAW:
         if (!via_) {
             error = "the board has no VIA monitor";
             return false;
@@ -191,7 +191,7 @@ bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
         }
         via_->SetRegister(static_cast<uint8_t>(a.reg), static_cast<uint8_t>(a.value), false);
         return true;
-    case BoardAction::PciRaw:
+    case BoardAction::PCI_RAW:
         if (!via_) {
             error = "the board has no VIA monitor function";
             return false;
@@ -202,8 +202,8 @@ bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
         }
         via_->SetConfigWord(static_cast<uint8_t>(a.reg), static_cast<uint16_t>(a.value));
         return true;
-    case BoardAction::SetFault: faults_ |= FaultBit(a.fault); return true;
-    case BoardAction::ClearFaults: faults_ = 0; return true;
+    case BoardAction::SET_FAULT: faults_ |= FaultBit(a.fault); return true;
+    case BoardAction::CLEAR_FAULTS: faults_ = 0; return true;
     }
     return false;
 }
@@ -211,12 +211,12 @@ bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
 bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
     const int c = ChannelIndex(a.channel);
     const char* label = BOARD_CHANNEL_LABELS[c];
-    const bool viaHas = via_ && a.channel != BoardChannel::M12V && a.channel != BoardChannel::Fan3;
+    const bool viaHas = via_ && a.channel != BoardChannel::M12V && a.channel != BoardChannel::FAN3;
     if (!winbond_ && !viaHas) {
         error = std::string("the board's chip has no channel ") + label;
         return false;
     }
-    if (a.kind == BoardAction::Stalled && !IsFan(a.channel)) {
+    if (a.kind == BoardAction::STALLED && !IsFan(a.channel)) {
         error = std::string("only a fan can be stalled, not ") + label;
         return false;
     }
@@ -236,7 +236,7 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
             int fan = c - 6;
             wReg = WINBOND_FAN_REGISTERS[fan];
             int div = winbond_->FanDivisor(fan);
-            if (a.kind == BoardAction::Stalled) {
+            if (a.kind == BoardAction::STALLED) {
                 wRaw = 0xFF;
             } else {
                 NearestRaw(
@@ -258,7 +258,7 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
                 0, 255, a.physical, [d](int r) { return (r * 2500 + 133) / d; }, vRaw, vError, label);
         } else if (IsFan(a.channel)) {
             int e = via_->FanDivExp(c - 6);
-            if (a.kind == BoardAction::Stalled) {
+            if (a.kind == BoardAction::STALLED) {
                 vRaw = 0;  // no pulses counted
             } else {
                 NearestRaw(
@@ -288,7 +288,7 @@ uint8_t EmulatedBoard::In(uint16_t port) {
     std::lock_guard lock(mutex_);
     Advance();
     if (winbond_ && (port == WINBOND_INDEX_PORT || port == WINBOND_DATA_PORT)) {
-        winbond_->busyStuck = faults_ & FaultBit(BoardFault::BusyStuck);
+        winbond_->busyStuck = faults_ & FaultBit(BoardFault::BUSY_STUCK);
         return winbond_->In(port);
     }
     if (via_ && via_->Decodes(port)) return via_->PortIn(port);
@@ -313,13 +313,13 @@ ViaMonitor* EmulatedBoard::FunctionAt(uint8_t bus, uint8_t devFunc) {
 bool EmulatedBoard::Present() {
     std::lock_guard lock(mutex_);
     Advance();
-    return !(faults_ & FaultBit(BoardFault::PciMissing));
+    return !(faults_ & FaultBit(BoardFault::PCI_MISSING));
 }
 
 PciStatus EmulatedBoard::Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus, uint8_t& devFunc) {
     std::lock_guard lock(mutex_);
     Advance();
-    if (faults_ & FaultBit(BoardFault::PciFindFails)) return PCI_ACCESS_FAILED;
+    if (faults_ & FaultBit(BoardFault::PCI_FIND_FAILS)) return PCI_ACCESS_FAILED;
     // The board has one function that can match, so only index 0 can.
     if (via_ && index == 0 && via_->ConfigRead(0x00, 2) == vendor && via_->ConfigRead(0x02, 2) == device) {
         bus = 0;
@@ -332,7 +332,7 @@ PciStatus EmulatedBoard::Find(uint16_t vendor, uint16_t device, uint8_t index, u
 PciStatus EmulatedBoard::ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t& value) {
     std::lock_guard lock(mutex_);
     Advance();
-    if (faults_ & FaultBit(BoardFault::PciReadFails)) return PCI_ACCESS_FAILED;
+    if (faults_ & FaultBit(BoardFault::PCI_READ_FAILS)) return PCI_ACCESS_FAILED;
     if (!PciAccessFits(reg, size)) return PCI_BAD_REGISTER;
     ViaMonitor* f = FunctionAt(bus, devFunc);
     if (!f) return PCI_DEVICE_NOT_FOUND;
@@ -343,7 +343,7 @@ PciStatus EmulatedBoard::ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, u
 PciStatus EmulatedBoard::WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t value) {
     std::lock_guard lock(mutex_);
     Advance();
-    if (faults_ & FaultBit(BoardFault::PciWriteFails)) return PCI_ACCESS_FAILED;
+    if (faults_ & FaultBit(BoardFault::PCI_WRITE_FAILS)) return PCI_ACCESS_FAILED;
     if (!PciAccessFits(reg, size)) return PCI_BAD_REGISTER;
     ViaMonitor* f = FunctionAt(bus, devFunc);
     if (!f) return PCI_DEVICE_NOT_FOUND;

@@ -15,27 +15,27 @@
 #include "platform/hw/pci_host.h"
 #include "platform/hw/port_bus.h"
 
-enum class BoardKind { None, Winbond, Via596, Via686, WinbondVia686 };
+enum class BoardKind { NONE, WINBOND, VIA596, VIA686, WINBOND_VIA686 };
 
-enum class BoardFault { BusyStuck, PciMissing, PciFindFails, PciReadFails, PciWriteFails };
+enum class BoardFault { BUSY_STUCK, PCI_MISSING, PCI_FIND_FAILS, PCI_READ_FAILS, PCI_WRITE_FAILS };
 
 // The twelve channels by their labels, in the order of the labels' list:
 // VCore 3_3V 5V M5V 12V M12V Fan1 Fan2 Fan3 Temp1 Temp2 Temp3.
-enum class BoardChannel { VCore, V3_3, V5, M5V, V12, M12V, Fan1, Fan2, Fan3, Temp1, Temp2, Temp3 };
+enum class BoardChannel { VCORE, V3_3, V5, M5V, V12, M12V, FAN1, FAN2, FAN3, TEMP1, TEMP2, TEMP3 };
 inline constexpr int BOARD_CHANNELS = 12;
 extern const char* const BOARD_CHANNEL_LABELS[BOARD_CHANNELS];
 
 // One change to the board, as one scenario statement makes it.
 struct BoardAction {
-    enum Kind { Jitter, Physical, Stalled, WinbondRaw, ViaRaw, PciRaw, SetFault, ClearFaults };
-    Kind kind = Jitter;
-    bool on = false;                             // Jitter
-    BoardChannel channel = BoardChannel::VCore;  // Physical, Stalled
-    double physical = 0;                         // Physical: volts, rpm or degrees Celsius
-    int bank = 0;                                // WinbondRaw
-    uint16_t reg = 0;                            // WinbondRaw, ViaRaw, PciRaw
+    enum Kind { JITTER, PHYSICAL, STALLED, WINBOND_RAW, VIA_RAW, PCI_RAW, SET_FAULT, CLEAR_FAULTS };
+    Kind kind = JITTER;
+    bool on = false;                             // JITTER
+    BoardChannel channel = BoardChannel::VCORE;  // PHYSICAL, STALLED
+    double physical = 0;                         // PHYSICAL: volts, rpm or degrees Celsius
+    int bank = 0;                                // WINBOND_RAW
+    uint16_t reg = 0;                            // WINBOND_RAW, VIA_RAW, PCI_RAW
     uint32_t value = 0;                          // raw value
-    BoardFault fault = BoardFault::BusyStuck;    // SetFault
+    BoardFault fault = BoardFault::BUSY_STUCK;   // SET_FAULT
 };
 
 // Changes that take effect together, atMs milliseconds after the board starts.

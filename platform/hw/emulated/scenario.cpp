@@ -17,21 +17,21 @@ struct NamedBoard {
     const char* word;
     BoardKind kind;
 };
-constexpr NamedBoard BOARDS[] = {{"winbond", BoardKind::Winbond},
-                                 {"via596", BoardKind::Via596},
-                                 {"via686", BoardKind::Via686},
-                                 {"winbond+via686", BoardKind::WinbondVia686},
-                                 {"none", BoardKind::None}};
+constexpr NamedBoard BOARDS[] = {{"winbond", BoardKind::WINBOND},
+                                 {"via596", BoardKind::VIA596},
+                                 {"via686", BoardKind::VIA686},
+                                 {"winbond+via686", BoardKind::WINBOND_VIA686},
+                                 {"none", BoardKind::NONE}};
 
 struct NamedFault {
     const char* word;
     BoardFault fault;
 };
-constexpr NamedFault FAULTS[] = {{"busy-stuck", BoardFault::BusyStuck},
-                                 {"pci-missing", BoardFault::PciMissing},
-                                 {"pci-find-fails", BoardFault::PciFindFails},
-                                 {"pci-read-fails", BoardFault::PciReadFails},
-                                 {"pci-write-fails", BoardFault::PciWriteFails}};
+constexpr NamedFault FAULTS[] = {{"busy-stuck", BoardFault::BUSY_STUCK},
+                                 {"pci-missing", BoardFault::PCI_MISSING},
+                                 {"pci-find-fails", BoardFault::PCI_FIND_FAILS},
+                                 {"pci-read-fails", BoardFault::PCI_READ_FAILS},
+                                 {"pci-write-fails", BoardFault::PCI_WRITE_FAILS}};
 
 // A word as it may appear in a message: printable, and not endless.
 std::string Quote(std::string_view word) {
@@ -127,8 +127,8 @@ public:
         if (w[0] == "board") return Fail("the board is already given");
         if (w[0] == "jitter") return Jitter(w);
         if (w[0] == "winbond") return Winbond(w);
-        if (w[0] == "via") return Raw(w, BoardAction::ViaRaw, "via OFFSET VALUE");
-        if (w[0] == "pci") return Raw(w, BoardAction::PciRaw, "pci REGISTER WORD");
+        if (w[0] == "via") return Raw(w, BoardAction::VIA_RAW, "via OFFSET VALUE");
+        if (w[0] == "pci") return Raw(w, BoardAction::PCI_RAW, "pci REGISTER WORD");
         if (w[0] == "fault") return Fault(w);
         if (w[0] == "at") return At(w);
         for (int c = 0; c < BOARD_CHANNELS; ++c)
@@ -170,7 +170,7 @@ private:
         if (!Count(w, 2, "jitter on|off")) return false;
         if (w[1] != "on" && w[1] != "off") return Fail("jitter is \"on\" or \"off\", not " + Quote(w[1]));
         BoardAction a;
-        a.kind = BoardAction::Jitter;
+        a.kind = BoardAction::JITTER;
         a.on = w[1] == "on";
         Add(a);
         return true;
@@ -180,9 +180,9 @@ private:
         BoardAction a;
         a.channel = c;
         if (w[1] == "stalled") {
-            a.kind = BoardAction::Stalled;
+            a.kind = BoardAction::STALLED;
         } else if (ParseReal(w[1], a.physical)) {
-            a.kind = BoardAction::Physical;
+            a.kind = BoardAction::PHYSICAL;
         } else {
             return Fail("not a number: " + Quote(w[1]));
         }
@@ -192,7 +192,7 @@ private:
     bool Winbond(const std::vector<std::string_view>& w) {
         if (!Count(w, 3, "winbond [BANK:]REGISTER VALUE")) return false;
         BoardAction a;
-        a.kind = BoardAction::WinbondRaw;
+        a.kind = BoardAction::WINBOND_RAW;
         std::string_view reg = w[1];
         size_t colon = reg.find(':');
         if (colon != std::string_view::npos) {
@@ -224,13 +224,13 @@ private:
         if (!Count(w, 2, "fault KIND")) return false;
         BoardAction a;
         if (w[1] == "none") {
-            a.kind = BoardAction::ClearFaults;
+            a.kind = BoardAction::CLEAR_FAULTS;
             Add(a);
             return true;
         }
         for (const NamedFault& f : FAULTS) {
             if (w[1] == f.word) {
-                a.kind = BoardAction::SetFault;
+                a.kind = BoardAction::SET_FAULT;
                 a.fault = f.fault;
                 Add(a);
                 return true;

@@ -18,7 +18,7 @@
 
 struct Scenario {
     std::string file;
-    BoardKind board = BoardKind::None;
+    BoardKind board = BoardKind::NONE;
     std::vector<BoardStep> steps;  // the first at 0 ms, then in order of time
 };
 

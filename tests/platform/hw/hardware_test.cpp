@@ -44,7 +44,7 @@ TEST_F(HardwareSelection, EmulatedWithoutScenarioIsTheDemoBoard) {
     ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
     auto board = ActiveBoard();
     ASSERT_NE(board, nullptr);
-    EXPECT_EQ(board->Kind(), BoardKind::Winbond);
+    EXPECT_EQ(board->Kind(), BoardKind::WINBOND);
     EXPECT_EQ(ActivePortBus().get(), static_cast<PortBus*>(board.get()));
     EXPECT_EQ(ActivePciHost().get(), static_cast<PciHost*>(board.get()));
 }
@@ -58,11 +58,11 @@ TEST_F(HardwareSelection, EmulatedWithScenarioBuildsItsBoard) {
     std::string error;
     ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
     ASSERT_NE(ActiveBoard(), nullptr);
-    EXPECT_EQ(ActiveBoard()->Kind(), BoardKind::Via596);
+    EXPECT_EQ(ActiveBoard()->Kind(), BoardKind::VIA596);
 }
 
 TEST_F(HardwareSelection, ErrorsLeaveTheSelectionAlone) {
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond);
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::WINBOND);
     InstallBoard(board);
     std::string error;
     setenv("TORVIS_HARDWARE", "Emulated", 1);
@@ -128,7 +128,7 @@ TEST_F(SensorsConfig, UnreadableConfigurationIsFileLineZero) {
     };
     // A FIFO without a writer: opening it must not wait for one.
     ASSERT_EQ(::mkfifo((dir + "/fifo.conf").c_str(), 0600), 0);
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond);
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::WINBOND);
     for (const char* hardware : {"host", "kernel"}) {
         for (const auto& c : cases) {
             InstallBoard(board);
@@ -145,7 +145,7 @@ TEST_F(SensorsConfig, UnreadableConfigurationIsFileLineZero) {
 // A backend handed out stays whole while its holder uses it, even when
 // another selection replaces it and drops every other owner.
 TEST_F(HardwareSelection, AHeldBackendOutlivesItsReplacement) {
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond);
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::WINBOND);
     std::weak_ptr<EmulatedBoard> watch = board;
     InstallBoard(std::move(board));
     std::shared_ptr<PortBus> ports = ActivePortBus();

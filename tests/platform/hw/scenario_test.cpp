@@ -94,7 +94,7 @@ TEST(ScenarioReader, AcceptsTheWholeLanguage) {
     Scenario s;
     std::string error;
     ASSERT_TRUE(ParseScenario(text, "x", s, error)) << error;
-    EXPECT_EQ(s.board, BoardKind::WinbondVia686);
+    EXPECT_EQ(s.board, BoardKind::WINBOND_VIA686);
     ASSERT_EQ(s.steps.size(), 4u);
     EXPECT_EQ(s.steps[0].atMs, 0u);
     EXPECT_EQ(s.steps[0].actions.size(), 14u);
