@@ -20,7 +20,7 @@ int WriteReadout(const ReadOptions& options, ChipKind kind, const SensorReadings
         out << FormatJsonReadout(kind, readings, SelectedReadoutSources(kind));
     } else if (!options.textfile.empty()) {
         std::string error;
-        if (!WriteTextfile(options.textfile, metrics(), error)) {
+        if (!WriteTextfile(options.textfile, metrics(), &error)) {
             err << "torvis-read: " << error << "\n";
             return 3;
         }

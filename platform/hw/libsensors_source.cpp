@@ -223,7 +223,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::string& error) {
+std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::string* error) {
     FILE* config = nullptr;
     if (configPath && *configPath) {
         // Only a regular file, opened without blocking, so that a FIFO or a
@@ -236,9 +236,9 @@ std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::strin
             ::close(fd);
         }
         if (!config) {
-            error = std::string(configPath) +
-                    ":0: " + (opened == FileOpenStatus::NOT_REGULAR ? "cannot read" : "cannot open") +
-                    " the sensors configuration (" + why + ")";
+            *error = std::string(configPath) +
+                     ":0: " + (opened == FileOpenStatus::NOT_REGULAR ? "cannot read" : "cannot open") +
+                     " the sensors configuration (" + why + ")";
             return nullptr;
         }
     }
@@ -258,9 +258,9 @@ std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::strin
 
     if (!firstError.empty() || status == -SENSORS_ERR_PARSE) {
         sensors_cleanup();
-        error = !firstError.empty()
-                    ? firstError
-                    : std::string(configPath ? configPath : "sensors.conf") + ":0: " + sensors_strerror(status);
+        *error = !firstError.empty()
+                     ? firstError
+                     : std::string(configPath ? configPath : "sensors.conf") + ":0: " + sensors_strerror(status);
         return nullptr;
     }
     if (status != 0) {

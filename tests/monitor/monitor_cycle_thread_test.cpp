@@ -238,7 +238,7 @@ TEST_F(MonitorCycle, AFanMissingAtStartIsDisabledButItsLabelStillFollows) {
     turn.kind = BoardAction::PHYSICAL;
     turn.channel = BoardChannel::FAN3;
     turn.physical = 3000;
-    ASSERT_TRUE(board->Apply(turn, error)) << error;
+    ASSERT_TRUE(board->Apply(turn, &error)) << error;
     alarmBaseline.learning = false;  // the baseline is frozen with Fan3 missing
     BeepWatcher beeper;
     RunCycleServed();

@@ -42,9 +42,9 @@ protected:
     void SetUp() override {
         Scenario scenario;
         std::string error;
-        ASSERT_TRUE(ParseScenario("board winbond\n", "reading_text.scenario", scenario, error)) << error;
+        ASSERT_TRUE(ParseScenario("board winbond\n", "reading_text.scenario", scenario, &error)) << error;
         auto board = BuildScenarioBoard(
-            scenario, [] { return uint64_t(0); }, error);
+            scenario, [] { return uint64_t(0); }, &error);
         ASSERT_TRUE(board) << error;
         InstallBoard(board);
         ASSERT_EQ(SelectChip(), CHIP_WINBOND);
@@ -504,9 +504,9 @@ protected:
 TEST_P(Baseline, BeginsLearningFromAFreshSnapshot) {
     Scenario scenario;
     std::string error;
-    ASSERT_TRUE(ParseScenario(GetParam(), "baseline.scenario", scenario, error)) << error;
+    ASSERT_TRUE(ParseScenario(GetParam(), "baseline.scenario", scenario, &error)) << error;
     auto board = BuildScenarioBoard(
-        scenario, [] { return uint64_t(0); }, error);
+        scenario, [] { return uint64_t(0); }, &error);
     ASSERT_TRUE(board) << error;
     InstallBoard(board);
     ASSERT_NE(SelectChip(), CHIP_NONE);
@@ -539,9 +539,9 @@ TEST_P(Baseline, BeginsLearningFromAFreshSnapshot) {
 TEST_P(Baseline, BeginningAgainRestartsTheSettleTest) {
     Scenario scenario;
     std::string error;
-    ASSERT_TRUE(ParseScenario(GetParam(), "baseline.scenario", scenario, error)) << error;
+    ASSERT_TRUE(ParseScenario(GetParam(), "baseline.scenario", scenario, &error)) << error;
     auto board = BuildScenarioBoard(
-        scenario, [] { return uint64_t(0); }, error);
+        scenario, [] { return uint64_t(0); }, &error);
     ASSERT_TRUE(board) << error;
     InstallBoard(board);
     ASSERT_NE(SelectChip(), CHIP_NONE);

@@ -64,7 +64,7 @@ TEST_F(ChipSelectTest, StuckBusyFlagMakesTheWinbondTestFailAndViaIsTried) {
     BoardAction stuck;
     stuck.kind = BoardAction::SET_FAULT;
     stuck.fault = BoardFault::BUSY_STUCK;
-    ASSERT_TRUE(board->Apply(stuck, error));
+    ASSERT_TRUE(board->Apply(stuck, &error));
     EXPECT_EQ(SelectChip(), CHIP_VIA);
 }
 

@@ -336,8 +336,8 @@ protected:
 
 TEST_F(Textfile, ReplacesTheFileWholeAndLeavesNothingElse) {
     std::string error;
-    ASSERT_TRUE(WriteTextfile(dir.string(), "first\n", error)) << error;
-    ASSERT_TRUE(WriteTextfile(dir.string() + "/", "second\n", error)) << error;
+    ASSERT_TRUE(WriteTextfile(dir.string(), "first\n", &error)) << error;
+    ASSERT_TRUE(WriteTextfile(dir.string() + "/", "second\n", &error)) << error;
     EXPECT_EQ(Read(dir / "torvis.prom"), "second\n");
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -360,7 +360,7 @@ TEST_F(Textfile, RemovesWhatAKilledWriterLeftAndKeepsALivingWritersFile) {
     std::ofstream(dir / ended) << "torvis_fan_rpm{slot=\"Fan1\"} 45";
     std::ofstream(dir / living) << "in progress";
     std::string error;
-    ASSERT_TRUE(WriteTextfile(dir.string(), "whole\n", error)) << error;
+    ASSERT_TRUE(WriteTextfile(dir.string(), "whole\n", &error)) << error;
     EXPECT_EQ(Read(dir / "torvis.prom"), "whole\n");
     EXPECT_FALSE(fs::exists(dir / ended));
     EXPECT_EQ(Read(dir / living), "in progress");
@@ -374,7 +374,7 @@ TEST_F(Textfile, FolderThatCannotTakeTheFileIsAnError) {
     };
     for (const auto& [folder, reason] : cases) {
         std::string error;
-        EXPECT_FALSE(WriteTextfile(folder.string(), "x\n", error));
+        EXPECT_FALSE(WriteTextfile(folder.string(), "x\n", &error));
         EXPECT_EQ(error, "cannot write " + (folder / "torvis.prom").string() + ": " + reason);
     }
     EXPECT_EQ(Read(dir / "plain"), "x");

@@ -28,7 +28,7 @@ std::string Number(double v) {
 // Fails when target lies outside the conversion's range by more than half a
 // step at that end.
 template <typename Forward>
-bool NearestRaw(int lo, int hi, double target, Forward forward, int& raw, std::string& error, const char* label) {
+bool NearestRaw(int lo, int hi, double target, Forward forward, int& raw, std::string* error, const char* label) {
     int best = lo;
     double bestDistance = std::fabs(forward(lo) - target);
     for (int r = lo + 1; r <= hi; ++r) {
@@ -44,8 +44,8 @@ bool NearestRaw(int lo, int hi, double target, Forward forward, int& raw, std::s
         int neighbour = best == lo ? lo + 1 : best - 1;
         double halfStep = std::fabs(forward(best) - forward(neighbour)) / 2;
         if (bestDistance > halfStep + 1e-9) {
-            error = std::string(label) + " " + Number(target) + " is outside what the chip can show (" + Number(low) +
-                    " to " + Number(high) + ")";
+            *error = std::string(label) + " " + Number(target) + " is outside what the chip can show (" + Number(low) +
+                     " to " + Number(high) + ")";
             return false;
         }
     }
@@ -134,7 +134,7 @@ bool EmulatedBoard::HasFault(BoardFault fault) const {
     return faults_ & FaultBit(fault);
 }
 
-bool EmulatedBoard::Apply(const BoardAction& action, std::string& error) {
+bool EmulatedBoard::Apply(const BoardAction& action, std::string* error) {
     std::lock_guard lock(mutex_);
     return ApplyLocked(action, error);
 }
@@ -143,7 +143,7 @@ void EmulatedBoard::Advance() {
     uint64_t now = clock_();
     while (nextStep_ < timeline_.size() && timeline_[nextStep_].atMs <= now) {
         std::string ignored;  // the scenario reader tried every step before
-        for (const auto& entry : timeline_[nextStep_].actions) ApplyLocked(entry.second, ignored);
+        for (const auto& entry : timeline_[nextStep_].actions) ApplyLocked(entry.second, &ignored);
         ++nextStep_;
     }
     if (demo_) {
@@ -156,7 +156,7 @@ void EmulatedBoard::Advance() {
     }
 }
 
-bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
+bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string* error) {
     switch (a.kind) {
     case BoardAction::JITTER:
         if (winbond_) winbond_->jitterOn = a.on;
@@ -166,38 +166,38 @@ bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
     case BoardAction::STALLED: return ApplyPhysical(a, error);
     case BoardAction::WINBOND_RAW:
         if (!winbond_) {
-            error = "the board has no Winbond-class chip";
+            *error = "the board has no Winbond-class chip";
             return false;
         }
         if (!WinbondChip::ValidRegister(a.bank, static_cast<uint8_t>(a.reg)) || a.reg > 0x7F) {
-            error = a.bank == 0 ? "a Winbond-class register is 0x00 to 0x7F"
-                                : "banks 1 and 2 hold only registers 0x50 to 0x5F";
+            *error = a.bank == 0 ? "a Winbond-class register is 0x00 to 0x7F"
+                                 : "banks 1 and 2 hold only registers 0x50 to 0x5F";
             return false;
         }
         if (a.value > 0xFF) {
-            error = "a register value is 0 to 255";
+            *error = "a register value is 0 to 255";
             return false;
         }
         winbond_->SetRegister(a.bank, static_cast<uint8_t>(a.reg), static_cast<uint8_t>(a.value), false);
         return true;
     case BoardAction::VIA_RAW:
         if (!via_) {
-            error = "the board has no VIA monitor";
+            *error = "the board has no VIA monitor";
             return false;
         }
         if (a.reg >= VIA_WINDOW_SIZE || a.value > 0xFF) {
-            error = "a VIA monitor register is an offset of 0x00 to 0x7F holding 0 to 255";
+            *error = "a VIA monitor register is an offset of 0x00 to 0x7F holding 0 to 255";
             return false;
         }
         via_->SetRegister(static_cast<uint8_t>(a.reg), static_cast<uint8_t>(a.value), false);
         return true;
     case BoardAction::PCI_RAW:
         if (!via_) {
-            error = "the board has no VIA monitor function";
+            *error = "the board has no VIA monitor function";
             return false;
         }
         if (a.reg > 0xFE || a.value > 0xFFFF) {
-            error = "a configuration word is at 0x00 to 0xFE and holds 0 to 0xFFFF";
+            *error = "a configuration word is at 0x00 to 0xFE and holds 0 to 0xFFFF";
             return false;
         }
         via_->SetConfigWord(static_cast<uint8_t>(a.reg), static_cast<uint16_t>(a.value));
@@ -208,16 +208,16 @@ bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
     return false;
 }
 
-bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
+bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string* error) {
     const int c = ChannelIndex(a.channel);
     const char* label = BOARD_CHANNEL_LABELS[c];
     const bool viaHas = via_ && a.channel != BoardChannel::M12V && a.channel != BoardChannel::FAN3;
     if (!winbond_ && !viaHas) {
-        error = std::string("the board's chip has no channel ") + label;
+        *error = std::string("the board's chip has no channel ") + label;
         return false;
     }
     if (a.kind == BoardAction::STALLED && !IsFan(a.channel)) {
-        error = std::string("only a fan can be stalled, not ") + label;
+        *error = std::string("only a fan can be stalled, not ") + label;
         return false;
     }
     // Work out every chip's raw value first, so that a failure changes
@@ -231,7 +231,7 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
             wReg = WINBOND_VOLT_REGISTERS[c];
             double k = WINBOND_VOLT_FACTORS[c];
             NearestRaw(
-                0, 255, a.physical, [k](int r) { return r * k; }, wRaw, wError, label);
+                0, 255, a.physical, [k](int r) { return r * k; }, wRaw, &wError, label);
         } else if (IsFan(a.channel)) {
             int fan = c - 6;
             wReg = WINBOND_FAN_REGISTERS[fan];
@@ -240,14 +240,14 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
                 wRaw = 0xFF;
             } else {
                 NearestRaw(
-                    1, 254, a.physical, [div](int r) { return WinbondFan(r, div); }, wRaw, wError, label);
+                    1, 254, a.physical, [div](int r) { return WinbondFan(r, div); }, wRaw, &wError, label);
             }
         } else {
             int t = c - 9;
             wReg = t == 0 ? WINBOND_TEMP1_REGISTER : WINBOND_BANKED_TEMP_REGISTER;
             wBank = t;
             NearestRaw(
-                0, 255, a.physical, [](int r) { return double(r); }, wRaw, wError, label);
+                0, 255, a.physical, [](int r) { return double(r); }, wRaw, &wError, label);
         }
     }
     if (viaHas) {
@@ -255,21 +255,21 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
         if (IsVolts(a.channel)) {
             double d = VIA_VOLT_DIVISORS[c];
             NearestRaw(
-                0, 255, a.physical, [d](int r) { return (r * 2500 + 133) / d; }, vRaw, vError, label);
+                0, 255, a.physical, [d](int r) { return (r * 2500 + 133) / d; }, vRaw, &vError, label);
         } else if (IsFan(a.channel)) {
             int e = via_->FanDivExp(c - 6);
             if (a.kind == BoardAction::STALLED) {
                 vRaw = 0;  // no pulses counted
             } else {
                 NearestRaw(
-                    1, 255, a.physical, [e](int r) { return ViaFan(r, e); }, vRaw, vError, label);
+                    1, 255, a.physical, [e](int r) { return ViaFan(r, e); }, vRaw, &vError, label);
             }
         } else {
-            NearestRaw(0, 1023, a.physical, ViaTemp, vRaw, vError, label);
+            NearestRaw(0, 1023, a.physical, ViaTemp, vRaw, &vError, label);
         }
     }
     if (wRaw < 0 && vRaw < 0) {
-        error = !wError.empty() ? wError : vError;
+        *error = !wError.empty() ? wError : vError;
         return false;
     }
     if (wRaw >= 0) winbond_->SetRegister(wBank, wReg, static_cast<uint8_t>(wRaw), true);

@@ -63,7 +63,7 @@ public:
 
     // Applies one change now. On failure fills error (without a place) and
     // changes nothing.
-    bool Apply(const BoardAction& action, std::string& error);
+    bool Apply(const BoardAction& action, std::string* error);
     // Steps to apply as the clock reaches them (in order of atMs).
     void SetTimeline(std::vector<BoardStep> steps);
 
@@ -87,8 +87,8 @@ public:
 
 private:
     void Advance();  // applies due steps; mutex_ held
-    bool ApplyLocked(const BoardAction& action, std::string& error);
-    bool ApplyPhysical(const BoardAction& action, std::string& error);
+    bool ApplyLocked(const BoardAction& action, std::string* error);
+    bool ApplyPhysical(const BoardAction& action, std::string* error);
     ViaMonitor* FunctionAt(uint8_t bus, uint8_t devFunc);
 
     mutable std::mutex mutex_;

@@ -112,7 +112,7 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 class Parser {
 public:
-    Parser(const std::string& file, Scenario& s, std::string& error) : file_(file), s_(s), error_(error) {}
+    Parser(const std::string& file, Scenario& s, std::string* error) : file_(file), s_(s), error_(error) {}
 
     bool Line(int number, std::string_view text) {
         line_ = number;
@@ -144,7 +144,7 @@ public:
 
 private:
     bool Fail(const std::string& what) {
-        error_ = file_ + ":" + std::to_string(line_) + ": " + what;
+        *error_ = file_ + ":" + std::to_string(line_) + ": " + what;
         return false;
     }
     bool Count(const std::vector<std::string_view>& w, size_t n, const char* form) {
@@ -256,7 +256,7 @@ private:
 
     const std::string& file_;
     Scenario& s_;
-    std::string& error_;
+    std::string* error_;
     int line_ = 0;
     bool haveBoard_ = false;
 };
@@ -268,7 +268,7 @@ std::string LineTooLong(const std::string& file, int number) {
 
 }  // namespace
 
-bool ParseScenario(std::string_view text, const std::string& file, Scenario& scenario, std::string& error) {
+bool ParseScenario(std::string_view text, const std::string& file, Scenario& scenario, std::string* error) {
     Scenario s;
     s.file = file;
     Parser parser(file, s, error);
@@ -279,7 +279,7 @@ bool ParseScenario(std::string_view text, const std::string& file, Scenario& sce
         size_t nl = text.find('\n', pos);
         std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         if (line.size() > SCENARIO_MAX_LINE) {
-            error = LineTooLong(file, number);
+            *error = LineTooLong(file, number);
             return false;
         }
         if (!parser.Line(number, line)) return false;
@@ -292,13 +292,13 @@ bool ParseScenario(std::string_view text, const std::string& file, Scenario& sce
 }
 
 std::shared_ptr<EmulatedBoard> BuildScenarioBoard(const Scenario& scenario, EmulatedBoard::Clock clock,
-                                                  std::string& error) {
+                                                  std::string* error) {
     EmulatedBoard scratch(scenario.board, [] { return uint64_t{0}; });
     for (const BoardStep& step : scenario.steps) {
         for (const auto& [line, action] : step.actions) {
             std::string what;
-            if (!scratch.Apply(action, what)) {
-                error = scenario.file + ":" + std::to_string(line) + ": " + what;
+            if (!scratch.Apply(action, &what)) {
+                *error = scenario.file + ":" + std::to_string(line) + ": " + what;
                 return nullptr;
             }
         }
@@ -309,7 +309,7 @@ std::shared_ptr<EmulatedBoard> BuildScenarioBoard(const Scenario& scenario, Emul
         if (i == 0 || scenario.steps[i].atMs == 0) {
             for (const auto& entry : scenario.steps[i].actions) {
                 std::string ignored;
-                board->Apply(entry.second, ignored);
+                board->Apply(entry.second, &ignored);
             }
         } else {
             later.push_back(scenario.steps[i]);
@@ -320,15 +320,15 @@ std::shared_ptr<EmulatedBoard> BuildScenarioBoard(const Scenario& scenario, Emul
 }
 
 std::shared_ptr<EmulatedBoard> LoadScenarioBoard(const std::string& path, EmulatedBoard::Clock clock,
-                                                 std::string& error) {
+                                                 std::string* error) {
     // Opened without blocking and only as a regular file: a FIFO or a device
     // named as the scenario must neither hang the start nor be read forever.
     FileOpenStatus opened = FileOpenStatus::FAILED;
     std::string why;
     const int fd = OpenRegularFile(path, &opened, &why);
     if (fd < 0) {
-        error = path + ":0: " + (opened == FileOpenStatus::NOT_REGULAR ? "cannot read" : "cannot open") +
-                " the scenario (" + why + ")";
+        *error = path + ":0: " + (opened == FileOpenStatus::NOT_REGULAR ? "cannot read" : "cannot open") +
+                 " the scenario (" + why + ")";
         return nullptr;
     }
     // One byte more than a scenario may hold tells a file that is too large
@@ -339,7 +339,7 @@ std::shared_ptr<EmulatedBoard> LoadScenarioBoard(const std::string& path, Emulat
         const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error = path + ":0: cannot read the scenario (" + std::strerror(errno) + ")";
+            *error = path + ":0: cannot read the scenario (" + std::strerror(errno) + ")";
             ::close(fd);
             return nullptr;
         }
@@ -357,12 +357,12 @@ std::shared_ptr<EmulatedBoard> LoadScenarioBoard(const std::string& path, Emulat
                 ++number;
                 start = i + 1;
             } else if (i - start >= SCENARIO_MAX_LINE) {
-                error = LineTooLong(path, number);
+                *error = LineTooLong(path, number);
                 return nullptr;
             }
         }
-        error = path + ":" + std::to_string(number) + ": the scenario is larger than " +
-                std::to_string(SCENARIO_MAX_SIZE) + " bytes";
+        *error = path + ":" + std::to_string(number) + ": the scenario is larger than " +
+                 std::to_string(SCENARIO_MAX_SIZE) + " bytes";
         return nullptr;
     }
     Scenario scenario;

@@ -63,12 +63,12 @@ TEST(EmulatedWinbond, IndexLatchBusyFlagAndBanks) {
     EXPECT_EQ(board.Winbond()->FanDivisor(1), 2);
 
     std::string error;
-    ASSERT_TRUE(board.Apply(Fault(BoardFault::BUSY_STUCK), error));
+    ASSERT_TRUE(board.Apply(Fault(BoardFault::BUSY_STUCK), &error));
     board.Out(WINBOND_INDEX_PORT, 0x20);
     EXPECT_EQ(board.In(WINBOND_INDEX_PORT), 0xA0);
     BoardAction clear;
     clear.kind = BoardAction::CLEAR_FAULTS;
-    ASSERT_TRUE(board.Apply(clear, error));
+    ASSERT_TRUE(board.Apply(clear, &error));
     EXPECT_EQ(board.In(WINBOND_INDEX_PORT), 0x20);
 }
 
@@ -137,20 +137,20 @@ TEST(EmulatedBoard, PciFaults) {
     EXPECT_TRUE(board.Present());
     ASSERT_EQ(board.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, fn), PCI_OK);
 
-    ASSERT_TRUE(board.Apply(Fault(BoardFault::PCI_FIND_FAILS), error));
+    ASSERT_TRUE(board.Apply(Fault(BoardFault::PCI_FIND_FAILS), &error));
     EXPECT_NE(board.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, fn), PCI_OK);
     EXPECT_EQ(board.ReadConfig(bus, fn, VIA_BASE_REGISTER, 2, v), PCI_OK);
 
-    ASSERT_TRUE(board.Apply(Fault(BoardFault::PCI_READ_FAILS), error));
+    ASSERT_TRUE(board.Apply(Fault(BoardFault::PCI_READ_FAILS), &error));
     v = 0x1234;
     EXPECT_NE(board.ReadConfig(bus, fn, VIA_BASE_REGISTER, 2, v), PCI_OK);
     EXPECT_EQ(v, 0x1234u);
 
-    ASSERT_TRUE(board.Apply(Fault(BoardFault::PCI_WRITE_FAILS), error));
+    ASSERT_TRUE(board.Apply(Fault(BoardFault::PCI_WRITE_FAILS), &error));
     EXPECT_NE(board.WriteConfig(bus, fn, VIA_BASE_REGISTER, 2, 0x6000), PCI_OK);
     EXPECT_EQ(board.Via()->ConfigRead(VIA_BASE_REGISTER, 2), 0x0001u) << "a failed write writes nothing";
 
-    ASSERT_TRUE(board.Apply(Fault(BoardFault::PCI_MISSING), error));
+    ASSERT_TRUE(board.Apply(Fault(BoardFault::PCI_MISSING), &error));
     EXPECT_FALSE(board.Present());
     EXPECT_TRUE(board.HasFault(BoardFault::PCI_MISSING));
 }
@@ -192,16 +192,16 @@ TEST(EmulatedBoard, TimelineStepsTakeEffectWhenTheClockReachesThem) {
 TEST(EmulatedBoard, JitterMovesPhysicalValuesByOneStepAndNeverRawOnes) {
     EmulatedBoard board(BoardKind::WINBOND);
     std::string error;
-    ASSERT_TRUE(board.Apply(Physical(BoardChannel::VCORE, 2.8), error)) << error;
+    ASSERT_TRUE(board.Apply(Physical(BoardChannel::VCORE, 2.8), &error)) << error;
     BoardAction raw;
     raw.kind = BoardAction::WINBOND_RAW;
     raw.reg = 0x27;
     raw.value = 40;
-    ASSERT_TRUE(board.Apply(raw, error));
+    ASSERT_TRUE(board.Apply(raw, &error));
     BoardAction on;
     on.kind = BoardAction::JITTER;
     on.on = true;
-    ASSERT_TRUE(board.Apply(on, error));
+    ASSERT_TRUE(board.Apply(on, &error));
     std::set<uint8_t> vcore, temp;
     for (int i = 0; i < 500; ++i) {
         vcore.insert(ReadWinbond(board, 0x20));
@@ -216,20 +216,20 @@ TEST(EmulatedBoard, JitterMovesPhysicalValuesByOneStepAndNeverRawOnes) {
 TEST(EmulatedBoard, PhysicalValuesTheChipCannotShowAreRefused) {
     EmulatedBoard via(BoardKind::VIA686);
     std::string error;
-    EXPECT_FALSE(via.Apply(Physical(BoardChannel::M12V, -12), error));
+    EXPECT_FALSE(via.Apply(Physical(BoardChannel::M12V, -12), &error));
     EXPECT_NE(error.find("M12V"), std::string::npos) << error;
     BoardAction fan3;
     fan3.kind = BoardAction::STALLED;
     fan3.channel = BoardChannel::FAN3;
-    EXPECT_FALSE(via.Apply(fan3, error));
+    EXPECT_FALSE(via.Apply(fan3, &error));
     EmulatedBoard winbond(BoardKind::WINBOND);
     uint8_t before = winbond.Winbond()->Register(0, 0x20);
-    EXPECT_FALSE(winbond.Apply(Physical(BoardChannel::VCORE, 9.0), error));
+    EXPECT_FALSE(winbond.Apply(Physical(BoardChannel::VCORE, 9.0), &error));
     EXPECT_EQ(error, "VCore 9 is outside what the chip can show (0 to 4.08)");
     EXPECT_EQ(winbond.Winbond()->Register(0, 0x20), before) << "a refused value changes nothing";
-    EXPECT_FALSE(winbond.Apply(Physical(BoardChannel::M5V, 5.0), error)) << "a negative rail";
-    EXPECT_FALSE(winbond.Apply(Physical(BoardChannel::TEMP1, -5), error));
-    EXPECT_TRUE(winbond.Apply(Physical(BoardChannel::VCORE, 4.087), error)) << "within half a step of the top";
+    EXPECT_FALSE(winbond.Apply(Physical(BoardChannel::M5V, 5.0), &error)) << "a negative rail";
+    EXPECT_FALSE(winbond.Apply(Physical(BoardChannel::TEMP1, -5), &error));
+    EXPECT_TRUE(winbond.Apply(Physical(BoardChannel::VCORE, 4.087), &error)) << "within half a step of the top";
     EXPECT_EQ(winbond.Winbond()->Register(0, 0x20), 255);
 }
 

@@ -35,7 +35,7 @@ TEST(EmulatedBoardThreads, ReadsDuringChangesSeeOneValueOrTheOther) {
             a.kind = BoardAction::VIA_RAW;
             a.reg = 0x22;
             a.value = i % 2 ? 0xAA : 0x55;
-            board->Apply(a, error);
+            board->Apply(a, &error);
             now.store(uint64_t(i) / 4);
         }
         done = true;

@@ -29,19 +29,19 @@ protected:
 TEST_F(HardwareSelection, HostIsTheDefault) {
     unsetenv("TORVIS_HARDWARE");
     std::string error;
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     EXPECT_NE(dynamic_cast<LinuxPortBus*>(ActivePortBus().get()), nullptr);
     EXPECT_NE(dynamic_cast<SysfsPciHost*>(ActivePciHost().get()), nullptr);
     EXPECT_EQ(ActiveBoard(), nullptr);
     setenv("TORVIS_HARDWARE", "host", 1);
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     EXPECT_EQ(ActiveBoard(), nullptr);
 }
 
 TEST_F(HardwareSelection, EmulatedWithoutScenarioIsTheDemoBoard) {
     setenv("TORVIS_HARDWARE", "emulated", 1);
     std::string error;
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     auto board = ActiveBoard();
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->Kind(), BoardKind::WINBOND);
@@ -56,7 +56,7 @@ TEST_F(HardwareSelection, EmulatedWithScenarioBuildsItsBoard) {
     setenv("TORVIS_HARDWARE", "emulated", 1);
     setenv("TORVIS_SCENARIO", path.c_str(), 1);
     std::string error;
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     ASSERT_NE(ActiveBoard(), nullptr);
     EXPECT_EQ(ActiveBoard()->Kind(), BoardKind::VIA596);
 }
@@ -66,14 +66,14 @@ TEST_F(HardwareSelection, ErrorsLeaveTheSelectionAlone) {
     InstallBoard(board);
     std::string error;
     setenv("TORVIS_HARDWARE", "Emulated", 1);
-    EXPECT_FALSE(SelectHardwareFromEnvironment(error));
+    EXPECT_FALSE(SelectHardwareFromEnvironment(&error));
     EXPECT_EQ(error, "TORVIS_HARDWARE must be \"host\", \"kernel\" or \"emulated\", not \"Emulated\"");
     test_support::ScratchDir scratch("hardware");
     std::string path = scratch.File("bad.scn");
     std::ofstream(path) << "board winbond\nVCore high\n";
     setenv("TORVIS_HARDWARE", "emulated", 1);
     setenv("TORVIS_SCENARIO", path.c_str(), 1);
-    EXPECT_FALSE(SelectHardwareFromEnvironment(error));
+    EXPECT_FALSE(SelectHardwareFromEnvironment(&error));
     EXPECT_EQ(error, path + ":2: not a number: \"high\"");
     EXPECT_EQ(ActiveBoard(), board);
 }
@@ -94,12 +94,12 @@ TEST_F(SensorsConfig, HostAndKernelBothOpenTheKernelsSensors) {
     setenv("TORVIS_SENSORS_CONFIG", Write("ok.conf", "chip \"nct6798-*\"\n    label in0 \"Vcore\"\n").c_str(), 1);
     std::string error;
     setenv("TORVIS_HARDWARE", "host", 1);
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     EXPECT_NE(ActiveKernelSensors(), nullptr);
     EXPECT_NE(dynamic_cast<LinuxPortBus*>(ActivePortBus().get()), nullptr);
 
     setenv("TORVIS_HARDWARE", "kernel", 1);
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     EXPECT_NE(ActiveKernelSensors(), nullptr);
     EXPECT_EQ(dynamic_cast<LinuxPortBus*>(ActivePortBus().get()), nullptr) << "the kernel's sensors alone";
     EXPECT_EQ(dynamic_cast<SysfsPciHost*>(ActivePciHost().get()), nullptr);
@@ -107,7 +107,7 @@ TEST_F(SensorsConfig, HostAndKernelBothOpenTheKernelsSensors) {
     EXPECT_FALSE(ActivePciHost()->Present());
 
     setenv("TORVIS_HARDWARE", "emulated", 1);
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     EXPECT_EQ(ActiveKernelSensors(), nullptr) << "an emulated board has no kernel sensors";
 }
 
@@ -135,7 +135,7 @@ TEST_F(SensorsConfig, UnreadableConfigurationIsFileLineZero) {
             setenv("TORVIS_HARDWARE", hardware, 1);
             setenv("TORVIS_SENSORS_CONFIG", c.path.c_str(), 1);
             std::string error;
-            EXPECT_FALSE(SelectHardwareFromEnvironment(error)) << c.path;
+            EXPECT_FALSE(SelectHardwareFromEnvironment(&error)) << c.path;
             EXPECT_EQ(error, c.error) << hardware;
             EXPECT_EQ(ActiveBoard(), board) << "the selection stays";
         }

@@ -52,7 +52,7 @@ TEST_F(OemHelperDevice, OpensOnlyTheHelperAndOnlyWhenPciAccessExists) {
     BoardAction missing;
     missing.kind = BoardAction::SET_FAULT;
     missing.fault = BoardFault::PCI_MISSING;
-    ASSERT_TRUE(board->Apply(missing, error));
+    ASSERT_TRUE(board->Apply(missing, &error));
     h = 0;
     EXPECT_EQ(DosOpen("OEMHLP$", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, 0x40, 0), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(h, 0u);
