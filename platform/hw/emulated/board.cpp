@@ -15,8 +15,10 @@ constexpr uint16_t FAN_MAX_RPM = 65534;  // what a readout shows for any faster 
 uint32_t FaultBit(BoardFault f) { return 1u << static_cast<int>(f); }
 
 int ChannelIndex(BoardChannel c) { return static_cast<int>(c); }
-bool IsVolts(BoardChannel c) { return ChannelIndex(c) < 6; }
-bool IsFan(BoardChannel c) { return ChannelIndex(c) >= 6 && ChannelIndex(c) < 9; }
+bool IsVolts(BoardChannel c) { return ChannelIndex(c) < BOARD_FIRST_FAN_CHANNEL; }
+bool IsFan(BoardChannel c) {
+    return ChannelIndex(c) >= BOARD_FIRST_FAN_CHANNEL && ChannelIndex(c) < BOARD_FIRST_TEMP_CHANNEL;
+}
 
 std::string Number(double v) {
     char buf[32];
@@ -233,7 +235,7 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string* error) {
             NearestRaw(
                 0, 255, a.physical, [k](int r) { return r * k; }, wRaw, &wError, label);
         } else if (IsFan(a.channel)) {
-            int fan = c - 6;
+            int fan = c - BOARD_FIRST_FAN_CHANNEL;
             wReg = WINBOND_FAN_REGISTERS[fan];
             int div = winbond_->FanDivisor(fan);
             if (a.kind == BoardAction::STALLED) {
@@ -243,7 +245,7 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string* error) {
                     1, 254, a.physical, [div](int r) { return WinbondFan(r, div); }, wRaw, &wError, label);
             }
         } else {
-            int t = c - 9;
+            int t = c - BOARD_FIRST_TEMP_CHANNEL;
             wReg = t == 0 ? WINBOND_TEMP1_REGISTER : WINBOND_BANKED_TEMP_REGISTER;
             wBank = t;
             NearestRaw(
@@ -257,7 +259,7 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string* error) {
             NearestRaw(
                 0, 255, a.physical, [d](int r) { return (r * 2500 + 133) / d; }, vRaw, &vError, label);
         } else if (IsFan(a.channel)) {
-            int e = via_->FanDivExp(c - 6);
+            int e = via_->FanDivExp(c - BOARD_FIRST_FAN_CHANNEL);
             if (a.kind == BoardAction::STALLED) {
                 vRaw = 0;  // no pulses counted
             } else {
@@ -277,9 +279,9 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string* error) {
         if (IsVolts(a.channel))
             via_->SetRegister(VIA_VOLT_REGISTERS[c], static_cast<uint8_t>(vRaw), true);
         else if (IsFan(a.channel))
-            via_->SetRegister(VIA_FAN_REGISTERS[c - 6], static_cast<uint8_t>(vRaw), true);
+            via_->SetRegister(VIA_FAN_REGISTERS[c - BOARD_FIRST_FAN_CHANNEL], static_cast<uint8_t>(vRaw), true);
         else
-            via_->SetRawTemp(c - 9, static_cast<uint16_t>(vRaw), true);
+            via_->SetRawTemp(c - BOARD_FIRST_TEMP_CHANNEL, static_cast<uint16_t>(vRaw), true);
     }
     return true;
 }

@@ -23,6 +23,11 @@ enum class BoardFault { BUSY_STUCK, PCI_MISSING, PCI_FIND_FAILS, PCI_READ_FAILS,
 // VCore 3_3V 5V M5V 12V M12V Fan1 Fan2 Fan3 Temp1 Temp2 Temp3.
 enum class BoardChannel { VCORE, V3_3, V5, M5V, V12, M12V, FAN1, FAN2, FAN3, TEMP1, TEMP2, TEMP3 };
 inline constexpr int BOARD_CHANNELS = 12;
+// Where the fans and the temperatures start among the channels: a fan's or a
+// temperature's number on its chip (0 to 2) is its channel less these.
+inline constexpr int BOARD_FIRST_FAN_CHANNEL = static_cast<int>(BoardChannel::FAN1);
+inline constexpr int BOARD_FIRST_TEMP_CHANNEL = static_cast<int>(BoardChannel::TEMP1);
+static_assert(static_cast<int>(BoardChannel::TEMP3) + 1 == BOARD_CHANNELS);
 extern const char* const BOARD_CHANNEL_LABELS[BOARD_CHANNELS];
 
 // One change to the board, as one scenario statement makes it.
