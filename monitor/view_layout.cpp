@@ -18,10 +18,31 @@ SWP PositionOf(HWND window) {
     return swp;
 }
 
-LONG TitleBarHeightOf(HWND titleBar) { return PositionOf(titleBar).cy; }
+struct Extent {
+    LONG cx, cy;
+};
+
+// The frame's size around a client of cx x cy: what the frame's own edge
+// and title bar take now (nothing while the desktop decorates it).
+Extent FrameSizeFor(HWND frame, LONG cx, LONG cy) {
+    RECTL r{0, 0, cx, cy};
+    WinCalcFrameRect(frame, &r, FALSE);
+    return {r.xRight - r.xLeft, r.yTop - r.yBottom};
+}
+
+// The client's size inside the frame as it is now.
+Extent ClientSizeOf(HWND frame) {
+    const SWP f = PositionOf(frame);
+    RECTL r{0, 0, f.cx, f.cy};
+    WinCalcFrameRect(frame, &r, TRUE);
+    return {r.xRight - r.xLeft, r.yTop - r.yBottom};
+}
 
 // Frame resizes keep the lower-left corner and the place in the z-order.
-void ResizeFrame(LONG cx, LONG cy) { WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, cx, cy, SWP_SIZE); }
+void ResizeFrameForClient(LONG cx, LONG cy) {
+    const Extent s = FrameSizeFor(frameWindow, cx, cy);
+    WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, s.cx, s.cy, SWP_SIZE);
+}
 void MoveDialog(HWND dialog, LONG x, LONG y) { WinSetWindowPos(dialog, HWND_TOP, x, y, 0, 0, SWP_MOVE); }
 
 SWP GroupPosition(HWND dialog, USHORT groupId) { return PositionOf(WinWindowFromID(dialog, groupId)); }
@@ -49,20 +70,20 @@ void FrameDecorations::Bind(HWND frameWindowHandle) {
 void FrameDecorations::SetAttached(bool show) {
     if (show == attached || titleBar == NULLHANDLE) return;
     attached = show;
-    const SWP framePos = PositionOf(frame);
+    // The client keeps its size; the frame gains or loses the title bar's
+    // row (none while the desktop draws the title bar).
+    const Extent client = ClientSizeOf(frame);
     if (show) {
         WinSetParent(titleBar, frame, TRUE);
         WinSetParent(minMax, frame, TRUE);
         WinSetParent(systemMenu, frame, TRUE);
-        const LONG h = TitleBarHeightOf(titleBar);
-        WinSetWindowPos(frame, HWND_TOP, 0, 0, framePos.cx, framePos.cy + h, SWP_SIZE | SWP_SHOW);
     } else {
-        const LONG h = TitleBarHeightOf(titleBar);
         WinSetParent(titleBar, HWND_OBJECT, FALSE);
         WinSetParent(minMax, HWND_OBJECT, FALSE);
         WinSetParent(systemMenu, HWND_OBJECT, FALSE);
-        WinSetWindowPos(frame, HWND_TOP, 0, 0, framePos.cx, framePos.cy - h, SWP_SIZE);
     }
+    const Extent f = FrameSizeFor(frame, client.cx, client.cy);
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, f.cx, f.cy, show ? SWP_SIZE | SWP_SHOW : SWP_SIZE);
 }
 
 uint16_t ViewFlagsAfterSelect(uint16_t flags, View view) {
@@ -103,12 +124,9 @@ void PlaceFrameInitially(HWND dialog) {
     shownView = View::ALL;
     MoveDialog(dialog, 0, 0);
     InitialDialogPos = PositionOf(dialog);
-    const LONG bx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
-    const LONG by = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
     // The title bar is still attached here, so its full height counts.
-    const LONG tb = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
-    WinSetWindowPos(frameWindow, HWND_TOP, settings.windowX, settings.windowY, 2 * bx + InitialDialogPos.cx,
-                    2 * by + InitialDialogPos.cy + tb, initialPlacementFlags);
+    const Extent f = FrameSizeFor(frameWindow, InitialDialogPos.cx, InitialDialogPos.cy);
+    WinSetWindowPos(frameWindow, HWND_TOP, settings.windowX, settings.windowY, f.cx, f.cy, initialPlacementFlags);
     if (initialPlacementFlags & SWP_HIDE) WinSetWindowPos(frameWindow, HWND_TOP, 0, 0, 0, 0, SWP_HIDE);
 }
 
@@ -160,9 +178,8 @@ void KeepFrameOnScreen() {
 }
 
 void ApplyViewLayout(HWND dialog, USHORT groupId) {
+    // Group boxes keep the frame edge's width as their margin in the client.
     const LONG bx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
-    const LONG by = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
-    const LONG tb = frameDecorations.attached ? WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) : 0;
     const uint16_t flags = ReadSetting(settings.optionFlags);
     shownView = (flags & OPT_VIEW_MASK) == 0   ? View::ALL
                 : (flags & OPT_VIEW_FANS_TEMP) ? View::FANS_TEMP
@@ -170,20 +187,20 @@ void ApplyViewLayout(HWND dialog, USHORT groupId) {
     if ((flags & OPT_VIEW_MASK) == 0) {
         MoveDialog(dialog, InitialDialogPos.x, InitialDialogPos.y);
         const SWP d = PositionOf(dialog);
-        ResizeFrame(2 * bx + d.cx, 2 * by + d.cy + tb);
+        ResizeFrameForClient(d.cx, d.cy);
     } else if (flags & OPT_VIEW_FANS_TEMP) {
         SWP f = GroupPosition(dialog, GRP_FANS);
         MoveDialog(dialog, bx - f.x, -f.y);
         const SWP v = GroupPosition(dialog, GRP_VOLTAGES);
         f = GroupPosition(dialog, GRP_FANS);
         // The voltages box spans both lower boxes.
-        ResizeFrame(4 * bx + v.cx, 2 * by + f.cy + tb);
+        ResizeFrameForClient(2 * bx + v.cx, f.cy);
     } else {
         SWP g = GroupPosition(dialog, groupId);
         // Puts the group box's lower-left corner at (bx, 0) in the client.
         MoveDialog(dialog, bx - g.x, -g.y);
         g = GroupPosition(dialog, groupId);
-        ResizeFrame(4 * bx + g.cx, 2 * by + g.cy + tb);
+        ResizeFrameForClient(2 * bx + g.cx, g.cy);
     }
 }
 

@@ -86,7 +86,7 @@ struct Timer {
 
 // Raw input waiting for the display thread to route it when it reads its queue.
 struct InputEvent {
-    enum Kind { MOVE, BUTTON, KEY, ACTIVATE, MOVED, MINIMIZED, CLOSE, LEAVE } kind = MOVE;
+    enum Kind { MOVE, BUTTON, KEY, ACTIVATE, MOVED, MINIMIZED, CLOSE, LEAVE, DECORATED } kind = MOVE;
     int x = 0, y = 0;
     int button = 0;
     bool down = false;
@@ -292,6 +292,19 @@ LONG SysValue(LONG id);
 
 // Frame helpers (frame.cpp).
 void FormatFrame(HWND frame);
+// What a frame's own decoration takes: its edge on every side and the title
+// bar's row at the top (0 when it has no title bar controls or the desktop
+// decorates it).
+struct FrameChrome {
+    LONG border = 0;
+    LONG titleRow = 0;
+    bool desktopDecorated = false;
+};
+FrameChrome FrameChromeOf(HWND frame) EXCLUDES(Lock());
+// The desktop starts or stops decorating a top-level frame: the frame drops
+// or brings back its own title bar, buttons and edge, its inside keeping its
+// size and its lower-left corner its place.
+void SetFrameDesktopDecorated(HWND frame, bool decorated) EXCLUDES(Lock());
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 struct FrameState;
 FrameState* FrameStateOf(HWND hwnd);

@@ -11,7 +11,8 @@
 namespace pm::core {
 namespace {
 
-LONG BorderOf(const Window* w, ULONG fcf) {
+LONG BorderOf(const Window* w, ULONG fcf, bool desktopDecorated) {
+    if (desktopDecorated) return 0;  // the desktop draws the frame's edge
     if ((w->style & FS_DLGBORDER) || (fcf & FCF_DLGBORDER)) return SysValue(SV_CXDLGFRAME);
     if ((w->style & FS_SIZEBORDER) || (fcf & FCF_SIZEBORDER)) return SysValue(SV_CXDLGFRAME) + 1;
     if ((w->style & FS_BORDER) || (fcf & FCF_BORDER)) return SysValue(SV_CXBORDER);
@@ -109,19 +110,37 @@ bool IsDialog(HWND hwnd) {
     return st && st->isDialog;
 }
 
+FrameChrome FrameChromeOf(HWND frame) {
+    FrameChrome c;
+    bool controls = false;
+    {
+        Guard lk(Lock());
+        Window* w = Find(frame);
+        if (!w || !w->cls || w->cls->name != WC_FRAME) return c;
+        auto* st = dynamic_cast<FrameState*>(w->state.get());
+        c.desktopDecorated = st && st->desktopDecorated;
+        c.border = BorderOf(w, st ? st->fcf : 0, c.desktopDecorated);
+        for (HWND h : w->children) {
+            Window* cw = Find(h);
+            if (cw && (cw->id == FID_SYSMENU || cw->id == FID_TITLEBAR || cw->id == FID_MINMAX)) controls = true;
+        }
+    }
+    c.titleRow = controls && !c.desktopDecorated ? SysValue(SV_CYTITLEBAR) : 0;
+    return c;
+}
+
 void FormatFrame(HWND frame) {
     struct Place {
         HWND h;
         LONG x, y, cx, cy;
     };
     std::vector<Place> places;
+    const FrameChrome chrome = FrameChromeOf(frame);
     {
         Guard lk(Lock());
         Window* w = Find(frame);
         if (!w || !w->cls || w->cls->name != WC_FRAME) return;
-        auto* st = dynamic_cast<FrameState*>(w->state.get());
-        ULONG fcf = st ? st->fcf : 0;
-        LONG b = BorderOf(w, fcf);
+        const LONG b = chrome.border, row = chrome.titleRow;
         HWND sys = 0, title = 0, mm = 0, client = 0;
         ULONG mmStyle = 0;
         for (HWND c : w->children) {
@@ -135,28 +154,70 @@ void FormatFrame(HWND frame) {
             }
             if (cw->id == FID_CLIENT) client = c;
         }
-        lk.unlock();
-        LONG row = (sys || title || mm) ? SysValue(SV_CYTITLEBAR) : 0;
-        lk.lock();
-        w = Find(frame);
-        if (!w) return;
         LONG cx = w->cx, cy = w->cy;
-        LONG top = cy - b - row;
-        LONG left = b, right = cx - b;
-        if (sys) {
-            places.push_back({sys, b, top, row, row});
-            left += row;
+        if (chrome.desktopDecorated) {
+            // The desktop's title bar stands for these: they take no room and
+            // no input, and come back if the desktop stops decorating.
+            for (HWND h : {sys, mm, title})
+                if (h) places.push_back({h, 0, cy, 0, 0});
+        } else {
+            LONG top = cy - b - row;
+            LONG left = b, right = cx - b;
+            if (sys) {
+                places.push_back({sys, b, top, row, row});
+                left += row;
+            }
+            if (mm) {
+                LONG width = row * std::max(ButtonCount(mmStyle), 1);
+                places.push_back({mm, right - width, top, width, row});
+                right -= width;
+            }
+            if (title) places.push_back({title, left, top, std::max<LONG>(right - left, 0), row});
         }
-        if (mm) {
-            LONG width = row * std::max(ButtonCount(mmStyle), 1);
-            places.push_back({mm, right - width, top, width, row});
-            right -= width;
-        }
-        if (title) places.push_back({title, left, top, std::max<LONG>(right - left, 0), row});
         if (client)
             places.push_back({client, b, b, std::max<LONG>(cx - 2 * b, 0), std::max<LONG>(cy - 2 * b - row, 0)});
     }
     for (const Place& p : places) SetWindowPosNow(p.h, 0, p.x, p.y, p.cx, p.cy, SWP_MOVE | SWP_SIZE);
+}
+
+void SetFrameDesktopDecorated(HWND frame, bool decorated) {
+    FrameState* st = FrameStateOf(frame);
+    if (!st || st->desktopDecorated == decorated) return;
+    const FrameChrome before = FrameChromeOf(frame);
+    {
+        Guard lk(Lock());  // read under the lock from any thread
+        st->desktopDecorated = decorated;
+    }
+    const FrameChrome after = FrameChromeOf(frame);
+    SWP pos;
+    if (!WinQueryWindowPos(frame, &pos)) return;
+    const LONG db = before.border - after.border, drow = before.titleRow - after.titleRow;
+    // The inside keeps its size and the lower-left corner stays: the frame
+    // grows or shrinks by what its own edge and title bar took.
+    std::vector<HWND> items;
+    {
+        Guard lk(Lock());
+        Window* w = Find(frame);
+        if (!w) return;
+        for (HWND h : w->children) {
+            Window* cw = Find(h);
+            if (cw && cw->id != FID_SYSMENU && cw->id != FID_TITLEBAR && cw->id != FID_MINMAX && cw->id != FID_CLIENT)
+                items.push_back(h);
+        }
+    }
+    if (db == 0 && drow == 0) {
+        FormatFrame(frame);
+    } else {
+        SetWindowPosNow(frame, 0, 0, 0, std::max<LONG>(pos.cx - 2 * db, 0), std::max<LONG>(pos.cy - 2 * db - drow, 0),
+                        SWP_SIZE);
+    }
+    // A dialog's items sit on the frame itself, inside its edge: they follow it.
+    if (db != 0)
+        for (HWND h : items) {
+            SWP ip;
+            if (WinQueryWindowPos(h, &ip)) SetWindowPosNow(h, 0, ip.x - db, ip.y - db, 0, 0, SWP_MOVE);
+        }
+    WinInvalidateRect(frame, nullptr, TRUE);
 }
 
 MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -175,7 +236,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             Guard lk(Lock());
             Window* w = Find(hwnd);
             auto* st = w ? dynamic_cast<FrameState*>(w->state.get()) : nullptr;
-            b = w ? BorderOf(w, st ? st->fcf : 0) : 0;
+            b = w ? BorderOf(w, st ? st->fcf : 0, st && st->desktopDecorated) : 0;
         }
         controls::PaintFrame(p.Canvas(), p.Bounds(), pm::BackgroundColor(hwnd), int(b));
         return 0;
@@ -230,6 +291,20 @@ void RegisterCoreClasses() {
 
 using namespace pm;
 using namespace pm::core;
+
+BOOL WinCalcFrameRect(HWND hwndFrame, RECTL* prcl, BOOL fClient) {
+    if (!prcl || !WinIsWindow(0, hwndFrame)) {
+        SetError(prcl ? PMERR_INVALID_HWND : PMERR_INVALID_PARAMETER, "WinCalcFrameRect: no frame or no rectangle");
+        return FALSE;
+    }
+    const FrameChrome c = FrameChromeOf(hwndFrame);
+    const LONG sign = fClient ? 1 : -1;
+    prcl->xLeft += sign * c.border;
+    prcl->yBottom += sign * c.border;
+    prcl->xRight -= sign * c.border;
+    prcl->yTop -= sign * (c.border + c.titleRow);
+    return TRUE;
+}
 
 HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
                         ULONG styleClient, HMODULE hmod, ULONG idResources, HWND* phwndClient) {

@@ -10,6 +10,9 @@ struct FrameState : ControlState {
     ULONG fcf = 0;     // FCF_ flags it was created with
     HMODULE hmod = 0;  // module of its resources (icon)
     USHORT idResources = 0;
+    // The desktop draws the frame's title bar and edge (a compositor's
+    // server-side decorations): the frame's own controls take no room.
+    bool desktopDecorated = false;
     // Dialogs.
     bool isDialog = false;
     bool dismissed = false;

@@ -213,6 +213,15 @@ bool RouteInputLocked(Guard& lk, ThreadState&, QMSG*) {
         lk.Reacquire();
         return true;
     }
+    case InputEvent::DECORATED: {
+        Window* w = Find(ev.surface);
+        if (!w || w->parent != HWND_DESKTOP) return true;
+        HWND s = ev.surface;
+        lk.Release();
+        SetFrameDesktopDecorated(s, ev.flag);
+        lk.Reacquire();
+        return true;
+    }
     case InputEvent::LEAVE: TipPointerLocked(0); return true;
     case InputEvent::CLOSE:
         if (Find(ev.surface)) PostLocked(ev.surface, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROMSHORT(CMDSRC_OTHER));
@@ -309,6 +318,10 @@ void SurfaceMinimized(SurfaceId id, bool minimized) {
 void SurfaceCloseRequested(SurfaceId id) { Push({.kind = InputEvent::CLOSE, .surface = id}); }
 
 void PointerLeft() { Push({.kind = InputEvent::LEAVE}); }
+
+void SurfaceDecorated(SurfaceId id, bool byDesktop) {
+    Push({.kind = InputEvent::DECORATED, .surface = id, .flag = byDesktop});
+}
 
 }  // namespace pm::input
 

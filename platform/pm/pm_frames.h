@@ -65,3 +65,8 @@ inline constexpr ULONG TF_TOP = 0x0002;
 inline constexpr ULONG TF_RIGHT = 0x0004;
 inline constexpr ULONG TF_BOTTOM = 0x0008;
 inline constexpr ULONG TF_MOVE = 0x000F;
+
+// The rectangle of a frame's client from the frame's (fClient TRUE), or the
+// frame's from its client's (FALSE), by what the frame's edge and title bar
+// take now: nothing of them while the desktop decorates the frame.
+BOOL WinCalcFrameRect(HWND hwndFrame, RECTL* prcl, BOOL fClient);

@@ -190,6 +190,55 @@ class WaylandTest(SessionTestCase):
                  what="the frame to be minimised")
         self.assertTrue(self.program.running())
 
+    def test_a_held_key_repeats(self):
+        # The compositor leaves a held key's repeat to the program: the
+        # slider of the setup dialog moves on while Right is held.
+        self.start()
+        before = face_boxes(self.session.screenshot())
+        self.open_menu_by_click()
+        self.session.key("s")  # ~Setup...
+        boxes = self.wait_boxes(lambda b: any(n[2] > 150 and n[3] > 100 for n in self.new_boxes(before, b)),
+                                "the setup dialog")
+        dialog = [n for n in self.new_boxes(before, boxes) if n[2] > 150][0]
+        # From OK, where the dialog opens: Cancel, the unit, then the slider.
+        self.session.key("Tab", "Tab", "Tab")
+        pictures = [self.session.screenshot().region(dialog)]
+
+        def moved_again():
+            picture = self.session.screenshot().region(dialog)
+            if picture not in pictures:
+                pictures.append(picture)
+            return len(pictures) >= 4  # the press and at least two repeats
+        self.session.x("xdotool", "keydown", "Right")
+        try:
+            wait_for(moved_again, timeout=10, interval=0.05, what="the slider to move on while Right is held")
+        finally:
+            self.session.x("xdotool", "keyup", "Right")
+        self.session.key("Return")  # OK, the default button
+        self.wait_boxes(lambda b: len(b) == len(before), "the setup dialog to close")
+        self.open_menu_by_click()
+        self.session.key("x")
+        self.assertEqual(self.program.wait(15), 0)
+        # One press is a step of 100 ms; the repeats made more of them.
+        self.assertGreaterEqual(word(self.saved()["Options"], 1), 2300)
+
+    def test_hidden_frame_restored_by_the_compositors_window_switcher(self):
+        # weston's switcher (Super+Tab) shows minimised windows and activates
+        # the one chosen: the program takes that as the user restoring it.
+        self.start()
+        self.open_menu_by_click()
+        self.session.key("h")  # ~Hidden
+        wait_for(lambda: self.frame_box() is None, what="the frame to be minimised")
+        self.session.x("xdotool", "keydown", "super", "key", "Tab", "keyup", "super")
+        back = wait_for(lambda: self.frame_box(), timeout=10, what="the frame back on the screen")
+        self.assertEqual(back[2:], self.frame[2:])
+        # It answers again: the menu opens on it, and Exit saves.
+        self.frame = back
+        self.open_menu_by_click()
+        self.session.key("x")
+        self.assertEqual(self.program.wait(15), 0)
+        self.assertEqual(sorted(self.saved()), ["CheckedBoxes", "Options", "WindowPos"])
+
     def test_lost_compositor_saves_and_ends_with_status_3(self):
         self.start()
         os.remove(os.path.join(self.work, PROFILE))

@@ -521,6 +521,50 @@ TEST_F(MainDialog, EveryViewSizesTheFrameAroundItsBoxesWithAndWithoutTitleBar) {
     }
 }
 
+// While the desktop decorates the frame (a compositor's own title bar), the
+// frame is its client alone: every view sizes it to the boxes' area, the
+// title bar command changes no size, and the frame's own decoration comes
+// back around the same inside when the desktop stops decorating.
+TEST_F(MainDialog, DecoratedByTheDesktopEveryViewSizesTheFrameToItsClient) {
+    Load();
+    const SWP start = FramePos();
+    pm::HeadlessDisplay::Current()->DecorateOnDesktop(frame, true);
+    Pump();
+    const SWP decorated = FramePos();
+    EXPECT_EQ(decorated.cx, start.cx - 2 * Bx());
+    EXPECT_EQ(decorated.cy, start.cy - 2 * By() - Tb());
+    EXPECT_EQ(decorated.y, start.y);
+    for (bool titleBar : {true, false}) {
+        SCOPED_TRACE(titleBar);
+        if (!titleBar) {
+            Command(CMD_TITLEBAR);
+            EXPECT_FALSE(Options() & OPT_TITLEBAR);
+            EXPECT_EQ(FramePos().cy, decorated.cy);
+        }
+        Command(CMD_VIEW_VOLTAGES);
+        SWP g = GroupPos(GRP_VOLTAGES);
+        EXPECT_EQ(FramePos().cx, 2 * Bx() + g.cx);
+        EXPECT_EQ(FramePos().cy, g.cy);
+        Command(CMD_VIEW_FANS_TEMP);
+        EXPECT_EQ(FramePos().cx, 2 * Bx() + GroupPos(GRP_VOLTAGES).cx);
+        EXPECT_EQ(FramePos().cy, GroupPos(GRP_FANS).cy);
+        Command(CMD_VIEW_ALL);
+        const SWP d = PositionOf(dialog);
+        EXPECT_EQ(FramePos().cx, d.cx);
+        EXPECT_EQ(FramePos().cy, d.cy);
+        EXPECT_EQ(PositionOf(client).cx, d.cx);
+        EXPECT_EQ(PositionOf(client).cy, d.cy);
+    }
+    // The title bar is off: the frame's own edge comes back, no title bar.
+    pm::HeadlessDisplay::Current()->DecorateOnDesktop(frame, false);
+    Pump();
+    EXPECT_EQ(FramePos().cx, start.cx);
+    EXPECT_EQ(FramePos().cy, start.cy - Tb());
+    Command(CMD_TITLEBAR);
+    EXPECT_EQ(FramePos().cy, start.cy);
+    EXPECT_EQ(FramePos().y, start.y);
+}
+
 TEST_F(MainDialog, AllRestoresTheStartSizeAtTheCurrentCorner) {
     Load();
     const SWP start = FramePos();

@@ -178,6 +178,11 @@ void SurfaceActivated(SurfaceId id, bool active);
 void SurfaceMoved(SurfaceId id, int x, int y);
 void SurfaceMinimized(SurfaceId id, bool minimized);
 void SurfaceCloseRequested(SurfaceId id);
+// The desktop decorates a frame itself (a title bar and edge of its own
+// around the surface), or stops doing so: the window system drops the
+// frame's own title bar, buttons and edge, or brings them back, keeping the
+// inside's size. Frames start decorated by the program.
+void SurfaceDecorated(SurfaceId id, bool byDesktop);
 // The pointer left the program's surfaces (to the desktop or another program).
 void PointerLeft();
 

@@ -216,6 +216,8 @@ bool HeadlessDisplay::ClickWindowAt(HWND hwnd, int x, int y, int button) {
 
 void HeadlessDisplay::ChooseInWindowList(SurfaceId id) { input::SurfaceActivated(id, true); }
 
+void HeadlessDisplay::DecorateOnDesktop(SurfaceId id, bool byDesktop) { input::SurfaceDecorated(id, byDesktop); }
+
 void HeadlessDisplay::QueueIdleAction(std::function<void()> fn) {
     {
         std::lock_guard g(m_);

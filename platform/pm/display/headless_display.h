@@ -70,6 +70,8 @@ public:
     bool ClickWindowAt(HWND hwnd, int x, int y, int button = 1);
     // The window list: the user chose the surface.
     void ChooseInWindowList(SurfaceId id);
+    // The desktop starts or stops drawing the surface's decorations itself.
+    void DecorateOnDesktop(SurfaceId id, bool byDesktop);
 
     // Runs fn on the display thread the next time it would wait with nothing
     // to do; one action per wait. Any thread.

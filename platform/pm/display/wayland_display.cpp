@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pm/display/key_repeat.h"
 #include "platform/pm/display/wayland_library.h"
 #include "platform/pm/display/wayland_place.h"
 #include "platform/pm/display/wm_state_machine.h"
@@ -67,6 +68,10 @@ struct Surface {
     SurfaceInfo info;
     bool minimizedByUs = false;  // set_minimized sent, not since restored or activated
     bool mapIconic = false;      // the next map starts minimised
+    // The compositor has handled the latest set_minimized (a round trip
+    // since): input after it means the window is on the screen.
+    bool minimizeSettled = false;
+    unsigned minimizeRequest = 0;  // counts set_minimized requests
 
     wl_surface* surface = nullptr;  // with xdg and a role while mapped
     xdg_surface* xdg = nullptr;
@@ -78,9 +83,10 @@ struct Surface {
     bool configured = false;  // the first configure answered: buffers may go
     bool activated = false;
     bool serverDecorated = false;
-    int scale120 = 0;      // the compositor's preferred fractional scale, 0 unknown
-    int bufferScale = 1;   // integer buffer scale while no fractional scale applies
-    SurfaceId parent = 0;  // a popup's parent surface
+    bool toldDecorated = false;  // what the window system was last told; kept across maps
+    int scale120 = 0;            // the compositor's preferred fractional scale, 0 unknown
+    int bufferScale = 1;         // integer buffer scale while no fractional scale applies
+    SurfaceId parent = 0;        // a popup's parent surface
     // The latest picture, top row first, and what changed since the last commit.
     std::vector<uint32_t> picture;
     int width = 0, height = 0;
@@ -147,6 +153,13 @@ public:
     void SurfaceConfigure(Surface& s, uint32_t serial);
     void ToplevelConfigure(Surface& s, wl_array* states);
     void PopupDone(Surface& s);
+    // Input came to a toplevel we minimised, or the compositor activated it:
+    // it is on the screen again (a compositor that ignores set_minimized
+    // never hid it), which the window system learns as a restore.
+    void ShownAgain(Surface& s);
+    void InputShowsIt(Surface& s);
+    void AwaitMinimize(Surface& s);
+    void MinimizeSettled(SurfaceId id, unsigned request);
     void BufferReleased(Buffer& b);
     void PointerEnter(uint32_t serial, wl_surface* surface, double sx, double sy);
     void PointerLeave(wl_surface* surface);
@@ -157,10 +170,7 @@ public:
     void KeyboardLeave(wl_surface* surface);
     void KeyEvent(uint32_t serial, uint32_t key, uint32_t state);
     void Modifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group);
-    void RepeatInfo(int32_t rate, int32_t delay) {
-        repeatRate_ = rate;
-        repeatDelay_ = delay;
-    }
+    void RepeatInfo(int32_t rate, int32_t delay) { repeat_.SetInfo(rate, delay); }
     void SeatCapabilities(uint32_t caps);
     void PreferredScale(Surface& s, uint32_t scale120);
 
@@ -215,12 +225,13 @@ private:
     void Commit(Surface& s);
     Buffer* FreeBuffer(Surface& s);
     // A buffer's size: the picture's, padded to whole logical units.
-    static int BufferWidth(const Surface& s) {
-        return wayland::PaddedSize(s.width, s.viewport && s.scale120 > 0 ? 1 : s.bufferScale);
+    // How a picture of the size goes to the compositor at the surface's scale.
+    wayland::SurfaceScaling Scaling(const Surface& s, int width, int height) const {
+        const bool fractional = s.viewport && s.scale120 > 0;
+        return wayland::ScaleSurface(width, height, fractional ? s.scale120 : 0, std::max(1, scale_));
     }
-    static int BufferHeight(const Surface& s) {
-        return wayland::PaddedSize(s.height, s.viewport && s.scale120 > 0 ? 1 : s.bufferScale);
-    }
+    int BufferWidth(const Surface& s) const { return Scaling(s, s.width, s.height).bufferWidth; }
+    int BufferHeight(const Surface& s) const { return Scaling(s, s.width, s.height).bufferHeight; }
     void DropBuffers(Surface& s);
     void SetSizeHints(Surface& s);
     void DeliverPointer(bool move);
@@ -262,9 +273,8 @@ private:
     x11::ClickSeries clicks_;
 
     unsigned modifiers_ = 0;  // x11 mask bits of the held modifiers
-    uint32_t repeatKey_ = 0;  // the key held for auto-repeat, 0 none
-    long long repeatNext_ = 0;
-    int repeatRate_ = 25, repeatDelay_ = 600;
+    // The compositor leaves the repeat of a held key to its clients.
+    KeyRepeat repeat_;
 
     int scale_ = 1;
     int screenWidth_ = DEFAULT_SCREEN_WIDTH, screenHeight_ = DEFAULT_SCREEN_HEIGHT;
@@ -322,7 +332,14 @@ void OnPopupDone(void* data, xdg_popup*) {
 const xdg_popup_listener POPUP_LISTENER = {OnPopupConfigure, OnPopupDone, nullptr};
 
 void OnDecorationConfigure(void* data, zxdg_toplevel_decoration_v1*, uint32_t mode) {
-    static_cast<Surface*>(data)->serverDecorated = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
+    auto* s = static_cast<Surface*>(data);
+    s->serverDecorated = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
+    // The window system lays the frame out for the mode; a map afresh that
+    // gets the same mode again changes nothing.
+    if (s->serverDecorated != s->toldDecorated) {
+        s->toldDecorated = s->serverDecorated;
+        input::SurfaceDecorated(s->id, s->serverDecorated);
+    }
 }
 const zxdg_toplevel_decoration_v1_listener DECORATION_LISTENER = {OnDecorationConfigure};
 
@@ -502,7 +519,7 @@ void WaylandDisplayImpl::SeatCapabilities(uint32_t caps) {
     } else if (!wantKeyboard && keyboard_) {
         wl_keyboard_release(keyboard_);
         keyboard_ = nullptr;
-        repeatKey_ = 0;
+        repeat_.Stop();
     }
 }
 
@@ -598,6 +615,7 @@ void WaylandDisplayImpl::IconifyWindow(SurfaceId id) {
     if (!s || !s->toplevel) return;
     xdg_toplevel_set_minimized(s->toplevel);
     s->minimizedByUs = true;
+    AwaitMinimize(*s);
     // Wayland tells no client that it is minimised: the request stands for
     // the report, which the machine knows for its own.
     machine_->OnWmState(id, WmState::ICONIC, 0);
@@ -676,6 +694,7 @@ void WaylandDisplayImpl::MapToplevel(Surface& s) {
     if (s.mapIconic) {
         xdg_toplevel_set_minimized(s.toplevel);
         s.minimizedByUs = true;
+        AwaitMinimize(s);
     }
 }
 
@@ -785,16 +804,11 @@ void WaylandDisplayImpl::Unmap(Surface& s) {
 
 void WaylandDisplayImpl::ApplyScale(Surface& s) {
     if (!s.surface) return;
-    if (s.viewport && s.scale120 > 0) {
-        // Buffer pixels shown one to one at the compositor's fractional scale.
-        wl_surface_set_buffer_scale(s.surface, 1);
-        s.bufferScale = 1;
-        wp_viewport_set_destination(s.viewport, wayland::LogicalSize(s.info.rect.cx, s.scale120),
-                                    wayland::LogicalSize(s.info.rect.cy, s.scale120));
-        return;
-    }
-    s.bufferScale = std::max(1, scale_);
-    wl_surface_set_buffer_scale(s.surface, s.bufferScale);
+    const wayland::SurfaceScaling sc = Scaling(s, s.info.rect.cx, s.info.rect.cy);
+    s.bufferScale = sc.bufferScale;
+    wl_surface_set_buffer_scale(s.surface, sc.bufferScale);
+    // Buffer pixels shown one to one at the compositor's fractional scale.
+    if (sc.viewport) wp_viewport_set_destination(s.viewport, sc.logicalWidth, sc.logicalHeight);
 }
 
 void WaylandDisplayImpl::PreferredScale(Surface& s, uint32_t scale120) {
@@ -809,11 +823,9 @@ void WaylandDisplayImpl::PreferredScale(Surface& s, uint32_t scale120) {
 void WaylandDisplayImpl::SetSizeHints(Surface& s) {
     if (!s.toplevel) return;
     // The program sizes its windows itself: the compositor gets one size.
-    const double f = s.Factor();
-    int w = std::max(1, int(std::ceil(s.info.rect.cx / f - 0.01))),
-        h = std::max(1, int(std::ceil(s.info.rect.cy / f - 0.01)));
-    xdg_toplevel_set_min_size(s.toplevel, w, h);
-    xdg_toplevel_set_max_size(s.toplevel, w, h);
+    const wayland::SurfaceScaling sc = Scaling(s, s.info.rect.cx, s.info.rect.cy);
+    xdg_toplevel_set_min_size(s.toplevel, sc.logicalWidth, sc.logicalHeight);
+    xdg_toplevel_set_max_size(s.toplevel, sc.logicalWidth, sc.logicalHeight);
 }
 
 void WaylandDisplayImpl::SurfaceConfigure(Surface& s, uint32_t serial) {
@@ -835,13 +847,52 @@ void WaylandDisplayImpl::ToplevelConfigure(Surface& s, wl_array* states) {
     }
     if (active == s.activated) return;
     s.activated = active;
-    if (active && s.minimizedByUs) {
-        // Activated, a window we minimised is back on the screen: the user
-        // chose it in the window list.
-        s.minimizedByUs = false;
-        machine_->OnWmState(s.id, WmState::NORMAL, 0);
-    }
+    // Activated, a window we minimised is back on the screen: the user
+    // chose it in the window list.
+    if (active) ShownAgain(s);
     machine_->OnFocus(s.id, active);
+}
+
+namespace {
+
+struct MinimizeProbe {
+    WaylandDisplayImpl* display;
+    SurfaceId id;
+    unsigned request;
+};
+
+void OnMinimizeSettled(void* data, wl_callback* callback, uint32_t) {
+    auto* probe = static_cast<MinimizeProbe*>(data);
+    probe->display->MinimizeSettled(probe->id, probe->request);
+    wl_callback_destroy(callback);
+    delete probe;
+}
+const wl_callback_listener MINIMIZE_PROBE_LISTENER = {OnMinimizeSettled};
+
+}  // namespace
+
+void WaylandDisplayImpl::AwaitMinimize(Surface& s) {
+    // Input the compositor sent before it handled the request (the pointer
+    // entering the frame as a menu over it closed) says nothing of it.
+    s.minimizeSettled = false;
+    ++s.minimizeRequest;
+    wl_callback* callback = wl_display_sync(wl_);
+    wl_callback_add_listener(callback, &MINIMIZE_PROBE_LISTENER, new MinimizeProbe{this, s.id, s.minimizeRequest});
+}
+
+void WaylandDisplayImpl::MinimizeSettled(SurfaceId id, unsigned request) {
+    Surface* s = Find(id);
+    if (s && s->minimizeRequest == request) s->minimizeSettled = true;
+}
+
+void WaylandDisplayImpl::InputShowsIt(Surface& s) {
+    if (s.minimizeSettled) ShownAgain(s);
+}
+
+void WaylandDisplayImpl::ShownAgain(Surface& s) {
+    if (!s.minimizedByUs || !s.toplevel) return;
+    s.minimizedByUs = false;
+    machine_->OnWmState(s.id, WmState::NORMAL, 0);
 }
 
 void WaylandDisplayImpl::PopupDone(Surface& s) {
@@ -980,6 +1031,7 @@ void WaylandDisplayImpl::DeliverPointer(bool move) {
 
 void WaylandDisplayImpl::PointerEnter(uint32_t serial, wl_surface* surface, double sx, double sy) {
     Surface* s = FromWl(surface);
+    if (s) InputShowsIt(*s);
     enterSerial_ = serial;
     pointerFocus_ = s ? s->id : 0;
     pointerX_ = sx;
@@ -1014,6 +1066,7 @@ void WaylandDisplayImpl::PointerButton(uint32_t serial, uint32_t time, uint32_t 
     if (button == 1) button1Down_ = down;
     DeliverPointer(false);
     if (!pointerFocus_) return;
+    if (Surface* s = Find(pointerFocus_); s && down) InputShowsIt(*s);
     int clicks = down ? clicks_.Press(button, pointerFocus_, time, screenX_, screenY_) : 1;
     input::PointerButton(button, down, screenX_, screenY_, clicks);
 }
@@ -1050,9 +1103,12 @@ void WaylandDisplayImpl::Keymap(uint32_t format, int fd, uint32_t size) {
     xkbState_ = state;
 }
 
-void WaylandDisplayImpl::KeyboardEnter(wl_surface*) { repeatKey_ = 0; }
+void WaylandDisplayImpl::KeyboardEnter(wl_surface* surface) {
+    repeat_.Stop();
+    if (Surface* s = FromWl(surface)) InputShowsIt(*s);
+}
 
-void WaylandDisplayImpl::KeyboardLeave(wl_surface*) { repeatKey_ = 0; }
+void WaylandDisplayImpl::KeyboardLeave(wl_surface*) { repeat_.Stop(); }
 
 void WaylandDisplayImpl::Modifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
     if (!xkbState_) return;
@@ -1073,10 +1129,9 @@ void WaylandDisplayImpl::KeyEvent(uint32_t serial, uint32_t key, uint32_t state)
     if (down) {
         inputSerial_ = serial;
         clicks_.Break();
-        repeatKey_ = xkb_keymap_key_repeats(keymap_, code) && repeatRate_ > 0 ? key : 0;
-        repeatNext_ = NowMs() + repeatDelay_;
-    } else if (repeatKey_ == key) {
-        repeatKey_ = 0;
+        repeat_.Press(key, xkb_keymap_key_repeats(keymap_, code), NowMs());
+    } else {
+        repeat_.Release(key);
     }
     // The key's first, unshifted symbol of the current layout; the
     // modifiers held before it (the state the last modifiers event left).
@@ -1090,11 +1145,10 @@ void WaylandDisplayImpl::KeyEvent(uint32_t serial, uint32_t key, uint32_t state)
 }
 
 void WaylandDisplayImpl::RepeatKeys() {
-    if (!repeatKey_ || !xkbState_ || repeatRate_ <= 0) return;
-    long long now = NowMs();
-    if (now < repeatNext_) return;
-    repeatNext_ = now + 1000 / repeatRate_;
-    const xkb_keycode_t code = repeatKey_ + 8;
+    if (!xkbState_) return;
+    const uint32_t key = repeat_.Due(NowMs());
+    if (!key) return;
+    const xkb_keycode_t code = key + 8;
     const xkb_keysym_t* syms = nullptr;
     xkb_layout_index_t layout = xkb_state_key_get_layout(xkbState_, code);
     if (layout == XKB_LAYOUT_INVALID) layout = 0;
@@ -1105,8 +1159,8 @@ void WaylandDisplayImpl::RepeatKeys() {
 
 // The poll time-out: the caller's, or less while a held key repeats.
 int WaylandDisplayImpl::RepeatTimeout(int timeoutMs) const {
-    if (!repeatKey_ || repeatRate_ <= 0) return timeoutMs;
-    long long left = std::max(0LL, repeatNext_ - NowMs());
+    const long long left = repeat_.Timeout(NowMs());
+    if (left < 0) return timeoutMs;
     return timeoutMs < 0 ? int(left) : int(std::min<long long>(timeoutMs, left));
 }
 

@@ -37,9 +37,29 @@ int PaddedSize(int pixels, int scale) {
     return (pixels + scale - 1) / scale * scale;
 }
 
-int LogicalSize(int pixels, int scale120) {
-    if (scale120 <= 0) return std::max(1, pixels);
-    return std::max(1, int(std::lround(pixels * 120.0 / scale120)));
+SurfaceScaling ScaleSurface(int width, int height, int scale120, int outputScale) {
+    SurfaceScaling out;
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (scale120 > 0) {
+        // Logical units rounded up; the compositor's device size of them is
+        // round(units * scale), which the buffer matches exactly.
+        auto units = [scale120](int pixels) { return int((pixels * 120LL + scale120 - 1) / scale120); };
+        auto device = [scale120](int logical) { return int((logical * (long long)scale120 + 60) / 120); };
+        out.viewport = true;
+        out.bufferScale = 1;
+        out.logicalWidth = units(width);
+        out.logicalHeight = units(height);
+        out.bufferWidth = std::max(width, device(out.logicalWidth));
+        out.bufferHeight = std::max(height, device(out.logicalHeight));
+        return out;
+    }
+    out.bufferScale = std::max(1, outputScale);
+    out.bufferWidth = PaddedSize(width, out.bufferScale);
+    out.bufferHeight = PaddedSize(height, out.bufferScale);
+    out.logicalWidth = out.bufferWidth / out.bufferScale;
+    out.logicalHeight = out.bufferHeight / out.bufferScale;
+    return out;
 }
 
 int TranslateButton(unsigned code) {

@@ -32,9 +32,22 @@ PopupPlacement PlacePopup(const gfx::Rect& parent, const gfx::Rect& popup, doubl
 // compositor refuses buffers of a size their scale does not divide).
 int PaddedSize(int pixels, int scale);
 
-// A size in buffer pixels as logical units at a fractional scale (scale120
-// in 120ths, as the fractional-scale protocol sends it); at least 1.
-int LogicalSize(int pixels, int scale120);
+// How a surface's picture of width x height pixels goes to the compositor.
+// With a fractional scale (scale120 > 0, in 120ths, and a viewport to
+// show it through) the buffer's pixels are the screen's one to one: buffer
+// scale 1, the viewport's destination the picture's size in logical units
+// rounded up, and the buffer that destination at the scale (the picture
+// and a clear margin of under a pixel), so that the compositor neither
+// stretches nor blurs it. Otherwise the buffer carries the whole output
+// scale and is padded to a size that scale divides.
+struct SurfaceScaling {
+    int bufferWidth = 1, bufferHeight = 1;
+    int bufferScale = 1;
+    bool viewport = false;  // the destination below is set on the viewport
+    int logicalWidth = 1, logicalHeight = 1;
+    bool operator==(const SurfaceScaling&) const = default;
+};
+SurfaceScaling ScaleSurface(int width, int height, int scale120, int outputScale);
 
 // Linux input button codes (BTN_LEFT...) to the window system's buttons
 // (1 left, 2 right, 3 middle); 0 for others.

@@ -231,6 +231,37 @@ TEST_F(PmDialog, EnterGivesTheDefaultButtonAndEscCancel) {
     WinDestroyWindow(dlg);
 }
 
+// A dialog the desktop decorates loses its own title bar and edge; its
+// items keep their places inside it, and come back with the edge.
+TEST_F(PmDialog, DecoratedByTheDesktopTheItemsKeepTheirPlacesInside) {
+    HWND dlg = Load();
+    const SWP own = PosOf(dlg);
+    const LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+    const LONG tb = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    const SWP item = PosOf(Item(dlg, SEL1));
+    Screen()->DecorateOnDesktop(dlg, true);
+    Pump();
+    const SWP d = PosOf(dlg), moved = PosOf(Item(dlg, SEL1));
+    EXPECT_EQ(d.cx, own.cx - 2 * b);
+    EXPECT_EQ(d.cy, own.cy - 2 * b - tb);
+    EXPECT_EQ(moved.x, item.x - b);
+    EXPECT_EQ(moved.y, item.y - b);
+    EXPECT_EQ(moved.cx, item.cx);
+    EXPECT_EQ(PosOf(Item(dlg, FID_TITLEBAR)).cy, 0);
+    // A click on the item still reaches it.
+    WinSetActiveWindow(HWND_DESKTOP, dlg);
+    Pump();
+    ClickAt(Item(dlg, SEL2), 3, 3);
+    EXPECT_EQ(WinSendMsg(Item(dlg, SEL2), BM_QUERYCHECK, 0, 0), MRESULT(1));
+    Screen()->DecorateOnDesktop(dlg, false);
+    Pump();
+    EXPECT_EQ(PosOf(dlg).cx, own.cx);
+    EXPECT_EQ(PosOf(dlg).cy, own.cy);
+    EXPECT_EQ(PosOf(Item(dlg, SEL1)).x, item.x);
+    EXPECT_EQ(PosOf(Item(dlg, SEL1)).y, item.y);
+    WinDestroyWindow(dlg);
+}
+
 TEST_F(PmDialog, EnterWithoutADefaultButtonSendsOk) {
     const DLGTITEM items[] = {{WC_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 3004, 6, 44, 36, 8, "VCore"}};
     const DLGTEMPLATE panel{{WC_FRAME, WS_VISIBLE, 2000, 0, 0, 116, 60, "Calvane"}, 0, items};

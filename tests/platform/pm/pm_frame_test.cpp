@@ -131,6 +131,68 @@ TEST_F(PmFrame, ControlsParkedUnderTheObjectWindowKeepTheirStateAndComeBack) {
     EXPECT_EQ(PosOf(client).cy, before.cy);
 }
 
+// A desktop that draws the frame's title bar and edge itself: the frame's
+// own controls take no room, its inside keeps its size and place on the
+// frame's lower-left corner, clicks anywhere on the frame reach the client,
+// and all of it comes back when the desktop stops decorating.
+TEST_F(PmFrame, DecoratedByTheDesktopTheFrameIsItsClientAlone) {
+    const SWP own = PosOf(frame), ownClient = PosOf(client);
+    const LONG b = ownClient.x;
+    ASSERT_GT(b, 0);
+    RECTL r{0, 0, own.cx, own.cy};
+    ASSERT_TRUE(WinCalcFrameRect(frame, &r, TRUE));
+    EXPECT_EQ(r.xRight - r.xLeft, ownClient.cx);
+    EXPECT_EQ(r.yTop - r.yBottom, ownClient.cy);
+
+    Screen()->DecorateOnDesktop(frame, true);
+    Pump();
+    const SWP f = PosOf(frame), c = PosOf(client);
+    EXPECT_EQ(f.x, own.x);
+    EXPECT_EQ(f.y, own.y);
+    EXPECT_EQ(f.cx, ownClient.cx);
+    EXPECT_EQ(f.cy, ownClient.cy);
+    EXPECT_EQ(c.x, 0);
+    EXPECT_EQ(c.y, 0);
+    EXPECT_EQ(c.cx, ownClient.cx);
+    EXPECT_EQ(c.cy, ownClient.cy);
+    for (USHORT id : {FID_TITLEBAR, FID_SYSMENU, FID_MINMAX}) {
+        SCOPED_TRACE(id);
+        SWP p = PosOf(WinWindowFromID(frame, id));
+        EXPECT_EQ(p.cx * p.cy, 0);
+    }
+    const gfx::Rect surface = Screen()->View(frame).info.rect;
+    EXPECT_EQ(surface.cx, ownClient.cx);
+    EXPECT_EQ(surface.cy, ownClient.cy);
+    // The frame's rectangle and its client's are one now.
+    r = {10, 20, 110, 90};
+    ASSERT_TRUE(WinCalcFrameRect(frame, &r, FALSE));
+    EXPECT_EQ(r.xLeft, 10);
+    EXPECT_EQ(r.yTop, 90);
+    // Where the title bar was drawn the client takes the click, in its own
+    // coordinates.
+    Log().clear();
+    Screen()->Click(f.x + f.cx / 2, f.y + f.cy - 2);
+    Pump();
+    auto downs = LogOf(client, WM_BUTTON1DOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(SHORT1FROMMP(downs[0].mp1), f.cx / 2);
+    EXPECT_EQ(SHORT2FROMMP(downs[0].mp1), f.cy - 2);
+    // The title stays the frame's, told to the desktop.
+    WinSetWindowText(frame, "Calvane 2");
+    EXPECT_EQ(Screen()->View(frame).info.title, "Calvane 2");
+
+    Screen()->DecorateOnDesktop(frame, false);
+    Pump();
+    const SWP back = PosOf(frame), backClient = PosOf(client);
+    EXPECT_EQ(back.cx, own.cx);
+    EXPECT_EQ(back.cy, own.cy);
+    EXPECT_EQ(back.y, own.y);
+    EXPECT_EQ(backClient.x, ownClient.x);
+    EXPECT_EQ(backClient.cx, ownClient.cx);
+    EXPECT_EQ(backClient.cy, ownClient.cy);
+    EXPECT_EQ(PosOf(Titlebar()).cy, WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
+}
+
 TEST_F(PmFrame, CloseActivateAndMinMaxReachTheClient) {
     WinSendMsg(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(LogOf(client, WM_CLOSE).size(), 1u);

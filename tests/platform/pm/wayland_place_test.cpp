@@ -59,10 +59,48 @@ TEST(WaylandPlace, BuffersPaddedToWholeLogicalUnits) {
     EXPECT_EQ(pm::wayland::PaddedSize(477, 1), 477);
     EXPECT_EQ(pm::wayland::PaddedSize(301, 3), 303);
     EXPECT_EQ(pm::wayland::PaddedSize(300, 3), 300);
-    EXPECT_EQ(pm::wayland::LogicalSize(300, 180), 200);  // 1.5
-    EXPECT_EQ(pm::wayland::LogicalSize(238, 120), 238);
-    EXPECT_EQ(pm::wayland::LogicalSize(1, 240), 1);
-    EXPECT_EQ(pm::wayland::LogicalSize(238, 0), 238);
+}
+
+// The compositor's preferred scale in 120ths: the buffer is shown one to one
+// on the screen's pixels (no stretching, so text keeps its edges). The
+// viewport's destination is the picture in logical units rounded up, and
+// the buffer exactly that destination at the scale, the picture in its
+// corner. Without a fractional scale the buffer carries the output scale.
+TEST(WaylandPlace, FractionalScaleShowsBufferPixelsOneToOne) {
+    using pm::wayland::ScaleSurface;
+    using pm::wayland::SurfaceScaling;
+    struct Case {
+        int width, height, scale120, outputScale;
+        SurfaceScaling want;
+    };
+    const Case cases[] = {
+        // 1.5: 357 x 219 pixels are 238 x 146 logical units, exactly.
+        {357, 219, 180, 2, {357, 219, 1, true, 238, 146}},
+        // 1.5, not a whole number of units: 159 units are 238.5 pixels, so
+        // the buffer is 239 wide (the compositor rounds the same way); 98
+        // units high are 147 pixels.
+        {238, 146, 180, 1, {239, 147, 1, true, 159, 98}},
+        {238, 146, 120, 1, {238, 146, 1, true, 238, 146}},  // 1
+        {595, 365, 300, 3, {595, 365, 1, true, 238, 146}},  // 2.5
+        {596, 365, 300, 3, {598, 365, 1, true, 239, 146}},  // 2.5, a remainder
+        {476, 292, 240, 2, {476, 292, 1, true, 238, 146}},  // 2
+        {1, 1, 300, 1, {3, 3, 1, true, 1, 1}},              // never below one unit
+        {238, 146, 0, 1, {238, 146, 1, false, 238, 146}},   // no fractional scale
+        {477, 293, 0, 2, {478, 294, 2, false, 239, 147}},   // whole output scale
+        {0, 0, 0, 1, {1, 1, 1, false, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const SurfaceScaling got = ScaleSurface(c.width, c.height, c.scale120, c.outputScale);
+        EXPECT_EQ(got, c.want) << c.width << "x" << c.height << " at " << c.scale120 << "/120, output " << c.outputScale
+                               << ": buffer " << got.bufferWidth << "x" << got.bufferHeight << " scale "
+                               << got.bufferScale << ", logical " << got.logicalWidth << "x" << got.logicalHeight;
+        if (c.scale120 > 0) {
+            // The destination at the scale is the buffer, to the pixel.
+            EXPECT_EQ((got.logicalWidth * c.scale120 + 60) / 120, got.bufferWidth);
+            EXPECT_EQ((got.logicalHeight * c.scale120 + 60) / 120, got.bufferHeight);
+            EXPECT_GE(got.bufferWidth, c.width);
+        }
+    }
 }
 
 TEST(WaylandPlace, ButtonsOfTheKernelsCodes) {

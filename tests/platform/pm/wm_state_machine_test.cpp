@@ -258,6 +258,43 @@ TEST(WmStateMachineTest, ChosenInTheWindowListWhileHiddenIsAnActivation) {
     EXPECT_EQ(f.r.Take(), (Log{"activate 7", "iconify 7", "told-active 7 0", "told-active 7 1"}));
 }
 
+// A desktop that says nothing of a minimised window's state (a Wayland
+// compositor): the display stands its own iconify for the report, and the
+// activation that brings the window back for the report of its normal
+// state. Hidden, then chosen in the window list: the window system hears of
+// the activation and of no minimise of the user's; minimised by the
+// program, then chosen: it hears the window is restored.
+TEST(WmStateMachineTest, ActivationOfAWindowTheDesktopKeepsNoStateOfRestoresIt) {
+    struct Case {
+        const char* name;
+        std::function<void(WmStateMachine&)> away;
+        Log told;
+    };
+    const Case cases[] = {
+        {"hidden", [](WmStateMachine& wm) { wm.Show(FRAME, false); },
+         Log{"iconify 7", "told-active 7 0", "told-active 7 1"}},
+        {"minimised", [](WmStateMachine& wm) { wm.SetMinimized(FRAME, true); },
+         Log{"iconify 7", "told-active 7 0", "told-minimized 7 0", "told-active 7 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown f;
+        f.r.serial = 0;
+        f.wm.OnFocus(FRAME, true);
+        f.wm.AfterEvents();
+        f.r.Take();
+        c.away(f.wm);
+        f.wm.OnWmState(FRAME, WmState::ICONIC, 0);
+        f.wm.OnFocus(FRAME, false);
+        f.wm.AfterEvents();
+        // Chosen in the window list: activated, and so back on the screen.
+        f.wm.OnWmState(FRAME, WmState::NORMAL, 0);
+        f.wm.OnFocus(FRAME, true);
+        f.wm.AfterEvents();
+        EXPECT_EQ(f.r.Take(), c.told);
+    }
+}
+
 TEST(WmStateMachineTest, MapFromBeforeOurHideShowsNothing) {
     Shown f;
     unsigned long beforeHide = f.r.serial - 1;  // the server had not yet handled the hide
