@@ -3,10 +3,13 @@
 // moving the frame with the pointer.
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/pm/controls/style_painter.h"
 #include "platform/pm/core.h"
 #include "platform/pm/frame_state.h"
+#include "platform/pm/gfx/icon.h"
 
 namespace pm::core {
 namespace {
@@ -45,15 +48,15 @@ void CreateFrameControls(HWND frame, const FRAMECDATA* fcd) {
 }
 
 void ShowIcon(HWND frame) {
-    const gfx::Bitmap* icon = pm::FrameIcon(frame, 32);
+    const std::vector<gfx::Bitmap> icons = pm::FrameIconSizes(frame);
     bool top;
     {
         Guard lk(Lock());
         Window* w = Find(frame);
         top = w && w->parent == HWND_DESKTOP;
     }
-    if (icon && top)
-        if (Display* d = TheDisplay()) d->SetIcon(frame, *icon);
+    if (!icons.empty() && top)
+        if (Display* d = TheDisplay()) d->SetIcon(frame, icons);
 }
 
 BOOL TrackFrame(HWND frame, ULONG flags) {
@@ -341,6 +344,17 @@ const gfx::Bitmap* FrameIcon(HWND frame, int size) {
     core::FrameState* st = core::FrameStateOf(frame);
     if (!st || !(st->fcf & FCF_ICON)) return nullptr;
     return IconBitmap(st->hmod, st->idResources, size);
+}
+
+std::vector<gfx::Bitmap> FrameIconSizes(HWND frame) {
+    core::FrameState* st = core::FrameStateOf(frame);
+    if (!st || !(st->fcf & FCF_ICON)) return {};
+    const std::vector<const gfx::Bitmap*> images = IconImages(st->hmod, st->idResources);
+    if (images.empty()) return {};
+    const float scale = std::max(1.0f, DisplayScale());
+    std::vector<gfx::Bitmap> out;
+    for (int size : {16, 32, 48, 64}) out.push_back(gfx::WholeStepIcon(images, int(std::lround(float(size) * scale))));
+    return out;
 }
 
 bool IsMinimized(HWND frame) {

@@ -94,6 +94,27 @@ HPOINTER WinLoadPointer(HWND, HMODULE hmod, ULONG idres) {
 
 namespace pm {
 
+namespace {
+
+// The images of a registered icon resource, decoded at the first use; none
+// when it is not registered. Resource lock held.
+std::vector<const gfx::Bitmap*> DecodedIconLocked(HMODULE hmod, ULONG id) {
+    auto it = R().icons.find({hmod, id});
+    if (it == R().icons.end() || !it->second.tmpl) return {};
+    IconEntry& e = it->second;
+    if (!e.decoded) {
+        for (const ICONIMAGE& im : e.tmpl->images)
+            e.images.push_back(gfx::BitmapFromIcon(im.cx, im.cy, im.masks, im.colour));
+        e.decoded = true;
+    }
+    std::vector<const gfx::Bitmap*> out;
+    for (const gfx::Bitmap& b : e.images)
+        if (!b.Empty()) out.push_back(&b);
+    return out;
+}
+
+}  // namespace
+
 const gfx::Bitmap* IconBitmap(HMODULE hmod, ULONG id, int size) {
     std::lock_guard g(R().lock);
     if (hmod == 0 && id == SYSICON_HAND) {
@@ -102,20 +123,16 @@ const gfx::Bitmap* IconBitmap(HMODULE hmod, ULONG id, int size) {
         if (it == icons.end()) it = icons.emplace(ULONG(size), MakeHandIcon(std::max(size, 8))).first;
         return &it->second;
     }
-    auto it = R().icons.find({hmod, id});
-    if (it == R().icons.end() || !it->second.tmpl) return nullptr;
-    IconEntry& e = it->second;
-    if (!e.decoded) {
-        for (const ICONIMAGE& im : e.tmpl->images)
-            e.images.push_back(gfx::BitmapFromIcon(im.cx, im.cy, im.masks, im.colour));
-        e.decoded = true;
-    }
     const gfx::Bitmap* best = nullptr;
-    for (const gfx::Bitmap& b : e.images) {
-        if (b.Empty()) continue;
-        if (!best || std::abs(b.Width() - size) < std::abs(best->Width() - size)) best = &b;
+    for (const gfx::Bitmap* b : DecodedIconLocked(hmod, id)) {
+        if (!best || std::abs(b->Width() - size) < std::abs(best->Width() - size)) best = b;
     }
     return best;
+}
+
+std::vector<const gfx::Bitmap*> IconImages(HMODULE hmod, ULONG id) {
+    std::lock_guard g(R().lock);
+    return DecodedIconLocked(hmod, id);
 }
 
 ULONG ResourceIdFromText(std::string_view text) {

@@ -45,6 +45,21 @@ def edge_profile(image, geometry):
     return (ramps / edges if edges else None), (same / pairs if pairs else None), edges
 
 
+def icon_sizes(session, window):
+    """The sizes _NET_WM_ICON holds, in order, as (width, height)."""
+    out = session.x("xprop", "-notype", "-f", "_NET_WM_ICON", "32c", "-id", str(window), "_NET_WM_ICON",
+                    check=False)
+    if "=" not in out:
+        return []
+    items = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    sizes, at = [], 0
+    while at + 2 <= len(items):
+        w, h = items[at], items[at + 1]
+        sizes.append((w, h))
+        at += 2 + w * h
+    return sizes
+
+
 class ScaleTest(test_torvis.TorvisTestCase):
     def start_with(self, env=None, resources=None):
         if resources:
@@ -76,9 +91,12 @@ class ScaleTest(test_torvis.TorvisTestCase):
     def check_scaled(self, env=None, resources=None):
         base, base_image = self.start_with()
         ramp1, _, _ = edge_profile(base_image, base)
+        self.assertEqual(icon_sizes(self.session, self.window), [(s, s) for s in (16, 32, 48, 64)])
         self.stop_program()
         self.session.wait_no_window(test_torvis.TITLE)
         scaled, image = self.start_with(env, resources)
+        # The icon's sizes follow the scale too.
+        self.assertEqual(icon_sizes(self.session, self.window), [(s, s) for s in (32, 64, 96, 128)])
         # Sizes in dialog units follow the font's metrics at the size, which
         # grow a little faster than the scale.
         for i in (2, 3):

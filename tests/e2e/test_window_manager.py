@@ -5,6 +5,7 @@ area, and a window closed by another client ends the program as Exit does."""
 
 import os
 import re
+import subprocess
 import unittest
 
 import harness
@@ -75,12 +76,12 @@ def inside(rect, area):
 class TwoMonitorTest(test_torvis.TorvisTestCase):
     screens = [(1024, 768), (800, 600)]
 
-    def start_at(self, x, y):
+    def start_at(self, x, y, env=None):
         """Starts with the stored lower-left corner (x, y); the frame's
         geometry, top-left origin."""
         self.write_profile(test_torvis.profile_text(pos=(x & 0xFFFF, y & 0xFFFF)))
-        env = {"TORVIS_HARDWARE": "emulated", "TORVIS_BEEP": "log:" + self.beeps,
-               "TORVIS_SCENARIO": os.path.join(test_torvis.SCENARIOS, "steady.scn")}
+        env = dict(env or {}, TORVIS_HARDWARE="emulated", TORVIS_BEEP="log:" + self.beeps,
+                   TORVIS_SCENARIO=os.path.join(test_torvis.SCENARIOS, "steady.scn"))
         self.program = self.session.run([test_torvis.TORVIS], env=env, cwd=self.work, name="torvis")
         self.window = self.session.wait_window(test_torvis.TITLE, timeout=20)
         self.geometry = self.session.settled_geometry(self.window)
@@ -108,6 +109,29 @@ class TwoMonitorTest(test_torvis.TorvisTestCase):
                 os.killpg(self.program.pid, 15)
                 self.program.wait(15)
                 self.session.wait_no_window(test_torvis.TITLE)
+
+    def test_without_the_monitor_libraries_the_screen_is_one_area_said_once(self):
+        # Stand-ins of both sonames, first on the search path, that define
+        # none of the calls the monitor query loads.
+        folder = os.path.join(self.session.dir, "stand-ins")
+        os.mkdir(folder)
+        source = os.path.join(folder, "empty.c")
+        with open(source, "w") as f:
+            f.write("int torvis_stand_in;\n")
+        for soname in ("libXinerama.so.1", "libXrandr.so.2"):
+            subprocess.run(["cc", "-shared", "-fPIC", "-o", os.path.join(folder, soname), source], check=True)
+        # In the gap below the right monitor, yet on the screen: without the
+        # monitors the whole screen is the area, and the program keeps the
+        # position (a window manager may still move it onto a monitor).
+        x, y, w, h = self.start_at(1200, 10, {"LD_LIBRARY_PATH": folder})
+        if harness.WM == "openbox":
+            self.assertTrue(inside((x, y, w, 12), (0, 0, RIGHT[0] + RIGHT[2], HEIGHT)), (x, y, w, h))
+        else:
+            self.assertEqual((x, y + h), (1200, HEIGHT - 10))
+        notes = [line for line in self.program.stderr().splitlines() if "monitors are not known" in line]
+        self.assertEqual(notes, ["torvis: the monitors are not known (libXinerama.so.1 lacks the calls that name the "
+                                 "monitors; libXrandr.so.2 lacks the calls that name the monitors): windows are "
+                                 "placed on the screen's work area"], self.program.stderr())
 
 
 if __name__ == "__main__":

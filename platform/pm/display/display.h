@@ -68,8 +68,9 @@ public:
     // Gives the surface the keyboard focus (activation asked by the program).
     virtual void Activate(SurfaceId id) = 0;
     virtual void SetTitle(SurfaceId id, std::string_view cp437) = 0;
-    // The window icon (ARGB); an empty bitmap removes it.
-    virtual void SetIcon(SurfaceId id, const gfx::Bitmap& icon) = 0;
+    // The window icon at the sizes the desktop may pick from (ARGB, each
+    // square); none removes it.
+    virtual void SetIcon(SurfaceId id, const std::vector<gfx::Bitmap>& icons) = 0;
 
     // The surface's buffer after a repaint; dirty is the changed part in the
     // surface's own lower-left coordinates. The buffer stays valid until the

@@ -103,10 +103,10 @@ void HeadlessDisplay::SetTitle(SurfaceId id, std::string_view cp437) {
     if (it != surfaces_.end()) it->second.info.title = std::string(cp437);
 }
 
-void HeadlessDisplay::SetIcon(SurfaceId id, const gfx::Bitmap& icon) {
+void HeadlessDisplay::SetIcon(SurfaceId id, const std::vector<gfx::Bitmap>& icons) {
     std::lock_guard g(m_);
     auto it = surfaces_.find(id);
-    if (it != surfaces_.end()) it->second.icon = icon;
+    if (it != surfaces_.end()) it->second.icons = icons;
 }
 
 void HeadlessDisplay::Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect&) {

@@ -40,7 +40,7 @@ public:
     void Raise(SurfaceId id) override;
     void Activate(SurfaceId id) override;
     void SetTitle(SurfaceId id, std::string_view cp437) override;
-    void SetIcon(SurfaceId id, const gfx::Bitmap& icon) override;
+    void SetIcon(SurfaceId id, const std::vector<gfx::Bitmap>& icons) override;
     void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) override;
     void CapturePointer(SurfaceId id) override;
     void Wait(int timeoutMs) override;
@@ -83,7 +83,7 @@ public:
         SurfaceInfo info;
         bool minimized = false;
         gfx::Bitmap pixels;
-        gfx::Bitmap icon;
+        std::vector<gfx::Bitmap> icons;
         int presents = 0;
     };
     bool Has(SurfaceId id) const;

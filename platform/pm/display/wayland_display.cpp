@@ -121,7 +121,7 @@ public:
     void Activate(SurfaceId id) override { machine_->Activate(id); }
 
     void SetTitle(SurfaceId id, std::string_view cp437) override;
-    void SetIcon(SurfaceId, const gfx::Bitmap&) override {}
+    void SetIcon(SurfaceId, const std::vector<gfx::Bitmap>&) override {}
     void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) override;
     void PresentAreas(SurfaceId id, const gfx::Bitmap& pixels, const std::vector<gfx::Rect>& areas) override;
     void CapturePointer(SurfaceId id) override { machine_->CapturePointer(id); }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pm/display/display_scale.h"
@@ -23,14 +24,13 @@
 
 // Xlib last: its macros (None, Bool, Status, True...) must not meet the
 // headers above.
+#include "platform/pm/display/x11_monitors.h"
 #include "platform/pm/display/x11_window.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xinerama.h>
-#include <X11/extensions/Xrandr.h>
 
 namespace pm {
 
@@ -71,7 +71,7 @@ public:
     void Raise(SurfaceId id) override;
     void Activate(SurfaceId id) override;
     void SetTitle(SurfaceId id, std::string_view cp437) override;
-    void SetIcon(SurfaceId id, const gfx::Bitmap& icon) override;
+    void SetIcon(SurfaceId id, const std::vector<gfx::Bitmap>& icons) override;
     void Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect& dirty) override;
     void PresentAreas(SurfaceId id, const gfx::Bitmap& pixels, const std::vector<gfx::Rect>& areas) override;
     void CapturePointer(SurfaceId id) override;
@@ -102,7 +102,7 @@ private:
         bool gone = false;             // destroyed by another client
     };
     // The monitors, from Xinerama or else RandR, top-left origin; empty
-    // when neither knows of any.
+    // when neither knows of any (said once when a library is missing).
     std::vector<gfx::Rect> Monitors() const;
 
     // The state machine's requests, in Xlib.
@@ -156,6 +156,7 @@ private:
     int screenWidth_ = 0, screenHeight_ = 0;
     float desktopDpi_ = 0.0f;   // Xft.dpi, 0 when unset
     float physicalDpi_ = 0.0f;  // from the screen's size in millimetres, 0 when unknown
+    mutable bool monitorsProblemSaid_ = false;
 };
 
 }  // namespace
@@ -229,7 +230,6 @@ X11DisplayImpl::~X11DisplayImpl() {
     if (x_) {
         for (auto& [id, s] : surfaces_) {
             FreeImage(s);
-            x11::RememberLetGo(s.window);
             XDestroyWindow(x_, s.window);
         }
         surfaces_.clear();
@@ -314,7 +314,6 @@ void X11DisplayImpl::DestroySurface(SurfaceId id) {
     const bool gone = s->gone;
     surfaces_.erase(id);
     if (gone) return;
-    x11::RememberLetGo(w);
     XDestroyWindow(x_, w);
 }
 
@@ -331,28 +330,14 @@ bool X11DisplayImpl::SetStayOnTop(SurfaceId id, bool onTop) {
 }
 
 std::vector<gfx::Rect> X11DisplayImpl::Monitors() const {
-    std::vector<gfx::Rect> out;
-    if (lost_) return out;
-    int events = 0, errors = 0;
-    if (XineramaQueryExtension(x_, &events, &errors) && XineramaIsActive(x_)) {
-        int n = 0;
-        if (XineramaScreenInfo* screens = XineramaQueryScreens(x_, &n)) {
-            for (int i = 0; i < n; ++i)
-                out.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
-            XFree(screens);
-        }
+    if (lost_) return {};
+    x11::Monitors monitors = x11::QueryMonitors(DisplayString(x_));
+    if (!monitors.problem.empty() && !monitorsProblemSaid_) {
+        monitorsProblemSaid_ = true;
+        std::fprintf(stderr, "torvis: the monitors are not known (%s): windows are placed on the screen's work area\n",
+                     monitors.problem.c_str());
     }
-    int major = 0, minor = 0;  // monitors came with RandR 1.5
-    if (out.empty() && XRRQueryExtension(x_, &events, &errors) && XRRQueryVersion(x_, &major, &minor) &&
-        (major > 1 || (major == 1 && minor >= 5))) {
-        int n = 0;
-        if (XRRMonitorInfo* monitors = XRRGetMonitors(x_, root_, True, &n)) {
-            for (int i = 0; i < n; ++i)
-                out.push_back({monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height});
-            XRRFreeMonitors(monitors);
-        }
-    }
-    return out;
+    return std::move(monitors.rects);
 }
 
 std::vector<gfx::Rect> X11DisplayImpl::WorkAreas() const {
@@ -394,8 +379,8 @@ void X11DisplayImpl::SetTitle(SurfaceId id, std::string_view cp437) {
     x11::SetTitle(x_, s->window, atoms_, gfx::Cp437ToUtf8(cp437));
 }
 
-void X11DisplayImpl::SetIcon(SurfaceId id, const gfx::Bitmap& icon) {
-    if (Surface* s = Find(id)) x11::SetIcon(x_, s->window, atoms_, icon);
+void X11DisplayImpl::SetIcon(SurfaceId id, const std::vector<gfx::Bitmap>& icons) {
+    if (Surface* s = Find(id)) x11::SetIcon(x_, s->window, atoms_, icons);
 }
 
 // ---- the state machine's requests ----
@@ -636,7 +621,6 @@ void X11DisplayImpl::HandleEvent(XEvent& e) {
         // system hears it as a request to close.
         if (e.xdestroywindow.window != s->window) break;
         s->gone = true;
-        x11::RememberLetGo(s->window);
         input::SurfaceCloseRequested(id);
         break;
     case ClientMessage:

@@ -3,11 +3,14 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -47,35 +50,45 @@ constexpr const char* ATOM_NAMES[ATOM_COUNT] = {
 };
 
 // ---- process-wide error state: Xlib's handlers are process-wide too ----
+//
+// Xlib calls the handlers from inside the call that reads the error or
+// finds the connection gone, so on the thread that called it. The display
+// is used by the window system's display thread alone (the user-interface
+// thread; other threads only wake it through its eventfd, and no thread
+// but that one calls Xlib), so the state below is that thread's and needs
+// no atomics. Debug and test builds check the rule.
+#ifdef TORVIS_THREAD_CHECKS
+std::thread::id xlibThread;  // the thread that installed the handlers
 
-// Windows let go of, newest last; read by the error handler.
-constexpr size_t LET_GO_SIZE = 256;
-std::atomic<unsigned long> letGo[LET_GO_SIZE];
-std::atomic<size_t> letGoNext{0};
-std::atomic<int> ignoredErrors{0};
-std::atomic<int> loggedErrors{0};
-// Set by the I/O error handlers: the connection is gone.
-std::atomic<bool> connectionBroken{false};
-
-// Windows this program made, newest last: another client may destroy one
-// (a task bar's close), and the errors of requests sent before its
-// DestroyNotify was read come to the handler first.
-std::atomic<unsigned long> made[LET_GO_SIZE];
-std::atomic<size_t> madeNext{0};
-
-bool InRing(const std::atomic<unsigned long> (&ring)[LET_GO_SIZE], unsigned long id) {
-    for (const auto& w : ring) {
-        if (id && w.load() == id) return true;
+void AssertXlibThread(const char* what) {
+    if (xlibThread != std::thread::id() && std::this_thread::get_id() != xlibThread) {
+        std::fprintf(stderr, "torvis: %s off the X11 display's thread\n", what);
+        std::abort();
     }
-    return false;
 }
+#else
+void AssertXlibThread(const char*) {}
+#endif
+
+// The windows the display made (see WindowIdRuns): an id stays in the
+// record after the window is destroyed, since an error for such a window is
+// expected, whether the display closed it or another client did (a task
+// bar's close): the errors of requests sent before either reached the
+// server come later.
+WindowIdRuns made;
+::Display* mainConnection = nullptr;  // the display's, whose loss ends the program
+int ignoredErrors = 0;
+int loggedErrors = 0;
+// Set by the I/O error handlers: the connection is gone.
+bool connectionBroken = false;
 
 int HandleXError(::Display* d, XErrorEvent* e) {
+    AssertXlibThread("an X error handled");
     // A window or drawing request for one of our windows that no longer
     // exists: closed by us, or destroyed by another client.
     const bool noWindow = e->error_code == BadWindow || e->error_code == BadDrawable;
-    if (noWindow && (InRing(letGo, e->resourceid) || InRing(made, e->resourceid))) {
-        if (ignoredErrors.fetch_add(1) == 0) {
+    if (noWindow && made.Has(e->resourceid)) {
+        if (ignoredErrors++ == 0) {
             std::fprintf(stderr,
                          "torvis: ignoring an X request (major opcode %d) for window 0x%lx, which was already closed\n",
                          int(e->request_code), e->resourceid);
@@ -85,7 +98,7 @@ int HandleXError(::Display* d, XErrorEvent* e) {
     // A focus request that reached the server after the window manager had
     // unmapped the window: nothing to do.
     if (e->request_code == SET_INPUT_FOCUS_REQUEST && e->error_code == BadMatch) return 0;
-    if (loggedErrors.fetch_add(1) < 8) {
+    if (loggedErrors++ < 8) {
         char text[160] = "";
         XGetErrorText(d, e->error_code, text, sizeof text);
         std::fprintf(stderr, "torvis: X error \"%s\" for request %d (resource 0x%lx), ignored\n", text,
@@ -98,14 +111,44 @@ int HandleXError(::Display* d, XErrorEvent* e) {
 // process; the exit handler returning instead leaves the connection dead
 // and every later call without effect, so that the display can tell the
 // window system on its own thread.
-int HandleIoError(::Display*) {
-    connectionBroken.store(true);
+int HandleIoError(::Display* d) {
+    if (d == mainConnection) connectionBroken = true;
     return 0;
 }
 
-void HandleIoErrorExit(::Display*, void*) { connectionBroken.store(true); }
+void HandleIoErrorExit(::Display* d, void*) {
+    if (d == mainConnection) connectionBroken = true;
+}
+
+// The first run that ends at or after id.
+template <typename Runs>
+auto RunNotBefore(Runs& runs, unsigned long id) {
+    return std::lower_bound(runs.begin(), runs.end(), id, [](const auto& r, unsigned long v) { return r.last < v; });
+}
 
 }  // namespace
+
+void WindowIdRuns::Add(unsigned long id) {
+    if (!id || Has(id)) return;
+    auto next = RunNotBefore(runs_, id);
+    const bool joinsBefore = next != runs_.begin() && std::prev(next)->last + 1 == id;
+    const bool joinsAfter = next != runs_.end() && next->first == id + 1;
+    if (joinsBefore && joinsAfter) {
+        std::prev(next)->last = next->last;
+        runs_.erase(next);
+    } else if (joinsBefore) {
+        std::prev(next)->last = id;
+    } else if (joinsAfter) {
+        next->first = id;
+    } else {
+        runs_.insert(next, {id, id});
+    }
+}
+
+bool WindowIdRuns::Has(unsigned long id) const {
+    auto it = RunNotBefore(runs_, id);
+    return it != runs_.end() && it->first <= id;
+}
 
 void Atoms::Intern(::Display* x) { XInternAtoms(x, const_cast<char**>(ATOM_NAMES), ATOM_COUNT, False, atom); }
 
@@ -194,19 +237,22 @@ void SetTitle(::Display* x, Window w, const Atoms& atoms, std::string_view utf8)
     }
 }
 
-void SetIcon(::Display* x, Window w, const Atoms& atoms, const gfx::Bitmap& icon) {
-    if (icon.Empty()) {
+void SetIcon(::Display* x, Window w, const Atoms& atoms, const std::vector<gfx::Bitmap>& icons) {
+    // For each size: width, height, then ARGB rows from the top; Xlib takes
+    // 32-bit items as longs.
+    std::vector<long> data;
+    for (const gfx::Bitmap& icon : icons) {
+        if (icon.Empty()) continue;
+        data.push_back(icon.Width());
+        data.push_back(icon.Height());
+        for (int y = 0; y < icon.Height(); ++y) {
+            const gfx::Pixel* row = icon.Row(y);
+            for (int i = 0; i < icon.Width(); ++i) data.push_back(long(row[i]));
+        }
+    }
+    if (data.empty()) {
         XDeleteProperty(x, w, atoms[ATOM_NET_WM_ICON]);
         return;
-    }
-    // Width, height, then ARGB rows from the top; Xlib takes 32-bit items as longs.
-    std::vector<long> data;
-    data.reserve(2 + size_t(icon.Width()) * size_t(icon.Height()));
-    data.push_back(icon.Width());
-    data.push_back(icon.Height());
-    for (int y = 0; y < icon.Height(); ++y) {
-        const gfx::Pixel* row = icon.Row(y);
-        for (int i = 0; i < icon.Width(); ++i) data.push_back(long(row[i]));
     }
     XChangeProperty(x, w, atoms[ATOM_NET_WM_ICON], XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
@@ -299,19 +345,23 @@ void InstallErrorHandlers(::Display* x) {
     XSetErrorHandler(HandleXError);
     XSetIOErrorHandler(HandleIoError);
     XSetIOErrorExitHandler(x, HandleIoErrorExit, nullptr);
-    connectionBroken.store(false);
+#ifdef TORVIS_THREAD_CHECKS
+    xlibThread = std::this_thread::get_id();
+#endif
+    mainConnection = x;
+    connectionBroken = false;
+    made.Clear();  // ids of an earlier connection name nothing of this one
 }
 
-void RememberLetGo(Window w) {
-    if (w) letGo[letGoNext.fetch_add(1) % LET_GO_SIZE].store(w);
-}
+void ServeSideConnection(::Display* x) { XSetIOErrorExitHandler(x, HandleIoErrorExit, nullptr); }
 
 void RememberMade(Window w) {
-    if (w) made[madeNext.fetch_add(1) % LET_GO_SIZE].store(w);
+    AssertXlibThread("a window made");
+    made.Add(w);
 }
 
-int ErrorsIgnored() { return ignoredErrors.load(); }
-bool ConnectionBroken() { return connectionBroken.load(); }
-void MarkConnectionBroken() { connectionBroken.store(true); }
+int ErrorsIgnored() { return ignoredErrors; }
+bool ConnectionBroken() { return connectionBroken; }
+void MarkConnectionBroken() { connectionBroken = true; }
 
 }  // namespace pm::x11

@@ -8,7 +8,7 @@
 // - the window-manager probe (_NET_SUPPORTING_WM_CHECK) and the request to
 //   activate a window (_NET_ACTIVE_WINDOW);
 // - the process-wide error handlers: X errors for windows already closed
-//   are logged once and ignored (the ring of windows let go of), a focus
+//   are logged once and ignored (the record of the windows made), a focus
 //   request that lost its race with an unmap is dropped, any other error is
 //   logged rather than ending the process, and a lost connection is noted
 //   for the display instead of Xlib ending the process.
@@ -16,7 +16,9 @@
 // This header brings Xlib's: include it after every header of the window
 // system, whose names its macros (None, Bool, Status...) would meet.
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "platform/pm/display/display.h"
 #include "platform/pm/gfx/bitmap.h"
@@ -81,8 +83,9 @@ void SetSizeHints(::Display* x, Window w, int left, int top, int cx, int cy);
 void SetInitialState(::Display* x, Window w, int state);
 // The title and icon title, from UTF-8.
 void SetTitle(::Display* x, Window w, const Atoms& atoms, std::string_view utf8);
-// The window icon (ARGB); an empty bitmap removes it.
-void SetIcon(::Display* x, Window w, const Atoms& atoms, const gfx::Bitmap& icon);
+// The window icon at each size given (ARGB, one after another in
+// _NET_WM_ICON); none, or only empty bitmaps, removes it.
+void SetIcon(::Display* x, Window w, const Atoms& atoms, const std::vector<gfx::Bitmap>& icons);
 // WM_STATE as the window manager set it; -1 when absent.
 long ReadWmState(::Display* x, Window w, const Atoms& atoms);
 
@@ -104,14 +107,33 @@ void RequestActivation(::Display* x, Window root, Window w, const Atoms& atoms, 
 
 // ---- errors and the connection ----
 
+// A set of window ids kept as runs of consecutive ids. Xlib hands out a
+// connection's ids in rising order, one apart, so the windows of a whole
+// run of the program, however many come and go, make a run or a few: the
+// set has no cap and stays small.
+class WindowIdRuns {
+public:
+    void Add(unsigned long id);
+    bool Has(unsigned long id) const;
+    void Clear() { runs_.clear(); }
+    size_t Runs() const { return runs_.size(); }
+
+private:
+    struct Run {
+        unsigned long first, last;
+    };
+    std::vector<Run> runs_;  // rising, and none touching the next
+};
+
 // Installs the handlers on x (the error handlers are process-wide) and
 // forgets an earlier broken connection.
 void InstallErrorHandlers(::Display* x);
-// Marks a window as let go of, just before it is destroyed: errors for it
-// are expected.
-void RememberLetGo(Window w);
-// Marks a window as made by this program: errors for it once another
-// client has destroyed it are expected too.
+// A short connection of the display's besides its own (a query): its loss
+// is no loss of the display and does not end the process.
+void ServeSideConnection(::Display* x);
+// Marks a window as made by the display: a "no such window" error for it,
+// once the display or another client has destroyed it, is expected and
+// ignored. Forgotten when the handlers are installed for a new connection.
 void RememberMade(Window w);
 // X errors ignored so far for windows already closed.
 int ErrorsIgnored();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/pm/gfx/bitmap.h"
 
@@ -19,5 +20,15 @@ namespace gfx {
 // best on the light dialog background. Returns an empty bitmap when the
 // spans are too short.
 Bitmap BitmapFromIcon(int cx, int cy, std::span<const uint8_t> masks, std::span<const uint8_t> colour);
+
+// The icon at size x size pixels, made from one of the images of an icon
+// (pixel art, never blended): an image grows by a whole step (each pixel
+// drawn as step x step) and shrinks by a whole step (every n-th pixel). The
+// image and step chosen come nearest to the size without passing it; at a
+// tie an image kept as it is or grown wins over one shrunk, and the larger
+// image over a smaller one grown more. What the size leaves around the
+// picture is transparent, the picture centred in it. Empty when there is no
+// image or the size is below 1.
+Bitmap WholeStepIcon(const std::vector<const Bitmap*>& images, int size);
 
 }  // namespace gfx

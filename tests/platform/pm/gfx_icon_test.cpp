@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/pm/gfx/canvas.h"
@@ -44,6 +45,73 @@ TEST(GfxIcon, ShortDataGivesEmptyBitmap) {
     colour.pop_back();
     EXPECT_TRUE(BitmapFromIcon(32, 32, masks, colour).Empty());
 }
+
+// Pixel art from rows of letters, top row first: '.' is transparent, any
+// other letter an opaque colour of its own.
+Bitmap Art(const std::vector<std::string>& rows) {
+    Bitmap b(int(rows.empty() ? 0 : rows[0].size()), int(rows.size()), 0);
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            const char c = rows[size_t(y)][size_t(x)];
+            b.Row(y)[x] = c == '.' ? 0 : Opaque(Pixel(0x010101u * unsigned(c)));
+        }
+    return b;
+}
+
+std::vector<std::string> Letters(const Bitmap& b) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < b.Height(); ++y) {
+        std::string row;
+        for (int x = 0; x < b.Width(); ++x) {
+            const Pixel p = b.Row(y)[x];
+            row += AlphaOf(p) == 0 ? '.' : AlphaOf(p) == 0xFF ? char(p & 0xFF) : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct IconSizeCase {
+    const char* name;
+    std::vector<std::vector<std::string>> images;
+    int size;
+    std::vector<std::string> want;
+};
+
+class WholeStepIconTest : public ::testing::TestWithParam<IconSizeCase> {};
+
+TEST_P(WholeStepIconTest, WholeStepsCentredNeverBlended) {
+    const IconSizeCase& c = GetParam();
+    std::vector<Bitmap> art;
+    for (const auto& rows : c.images) art.push_back(Art(rows));
+    std::vector<const Bitmap*> images;
+    for (const Bitmap& b : art) images.push_back(&b);
+    EXPECT_EQ(Letters(WholeStepIcon(images, c.size)), c.want);
+}
+
+const std::vector<std::string> TWO = {"ab", "cd"};
+const std::vector<std::string> THREE = {"efg", "hij", "klm"};
+const std::vector<std::string> FOUR = {"nopq", "rstu", "vwxy", "zABC"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WholeStepIconTest,
+    ::testing::Values(IconSizeCase{"AsItIs", {TWO}, 2, {"ab", "cd"}},
+                      IconSizeCase{"GrownTwice", {TWO}, 4, {"aabb", "aabb", "ccdd", "ccdd"}},
+                      // 5 is no whole step of 2: grown twice, the odd pixel left transparent.
+                      IconSizeCase{
+                          "UnevenGrowsByTheStepThatFits", {TWO}, 5, {"aabb.", "aabb.", "ccdd.", "ccdd.", "....."}},
+                      IconSizeCase{"UnevenIsCentred", {THREE}, 5, {".....", ".efg.", ".hij.", ".klm.", "....."}},
+                      IconSizeCase{"NearestImageWins", {TWO, THREE}, 3, {"efg", "hij", "klm"}},
+                      IconSizeCase{"AtATieTheLargerImageGrowsLess",
+                                   {TWO, THREE},
+                                   6,
+                                   {"eeffgg", "eeffgg", "hhiijj", "hhiijj", "kkllmm", "kkllmm"}},
+                      // Every second pixel, the lower-right one of each 2 x 2 square.
+                      IconSizeCase{"ShrunkWhenEveryImageIsLarger", {FOUR}, 2, {"su", "AC"}},
+                      IconSizeCase{"AtATieAnImageAsItIsBeatsOneShrunk", {FOUR, TWO}, 2, {"ab", "cd"}},
+                      IconSizeCase{"TransparencyKept", {{".b", "c."}}, 4, {"..bb", "..bb", "cc..", "cc.."}},
+                      IconSizeCase{"NoImage", {}, 16, {}}, IconSizeCase{"NoSize", {TWO}, 0, {}}),
+    [](const ::testing::TestParamInfo<IconSizeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gfx

@@ -341,7 +341,13 @@ TEST_F(PmIntegration, TheFrameShowsItsTitleIconAndIsListed) {
     auto v = Screen()->View(frameWindow);
     EXPECT_EQ(v.info.title, "Calvane");
     EXPECT_TRUE(v.info.taskList);
-    EXPECT_FALSE(v.icon.Empty());
+    // The icon at the sizes desktops pick from (the scale here is 1).
+    std::vector<int> sizes;
+    for (const gfx::Bitmap& icon : v.icons) {
+        EXPECT_EQ(icon.Width(), icon.Height());
+        sizes.push_back(icon.Width());
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64}));
     EXPECT_TRUE(v.info.visible);
     EXPECT_EQ(v.info.rect.x, 120);
     EXPECT_EQ(v.info.rect.y, 300);

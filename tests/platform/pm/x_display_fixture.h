@@ -94,7 +94,9 @@ using Backends = ::testing::Types<X11Backend>;
 template <typename Backend>
 class XDisplayTest : public ::testing::Test {
 protected:
-    void StartServer(bool withWindowManager) {
+    // Xvfb with one screen of 1280 x 1024, or the screens given by extra
+    // arguments (e.g. a second -screen and +xinerama).
+    void StartServer(bool withWindowManager, const std::vector<std::string>& extra = {}) {
         if (!OnPath("Xvfb") || (withWindowManager && !OnPath("openbox"))) GTEST_SKIP() << "Xvfb or openbox missing";
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -105,9 +107,13 @@ protected:
             int null = open("/dev/null", O_RDWR);
             dup2(null, 1);
             dup2(null, 2);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            std::vector<std::string> args = {
+                "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execvp("Xvfb", argv.data());
             _exit(127);
         }
         close(fds[1]);

@@ -9,6 +9,8 @@
 #include "tests/platform/pm/x_display_fixture.h"
 
 #include "platform/pm/gfx/canvas.h"
+#include "platform/pm/gfx/icon.h"
+#include "resources/resources.h"
 
 #include <algorithm>
 #include <vector>
@@ -104,29 +106,58 @@ TYPED_TEST(XDisplayTest, WindowOfNoSizeStaysUnmappedUntilItHasASize) {
     }
 }
 
-TYPED_TEST(XDisplayTest, IconReachesTheDesktop) {
+// The program's icon at the sizes a desktop picks from, made from its two
+// images (32 and 40 pixels) by whole steps: _NET_WM_ICON holds each, in
+// order, with transparent corners around the chip and the chip's dark
+// centre opaque.
+TYPED_TEST(XDisplayTest, IconReachesTheDesktopAtEverySize) {
     this->StartServer(false);
     if (this->HasFatalFailure() || this->IsSkipped()) return;
     this->display_->CreateSurface(7, this->Frame({100, 200, 160, 80}));
-    gfx::Bitmap icon(32, 32, 0);  // transparent but for a green square
-    gfx::Canvas(icon).FillRect({8, 8, 16, 16}, 0x00C000);
-    this->display_->SetIcon(7, icon);
+    std::vector<gfx::Bitmap> art;
+    for (const ICONIMAGE& im : iconMainTemplate.images)
+        art.push_back(gfx::BitmapFromIcon(im.cx, im.cy, im.masks, im.colour));
+    const std::vector<const gfx::Bitmap*> images = {&art[0], &art[1]};
+    const int sizes[] = {16, 32, 48, 64};
+    std::vector<gfx::Bitmap> icons;
+    for (int size : sizes) icons.push_back(gfx::WholeStepIcon(images, size));
+    this->display_->SetIcon(7, icons);
     this->Pump(100);
     Atom type;
     int format;
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(this->x_, this->Xid(7), XInternAtom(this->x_, "_NET_WM_ICON", False), 0, 2 + 32 * 32,
+    ASSERT_EQ(XGetWindowProperty(this->x_, this->Xid(7), XInternAtom(this->x_, "_NET_WM_ICON", False), 0, 1 << 16,
                                  False, XA_CARDINAL, &type, &format, &n, &after, &data),
               Success);
     ASSERT_NE(data, nullptr);
-    ASSERT_EQ(n, 2u + 32 * 32);
     auto* v = reinterpret_cast<unsigned long*>(data);  // Xlib hands 32-bit items as longs
-    EXPECT_EQ(v[0], 32u);
-    EXPECT_EQ(v[1], 32u);
-    EXPECT_EQ(v[2 + 0] >> 24, 0u);                             // top-left corner transparent
-    EXPECT_EQ(v[2 + 16 * 32 + 16] & 0xFFFFFFFF, 0xFF00C000u);  // the square, opaque
+    size_t at = 0;
+    for (int size : sizes) {
+        SCOPED_TRACE(size);
+        ASSERT_LE(at + 2 + size_t(size * size), size_t(n));
+        EXPECT_EQ(v[at], unsigned(size));
+        EXPECT_EQ(v[at + 1], unsigned(size));
+        auto pixel = [&](int x, int y) { return uint32_t(v[at + 2 + size_t(y * size + x)] & 0xFFFFFFFF); };
+        for (auto [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
+            EXPECT_EQ(pixel(x, y) >> 24, 0u) << "corner " << x << "," << y;
+        // The chip's face lies a little above the middle.
+        const uint32_t centre = pixel(size / 2, size * 44 / 100);
+        EXPECT_EQ(centre >> 24, 0xFFu);
+        EXPECT_LT(((centre >> 16) & 0xFF) + ((centre >> 8) & 0xFF) + (centre & 0xFF), 3u * 64);
+        at += 2 + size_t(size * size);
+    }
+    EXPECT_EQ(at, size_t(n)) << "nothing after the last size";
     XFree(data);
+    // No icon removes the property.
+    this->display_->SetIcon(7, {});
+    this->Pump(100);
+    data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(this->x_, this->Xid(7), XInternAtom(this->x_, "_NET_WM_ICON", False), 0, 4, False,
+                                 AnyPropertyType, &type, &format, &n, &after, &data),
+              Success);
+    EXPECT_EQ(type, Atom(None));
+    if (data) XFree(data);
 }
 
 TYPED_TEST(XDisplayTest, PresentShowsThePixelsAndUploadsOnlyTheChangedPart) {
@@ -648,6 +679,51 @@ TYPED_TEST(XDisplayTest, ErrorsForWindowsClosedWhileRequestsWereInFlightAreIgnor
     this->display_->Wait(0);
     EXPECT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(2)) == IsViewable; }));
     XCloseDisplay(probe);
+}
+
+// A window closed long ago, with hundreds of others made and closed since
+// (menus and dialogs over a long run): a late request for it still gets an
+// error that is ignored, and the display goes on.
+TYPED_TEST(XDisplayTest, ErrorsForAWindowClosedLongAgoAreIgnored) {
+    this->StartServer(false);
+    if (this->HasFatalFailure() || this->IsSkipped()) return;
+    this->display_->CreateSurface(10, this->Frame({100, 200, 60, 40}));
+    this->display_->Wait(0);
+    const Window early = this->Xid(10);
+    ASSERT_NE(early, 0u);
+    this->display_->DestroySurface(10);
+    constexpr int LATER = 600;
+    for (int i = 0; i < LATER; ++i) {
+        const SurfaceId id = SurfaceId(100 + i);
+        SurfaceInfo info = this->Frame({120 + i % 50, 220, 60, 40}, false);
+        info.kind = i % 2 ? SurfaceKind::POPUP_MENU : SurfaceKind::DIALOG;
+        info.taskList = false;
+        this->display_->CreateSurface(id, info);
+        this->display_->DestroySurface(id);
+        if (i % 50 == 0) this->display_->Wait(0);
+    }
+    // The probe for a window manager reads a property: a round trip on the
+    // display's connection, after which the server has done all it was asked.
+    this->display_->WindowManagerRunning();
+    auto present = [&] {
+        Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        bool found = false;
+        if (XQueryTree(this->x_, DefaultRootWindow(this->x_), &root, &parent, &children, &n)) {
+            for (unsigned i = 0; i < n; ++i) found |= children[i] == early;
+        }
+        if (children) XFree(children);
+        return found;
+    };
+    ASSERT_FALSE(present()) << "the early window is still there";
+    const int before = this->ErrorsIgnored();
+    XMoveWindow(this->x_, early, 300, 300);
+    XStoreName(this->x_, early, "late");
+    XSync(this->x_, False);
+    EXPECT_EQ(this->ErrorsIgnored() - before, 2);
+    this->display_->CreateSurface(2, this->Frame({400, 400, 100, 50}));
+    this->display_->Wait(0);
+    EXPECT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(2)) == IsViewable; }));
 }
 
 }  // namespace
