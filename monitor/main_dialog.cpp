@@ -1,5 +1,7 @@
 #include "monitor/main_dialog.h"
 
+#include "appbase/control_helpers.h"
+#include "appbase/program_values.h"
 #include "monitor/monitor_cycle.h"
 #include "monitor/reading_history.h"
 #include "monitor/reading_text.h"
@@ -11,8 +13,6 @@
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "settings/setup_dialog.h"
-#include "shell/control_helpers.h"
-#include "shell/program_values.h"
 
 HWND popupMenuWindow = NULLHANDLE;
 

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "appbase/control_helpers.h"
+#include "appbase/program_values.h"
 #include "monitor/alarm_hooks.h"
 #include "monitor/reading_history.h"
 #include "monitor/reading_text.h"
@@ -11,8 +13,6 @@
 #include "platform/os/dos_thread.h"
 #include "sensors/chip_select.h"
 #include "sensors/sensor_readings.h"
-#include "shell/control_helpers.h"
-#include "shell/program_values.h"
 
 CountingSemaphore refreshSemaphore;
 CountingSemaphore beepSemaphore;

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "appbase/control_helpers.h"
+#include "appbase/program_values.h"
 #include "monitor/reading_history.h"
 #include "monitor/reading_tip.h"
 #include "resources/resource_ids.h"
 #include "settings/kernel_sources.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
-#include "shell/control_helpers.h"
-#include "shell/program_values.h"
 
 namespace {
 

@@ -2,21 +2,11 @@
 
 #include <vector>
 
+#include "platform/hw/text_words.h"
+
 KernelSources kernelSources;
 
 namespace {
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
 
 int SlotNamed(std::string_view name) {
     for (int s = 0; s < KERNEL_SLOT_COUNT; ++s)
@@ -44,7 +34,7 @@ KernelSlotChoices ParseKernelSources(std::string_view text) {
         const size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        const std::vector<std::string_view> words = Words(line);
+        const std::vector<std::string_view> words = SplitWords(line);
         if (words.empty()) continue;
         const int slot = SlotNamed(words[0]);
         if (slot < 0) continue;

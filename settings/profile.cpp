@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "appbase/program_values.h"
 #include "platform/os/startup_data.h"
 #include "sensors/kernel_readout.h"
 #include "settings/kernel_sources.h"
 #include "settings/settings.h"
 #include "settings/switches.h"
-#include "shell/program_values.h"
 
 std::string ProfileFileName(std::string_view argument0) {
     std::string_view path = argument0.substr(0, PROFILE_ARGUMENT0_MAX);

@@ -1,8 +1,8 @@
 #include "settings/setup_dialog.h"
 
+#include "appbase/control_helpers.h"
+#include "appbase/program_values.h"
 #include "resources/resource_ids.h"
-#include "shell/control_helpers.h"
-#include "shell/program_values.h"
 
 SliderControl setupSlider;
 SetupOptions setupWorkingCopy;

@@ -2,7 +2,7 @@
 // program's one frame.
 #pragma once
 
-#include "shell/application.h"
+#include "appbase/application.h"
 #include "shell/monitor_frame.h"
 
 class MonitorApp : public Application {

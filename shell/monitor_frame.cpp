@@ -1,11 +1,11 @@
 #include "shell/monitor_frame.h"
 
+#include "appbase/program_values.h"
 #include "monitor/main_dialog.h"
 #include "platform/os/startup_data.h"
 #include "sensors/chip_select.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
-#include "shell/program_values.h"
 
 MRESULT MonitorFrame::HandleMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {

@@ -4,7 +4,7 @@
 // frame again when it is activated and tracks minimising.
 #pragma once
 
-#include "shell/window.h"
+#include "appbase/window.h"
 
 class MonitorFrame : public Window {
 public:

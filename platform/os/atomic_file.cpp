@@ -50,16 +50,25 @@ long TemporaryOwner(std::string_view name, std::string_view base) {
 
 }  // namespace
 
-int RemoveEndedTemporaries(const std::string& path) {
+std::string NewTemporaryName(const std::string& path) {
+    return path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
+}
+
+int RemoveEndedTemporaries(const std::string& path, OwnTemporaries own) {
     const size_t slash = path.rfind('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     DIR* d = ::opendir(DirectoryOf(path).c_str());
     if (!d) return 0;
+    const long self = long(::getpid());
     int removed = 0;
     while (const dirent* e = ::readdir(d)) {
         const long owner = TemporaryOwner(e->d_name, base);
-        if (owner <= 0 || owner == long(::getpid())) continue;         // this process's own write collides safely
-        if (::kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to know (EPERM)
+        if (owner <= 0) continue;
+        if (owner == self) {
+            if (own == OwnTemporaries::KEEP) continue;  // this process's own write collides safely
+        } else if (::kill(pid_t(owner), 0) == 0 || errno != ESRCH) {
+            continue;  // alive, or not ours to know (EPERM)
+        }
         if (::unlinkat(::dirfd(d), e->d_name, 0) == 0) ++removed;
     }
     ::closedir(d);
@@ -67,7 +76,7 @@ int RemoveEndedTemporaries(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view text, int* error, BeforeRenameHook beforeRename) {
-    std::string temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
+    std::string temporary = NewTemporaryName(path);
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
         // The name holds this process's id and a count no other write of it

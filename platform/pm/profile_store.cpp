@@ -1,8 +1,6 @@
 #include "platform/pm/profile_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,48 +106,9 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 std::atomic<ProfileSaveHook> saveHook{nullptr};
-std::atomic<uint32_t> temporaryCounter{0};
 // One save at a time in the process, so that every temporary file of this
 // process found by a save is one left behind.
 std::mutex saveLock;
-
-std::string BaseNameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string TemporaryName(const std::string& path, long pid, uint32_t count) {
-    return path + ".tmp" + std::to_string(pid) + "-" + std::to_string(count);
-}
-
-// The process id in a temporary file name "BASE.tmpPID-COUNT", or -1.
-long TemporaryOwner(std::string_view name, std::string_view base) {
-    const std::string prefix = std::string(base) + ".tmp";
-    if (name.substr(0, prefix.size()) != prefix) return -1;
-    name.remove_prefix(prefix.size());
-    size_t dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() || dash > 9) return -1;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (i != dash && (name[i] < '0' || name[i] > '9')) return -1;
-    return std::stol(std::string(name.substr(0, dash)));
-}
-
-// Removes the temporary files beside path that a save of an ended process
-// (or an earlier process of this id) left behind. A living process's file is
-// its save in progress and stays.
-void RemoveLeftTemporaries(const std::string& path) {
-    const std::string dir = DirectoryOf(path), base = BaseNameOf(path);
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    const long self = long(::getpid());
-    while (const dirent* e = ::readdir(d)) {
-        const long owner = TemporaryOwner(e->d_name, base);
-        if (owner <= 0) continue;
-        const bool ended = owner == self || (::kill(pid_t(owner), 0) != 0 && errno == ESRCH);
-        if (ended) ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
-}
 
 // Whether the file's permission bits let this process's user write it: a
 // profile without them is one the user froze, also for the superuser.
@@ -175,8 +134,10 @@ bool SaveAtomically(const std::string& path, std::string_view text, std::string*
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (exists && !PermitsWriting(old)) return fail("it is write-protected, so it is left as it is");
-    RemoveLeftTemporaries(path);
-    std::string temporary = TemporaryName(path, long(::getpid()), temporaryCounter++);
+    // Saves run one at a time, so a file of this process's id is one that a
+    // stopped save, or an ended process of the same id, left.
+    RemoveEndedTemporaries(path, OwnTemporaries::REMOVE);
+    std::string temporary = NewTemporaryName(path);
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
         // Only a file made since the clean-up: take it over rather than lose the save.

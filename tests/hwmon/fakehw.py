@@ -11,9 +11,13 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import sensors_u  # noqa: E402
+
 BUILD_DIR = os.environ.get("TORVIS_BUILD_DIR", os.path.join(HERE, "..", "..", "build"))
 
 # Prepares the sandbox's /proc/ioports, if one is given, then runs the program.
@@ -65,24 +69,7 @@ def oracle(devices, config=None, scratch=None):
     done = run(devices, argv, scratch=scratch)
     if done.returncode != 0:
         raise AssertionError("sensors -u failed: " + done.stderr)
-    chips, chip, label = {}, None, None
-    for line in done.stdout.splitlines():
-        if not line.strip():
-            chip = None
-        elif chip is None:
-            chip = line.strip()
-            chips[chip] = {}
-        elif line.startswith("Adapter:"):
-            continue
-        elif line.endswith(":"):
-            # A feature's label; it may begin with a blank (" +3.3 Voltage").
-            label = line[:-1]
-        else:
-            m = re.match(r"\s+((\w+?)_\w+): (\S+)$", line)
-            if m:
-                feature = chips[chip].setdefault(m.group(2), (label, {}))
-                feature[1][m.group(1)] = float(m.group(3))
-    return chips
+    return sensors_u.parse(done.stdout.splitlines())
 
 
 def renumbered(path, out_dir, mapping):

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "appbase/control_helpers.h"
 #include "platform/os/startup_data.h"
 #include "platform/pm/core.h"
 #include "platform/pm/display/display.h"
@@ -18,7 +19,6 @@
 #include "sensors/via_detect.h"
 #include "settings/profile.h"
 #include "settings/setup_dialog.h"
-#include "shell/control_helpers.h"
 #include "tests/support/test_files.h"
 
 namespace {

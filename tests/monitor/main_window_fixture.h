@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "appbase/program_values.h"
 #include "monitor/main_dialog.h"
 #include "monitor/monitor_cycle.h"
 #include "monitor/reading_text.h"
@@ -20,7 +21,6 @@
 #include "platform/pm/pm.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
-#include "shell/program_values.h"
 #include "tests/support/headless_pm.h"
 
 namespace testing_main_window {

@@ -15,9 +15,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "appbase/control_helpers.h"
 #include "monitor/alarm_hooks.h"
 #include "resources/resource_ids.h"
-#include "shell/control_helpers.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "appbase/control_helpers.h"
 #include "resources/resource_ids.h"
-#include "shell/control_helpers.h"
 #include "tests/support/test_files.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "appbase/control_helpers.h"
 #include "monitor/reading_history.h"
 #include "monitor/reading_tip.h"
 #include "platform/os/startup_data.h"
@@ -15,7 +16,6 @@
 #include "platform/pm/pm_internal.h"
 #include "settings/kernel_sources.h"
 #include "settings/profile.h"
-#include "shell/control_helpers.h"
 #include "tests/monitor/main_window_fixture.h"
 #include "tests/support/test_files.h"
 

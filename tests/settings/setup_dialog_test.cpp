@@ -11,11 +11,11 @@
 #include <functional>
 #include <string>
 
+#include "appbase/control_helpers.h"
+#include "appbase/program_values.h"
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
-#include "shell/control_helpers.h"
-#include "shell/program_values.h"
 #include "tests/support/headless_pm.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "settings/settings.h"
 #include "shell/monitor_app.h"
 #include "shell/monitor_frame.h"
-#include "tests/shell/headless_session.h"
+#include "tests/appbase/headless_session.h"
 
 namespace {
 

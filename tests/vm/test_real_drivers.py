@@ -20,10 +20,14 @@ import selectors
 import shutil
 import socket
 import subprocess
+import sys
 import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import sensors_u  # noqa: E402
+
 WORK = os.environ.get("TORVIS_VM_DIR", "")
 PROGRAMS = {"torvis-read": os.environ.get("TORVIS_READ", ""), "torvis": os.environ.get("TORVIS_PROGRAM", "")}
 SLOTS = ["Fan1", "Fan2", "Fan3", "Temp1", "Temp2", "Temp3", "VCore", "3_3V", "5V", "M5V", "12V", "M12V"]
@@ -349,26 +353,6 @@ def parse_console(text):
     return sections, events, text
 
 
-def parse_sensors(lines):
-    """`sensors -u`: {chip: {feature: (label, {subfeature: value})}}. A label
-    may begin with a blank, as the ATK0110's " +3.3 Voltage" does."""
-    chips, chip, label = {}, None, None
-    for line in lines:
-        m = re.match(r"\s+((\w+?)_\w+): (\S+)$", line)
-        if not line.strip():
-            chip = None
-        elif chip is None:
-            chip = line.strip()
-            chips[chip] = {}
-        elif line.startswith("Adapter:"):
-            continue
-        elif m:
-            chips[chip].setdefault(m.group(2), (label, {}))[1][m.group(1)] = float(m.group(3))
-        elif line.endswith(":"):
-            label = line[:-1]
-    return chips
-
-
 ORIGINS = {}
 
 
@@ -412,7 +396,7 @@ class RealDriversTest(unittest.TestCase):
         return {line.split()[0]: line.split(None, 2)[2] for line in self.events.get("SEEN", []) if line.count(" ") >= 2}
 
     def oracle(self):
-        return parse_sensors(self.section("sensors"))
+        return sensors_u.parse(self.section("sensors"))
 
     def test_every_driver_gives_its_hwmon_device(self):
         names = sorted(line.split()[1] for line in self.section("hwmon") if line.strip())
@@ -430,7 +414,7 @@ class RealDriversTest(unittest.TestCase):
         self.assertEqual(kind, "kernel")
         self.assertEqual(list(values), SLOTS)
         self.assertEqual({s: source[:2] for s, source in sources.items()}, EXPECTED_SOURCES)
-        peer = parse_sensors(self.section(sensors))
+        peer = sensors_u.parse(self.section(sensors))
         for slot, (chip, feature, label) in sources.items():
             with self.subTest(readout=raw, slot=slot):
                 self.assertIn(chip, peer)

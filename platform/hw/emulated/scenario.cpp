@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/hw/regular_file.h"
+#include "platform/hw/text_words.h"
 
 namespace {
 
@@ -98,18 +99,6 @@ bool ParseReal(std::string_view s, double& value) {
     return true;
 }
 
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
-
 class Parser {
 public:
     Parser(const std::string& file, Scenario& s, std::string* error) : file_(file), s_(s), error_(error) {}
@@ -118,7 +107,7 @@ public:
         line_ = number;
         size_t hash = text.find('#');
         if (hash != std::string_view::npos) text = text.substr(0, hash);
-        std::vector<std::string_view> w = Words(text);
+        std::vector<std::string_view> w = SplitWords(text);
         if (w.empty()) return true;
         if (!haveBoard_) {
             if (w[0] != "board") return Fail("the first statement must be \"board\" and the board's kind");

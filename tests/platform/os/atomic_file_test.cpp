@@ -56,6 +56,25 @@ TEST(AtomicFile, RemovesTheTemporariesOfEndedWritersOnly) {
     EXPECT_EQ(RemoveEndedTemporaries((dir / "torvis.prom").string()), int(removed.size()));
     EXPECT_EQ(Names(dir), kept);
     EXPECT_EQ(RemoveEndedTemporaries((dir / "missing" / "torvis.prom").string()), 0);
+
+    // A writer that writes the file one at a time has its own leftovers
+    // removed too; the rest stays as before.
+    std::set<std::string> keptFromOwn = kept;
+    keptFromOwn.erase("torvis.prom.tmp" + self + "-3");
+    EXPECT_EQ(RemoveEndedTemporaries((dir / "torvis.prom").string(), OwnTemporaries::REMOVE), 1);
+    EXPECT_EQ(Names(dir), keptFromOwn);
+}
+
+TEST(AtomicFile, TemporaryNamesAreOnesTheCleanUpRecognises) {
+    test_support::ScratchDir scratch("atomic_file");
+    const std::string path = (scratch.Path() / "torvis.prom").string();
+    const std::string first = NewTemporaryName(path), second = NewTemporaryName(path);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind(path + ".tmp" + std::to_string(long(::getpid())) + "-", 0), 0u) << first;
+    for (const std::string& name : {first, second}) std::ofstream(name) << "x";
+    EXPECT_EQ(RemoveEndedTemporaries(path), 0);  // this process's, kept
+    EXPECT_EQ(RemoveEndedTemporaries(path, OwnTemporaries::REMOVE), 2);
+    EXPECT_EQ(Names(scratch.Path()), std::set<std::string>{});
 }
 
 }  // namespace

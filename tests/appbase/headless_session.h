@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "appbase/program_values.h"
 #include "platform/pm/pm.h"
 #include "resources/resources.h"
-#include "shell/program_values.h"
 #include "tests/support/headless_pm.h"
 #include "tests/support/test_files.h"
 

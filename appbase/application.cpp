@@ -1,8 +1,8 @@
-#include "shell/application.h"
+#include "appbase/application.h"
 
+#include "appbase/program_values.h"
 #include "platform/os/dos_exit.h"
 #include "platform/pm/pm.h"
-#include "shell/program_values.h"
 
 void Application::Initialize() {
     anchorBlock = WinInitialize(0);

@@ -1,11 +1,11 @@
-#include "shell/control_helpers.h"
+#include "appbase/control_helpers.h"
 
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "appbase/program_values.h"
 #include "platform/os/dos_beep.h"
-#include "shell/program_values.h"
 
 void Beep() { DosBeep(1000, 100); }
 

@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "shell/control_helpers.h"
-#include "tests/shell/headless_session.h"
+#include "appbase/control_helpers.h"
+#include "tests/appbase/headless_session.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/program_values.h"
+#include "appbase/program_values.h"
 
 HAB anchorBlock = NULLHANDLE;
 HMQ messageQueue = NULLHANDLE;

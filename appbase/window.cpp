@@ -1,15 +1,15 @@
-#include "shell/window.h"
+#include "appbase/window.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "appbase/control_helpers.h"
+#include "appbase/program_values.h"
 #include "platform/os/dos_exit.h"
 #include "platform/os/dos_module.h"
 #include "platform/os/startup_data.h"
-#include "shell/control_helpers.h"
-#include "shell/program_values.h"
 
 namespace {
 

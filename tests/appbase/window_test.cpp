@@ -13,12 +13,12 @@
 
 #include <unistd.h>
 
+#include "appbase/application.h"
+#include "appbase/window.h"
 #include "platform/os/dos_device.h"
 #include "platform/os/dos_module.h"
 #include "platform/os/startup_data.h"
-#include "shell/application.h"
-#include "shell/window.h"
-#include "tests/shell/headless_session.h"
+#include "tests/appbase/headless_session.h"
 
 namespace {
 
