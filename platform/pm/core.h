@@ -30,6 +30,20 @@ using Clock = std::chrono::steady_clock;
 
 struct ThreadState;
 
+// The one lock.
+class CAPABILITY("mutex") TableLock {
+public:
+    void lock() ACQUIRE() { m_.lock(); }
+    void unlock() RELEASE() { m_.unlock(); }
+    std::mutex& Native() { return m_; }
+
+private:
+    std::mutex m_;
+};
+TableLock& Lock();
+
+// A registered class: filled in before PutClass publishes it, read-only
+// after (the table and its windows hold it const), so read without the lock.
 struct ClassInfo {
     std::string name;
     PFNWP proc = nullptr;
@@ -41,50 +55,74 @@ struct ClassInfo {
     bool paramsRepaintOnly = false;
 };
 
+// Lock rules of the records below, which the analysis checks: every field
+// marked GUARDED_BY is read and written with Lock() held; a const field is
+// set before the record is published and read freely after; a field marked
+// "owner thread" is touched only by the thread the record belongs to (the
+// calling thread's own ThreadState, a window's owner), which needs no lock.
+// A pointer read out under the lock is a handle for use under the lock: a
+// Window* is never kept past the Guard it was found under.
+
+// What a window is. A record of the table (or the desktop's and the object
+// window's, which live as long as the table); every field under the lock.
 struct Window {
-    HWND hwnd = 0;
-    std::shared_ptr<ClassInfo> cls;
-    PFNWP proc = nullptr;
-    std::shared_ptr<ThreadState> thread;  // owner thread; null for the roots
-    HWND parent = 0;
-    HWND owner = 0;
-    std::vector<HWND> children;  // bottom of the z-order first
-    ULONG style = 0;
-    USHORT id = 0;
-    LONG x = 0, y = 0, cx = 0, cy = 0;
-    std::string text;
-    std::vector<uint8_t> words;
-    std::map<ULONG, std::string> presParams;
-    std::unique_ptr<ControlState> state;
-    bool minimized = false;
-    bool destroying = false;
+    HWND hwnd GUARDED_BY(Lock()) = 0;
+    // Classes never change once registered (shared with the class table).
+    std::shared_ptr<const ClassInfo> cls GUARDED_BY(Lock());
+    PFNWP proc GUARDED_BY(Lock()) = nullptr;
+    std::shared_ptr<ThreadState> thread GUARDED_BY(Lock());  // owner thread; null for the roots
+    HWND parent GUARDED_BY(Lock()) = 0;
+    HWND owner GUARDED_BY(Lock()) = 0;
+    std::vector<HWND> children GUARDED_BY(Lock());  // bottom of the z-order first
+    ULONG style GUARDED_BY(Lock()) = 0;
+    USHORT id GUARDED_BY(Lock()) = 0;
+    LONG x GUARDED_BY(Lock()) = 0, y GUARDED_BY(Lock()) = 0, cx GUARDED_BY(Lock()) = 0, cy GUARDED_BY(Lock()) = 0;
+    std::string text GUARDED_BY(Lock());
+    std::vector<uint8_t> words GUARDED_BY(Lock());
+    std::map<ULONG, std::string> presParams GUARDED_BY(Lock());
+    // The pointer is under the lock (a send from another thread serves its
+    // fast path through it, locked); the record it points to is the owner
+    // thread's, apart from the atomics ServeFast touches.
+    std::unique_ptr<ControlState> state GUARDED_BY(Lock());
+    bool minimized GUARDED_BY(Lock()) = false;
+    bool destroying GUARDED_BY(Lock()) = false;
 
     // Top-level windows (children of the desktop) only.
-    SurfaceKind kind = SurfaceKind::FRAME;
-    std::unique_ptr<gfx::Bitmap> surface;
-    bool surfaceCreated = false;
-    gfx::Region dirty;  // surface coordinates
+    SurfaceKind kind GUARDED_BY(Lock()) = SurfaceKind::FRAME;
+    // The pointer is under the lock; the pixels are the owner thread's (it
+    // paints them and hands them to the display with the lock let go, and it
+    // alone replaces or frees the bitmap).
+    std::unique_ptr<gfx::Bitmap> surface GUARDED_BY(Lock());
+    bool surfaceCreated GUARDED_BY(Lock()) = false;
+    gfx::Region dirty GUARDED_BY(Lock());  // surface coordinates
 };
 
+// A send, or a window operation, handed to the owner thread of a window. The
+// request is set when it is made and read by the owner with the lock let go;
+// the answer passes back under the lock.
 struct SendRecord {
-    HWND hwnd = 0;
-    ULONG msg = 0;
-    MPARAM mp1 = 0, mp2 = 0;
-    std::function<MRESULT()> call;  // a window operation to run on the owner instead
-    MRESULT result = 0;
-    bool done = false;
-    bool failed = false;
-    std::shared_ptr<ThreadState> sender;
+    SendRecord(HWND h, ULONG m, MPARAM p1, MPARAM p2, std::function<MRESULT()> fn)
+        : hwnd(h), msg(m), mp1(p1), mp2(p2), call(std::move(fn)) {}
+
+    const HWND hwnd;
+    const ULONG msg;
+    const MPARAM mp1, mp2;
+    const std::function<MRESULT()> call;  // a window operation to run on the owner instead
+    MRESULT result GUARDED_BY(Lock()) = 0;
+    bool done GUARDED_BY(Lock()) = false;
+    bool failed GUARDED_BY(Lock()) = false;
+    std::shared_ptr<ThreadState> sender GUARDED_BY(Lock());
 };
 
 struct Timer {
-    HWND hwnd = 0;
-    ULONG id = 0;
-    std::chrono::milliseconds period{0};
-    Clock::time_point due;
+    HWND hwnd GUARDED_BY(Lock()) = 0;
+    ULONG id GUARDED_BY(Lock()) = 0;
+    std::chrono::milliseconds period GUARDED_BY(Lock()){0};
+    Clock::time_point due GUARDED_BY(Lock());
 };
 
-// Raw input waiting for the display thread to route it when it reads its queue.
+// Raw input waiting for the display thread to route it when it reads its
+// queue. A value: the queue of them is under the lock, a copy is anyone's.
 struct InputEvent {
     enum Kind { MOVE, BUTTON, KEY, ACTIVATE, MOVED, MINIMIZED, CLOSE, LEAVE, DECORATED } kind = MOVE;
     int x = 0, y = 0;
@@ -97,38 +135,31 @@ struct InputEvent {
     Clock::time_point time{};
 };
 
+// A thread's record: its queue under the lock, and what only the thread
+// itself touches.
 struct ThreadState {
-    std::thread::id tid;
-    bool hasQueue = false;
-    HMQ hmq = 0;
-    std::condition_variable cv;
-    bool wakePending = false;
-    std::deque<QMSG> posted;
-    std::deque<std::shared_ptr<SendRecord>> sent;
-    std::vector<Timer> timers;
-    bool paintRequested = false;
-    bool isDisplayThread = false;
+    // Made by the thread itself, on its first call (CurrentThread).
+    const std::thread::id tid = std::this_thread::get_id();
+    bool hasQueue GUARDED_BY(Lock()) = false;
+    HMQ hmq GUARDED_BY(Lock()) = 0;
+    std::condition_variable cv;  // waited on with Lock() held
+    bool wakePending GUARDED_BY(Lock()) = false;
+    std::deque<QMSG> posted GUARDED_BY(Lock());
+    std::deque<std::shared_ptr<SendRecord>> sent GUARDED_BY(Lock());
+    std::vector<Timer> timers GUARDED_BY(Lock());
+    bool paintRequested GUARDED_BY(Lock()) = false;
+    bool isDisplayThread GUARDED_BY(Lock()) = false;
+    // Owner threads this thread asked to repaint without waking them yet: a
+    // thread with a queue wakes them once, when it next blocks, sends across,
+    // or ends its queue, so that a burst of control calls costs one repaint.
+    std::vector<std::shared_ptr<ThreadState>> owedWakes GUARDED_BY(Lock());
+
+    // Owner thread: no other thread reads or writes these.
     int nesting = 0;
     bool button1Down = false;  // as of the last dispatched pointer message
     ERRORID lastError = 0;
     std::string lastErrorText;
-    // Owner threads this thread asked to repaint without waking them yet: a
-    // thread with a queue wakes them once, when it next blocks, sends across,
-    // or ends its queue, so that a burst of control calls costs one repaint.
-    std::vector<std::shared_ptr<ThreadState>> owedWakes;
 };
-
-// The one lock.
-class CAPABILITY("mutex") TableLock {
-public:
-    void lock() ACQUIRE() { m_.lock(); }
-    void unlock() RELEASE() { m_.unlock(); }
-    std::mutex& Native() { return m_; }
-
-private:
-    std::mutex m_;
-};
-TableLock& Lock();
 
 // Holds the lock from its construction to its end, with unlock and lock in
 // between. A function handed its caller's guard (and annotated as needing the
@@ -169,8 +200,8 @@ Window* ObjectWindow() REQUIRES(Lock());
 // The calling thread's record (its own; lock not needed); created on first use.
 std::shared_ptr<ThreadState> CurrentThread();
 ThreadState* ThreadOfQueue(HMQ hmq) REQUIRES(Lock());
-std::shared_ptr<ClassInfo> FindClass(std::string_view name) REQUIRES(Lock());
-void PutClass(std::shared_ptr<ClassInfo> cls) REQUIRES(Lock());
+std::shared_ptr<const ClassInfo> FindClass(std::string_view name) REQUIRES(Lock());
+void PutClass(std::shared_ptr<const ClassInfo> cls) REQUIRES(Lock());
 HMQ RegisterQueue(const std::shared_ptr<ThreadState>& ts) REQUIRES(Lock());
 void UnregisterQueue(HMQ hmq) REQUIRES(Lock());
 HWND NewHandle() REQUIRES(Lock());
@@ -238,7 +269,7 @@ void PaintDirty(ThreadState& ts) EXCLUDES(Lock());
 // the last WinTerminate).
 Display* TheDisplay();
 ThreadState* DisplayThread() REQUIRES(Lock());
-void SetDisplayThread(ThreadState* ts);
+void SetDisplayThread(ThreadState* ts) REQUIRES(Lock());
 // After the display was lost: the core no longer uses it (TheDisplay() is
 // null from then on); returns it, left unclosed.
 Display* DetachDisplay();

@@ -14,7 +14,7 @@
 namespace pm::core {
 namespace {
 
-LONG BorderOf(const Window* w, ULONG fcf, bool desktopDecorated) {
+LONG BorderOf(const Window* w, ULONG fcf, bool desktopDecorated) REQUIRES(Lock()) {
     if (desktopDecorated) return 0;  // the desktop draws the frame's edge
     if ((w->style & FS_DLGBORDER) || (fcf & FCF_DLGBORDER)) return SysValue(SV_CXDLGFRAME);
     if ((w->style & FS_SIZEBORDER) || (fcf & FCF_SIZEBORDER)) return SysValue(SV_CXDLGFRAME) + 1;
@@ -340,7 +340,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
 
 namespace pm {
 
-const gfx::Bitmap* FrameIcon(HWND frame, int size) {
+std::shared_ptr<const gfx::Bitmap> FrameIcon(HWND frame, int size) {
     core::FrameState* st = core::FrameStateOf(frame);
     if (!st || !(st->fcf & FCF_ICON)) return nullptr;
     return IconBitmap(st->hmod, st->idResources, size);
@@ -349,8 +349,10 @@ const gfx::Bitmap* FrameIcon(HWND frame, int size) {
 std::vector<gfx::Bitmap> FrameIconSizes(HWND frame) {
     core::FrameState* st = core::FrameStateOf(frame);
     if (!st || !(st->fcf & FCF_ICON)) return {};
-    const std::vector<const gfx::Bitmap*> images = IconImages(st->hmod, st->idResources);
-    if (images.empty()) return {};
+    const std::vector<std::shared_ptr<const gfx::Bitmap>> held = IconImages(st->hmod, st->idResources);
+    if (held.empty()) return {};
+    std::vector<const gfx::Bitmap*> images;
+    for (const auto& b : held) images.push_back(b.get());
     const float scale = std::max(1.0f, DisplayScale());
     std::vector<gfx::Bitmap> out;
     for (int size : {16, 32, 48, 64}) out.push_back(gfx::WholeStepIcon(images, int(std::lround(float(size) * scale))));

@@ -1,4 +1,7 @@
-// The state record of frame windows, dialogs included.
+// The state record of frame windows, dialogs included. Owner thread: made
+// in WM_CREATE and read and changed on the frame's own thread only (other
+// threads reach it through RunOnOwner); fcf, hmod and idResources are set
+// before the frame is shown and never change.
 #pragma once
 
 #include "platform/pm/pm.h"

@@ -26,6 +26,8 @@ struct MenuItem {
     HWND submenu = 0;
 };
 
+// Owner thread: a menu and its submenus belong to one thread, which alone
+// reads and changes their state.
 struct MenuState : ControlState {
     std::vector<MenuItem> items;
     int highlighted = -1;

@@ -12,7 +12,7 @@ namespace {
 constexpr int MAX_NESTING = 250;             // window procedures within each other
 constexpr size_t DEFAULT_QUEUE_SIZE = 4096;  // posted messages per queue
 
-ThreadState* displayThread = nullptr;
+ThreadState* displayThread GUARDED_BY(Lock()) = nullptr;
 
 bool Matches(const QMSG& q, HWND filter, ULONG first, ULONG last) {
     if (filter && q.hwnd != filter) return false;
@@ -159,9 +159,7 @@ MRESULT RunOnOwner(HWND hwnd, const std::function<MRESULT()>& fn, bool* ok) {
         if (ok) *ok = false;
         return 0;
     }
-    auto rec = std::make_shared<SendRecord>();
-    rec->hwnd = hwnd;
-    rec->call = fn;
+    auto rec = std::make_shared<SendRecord>(hwnd, 0, 0, 0, fn);
     SendAcross(lk, w, rec);
     if (ok) *ok = !rec->failed;
     if (rec->failed) SetError(PMERR_NO_MSG_QUEUE, "the window's thread ended its message queue");
@@ -445,11 +443,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         SetError(PMERR_NO_MSG_QUEUE, "WinSendMsg: the window's thread has no message queue");
         return 0;
     }
-    auto rec = std::make_shared<SendRecord>();
-    rec->hwnd = hwnd;
-    rec->msg = msg;
-    rec->mp1 = mp1;
-    rec->mp2 = mp2;
+    auto rec = std::make_shared<SendRecord>(hwnd, msg, mp1, mp2, nullptr);
     SendAcross(lk, w, rec);
     if (rec->failed) {
         SetError(PMERR_NO_MSG_QUEUE, "WinSendMsg: the window's thread ended its message queue");
@@ -499,8 +493,8 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
     }
     auto period = std::chrono::milliseconds(std::max<ULONG>(dtTimeout, 1));
     auto& timers = w->thread->timers;
-    auto it =
-        std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == idTimer; });
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&](const Timer& t) REQUIRES(Lock()) { return t.hwnd == hwnd && t.id == idTimer; });
     if (it == timers.end()) {
         Timer t;
         t.hwnd = hwnd;
@@ -521,8 +515,8 @@ BOOL WinStopTimer(HAB, HWND hwnd, ULONG idTimer) {
         return FALSE;
     }
     auto& timers = w->thread->timers;
-    auto it =
-        std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == idTimer; });
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&](const Timer& t) REQUIRES(Lock()) { return t.hwnd == hwnd && t.id == idTimer; });
     if (it == timers.end()) {
         SetError(PMERR_TIMER_NOT_FOUND, "WinStopTimer: no such timer");
         return FALSE;

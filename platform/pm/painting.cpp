@@ -51,6 +51,9 @@ void PaintTopLevel(HWND top, const std::vector<gfx::Rect>& dirty) {
             Window* w = Find(top);
             if (!w || !w->surface) return;
             if (!Find(it.hwnd)) continue;
+            // The pixels are drawn with the lock let go: the owner thread
+            // alone replaces or frees the bitmap.
+            AssertOwnerThread(w);
             ctx.bitmap = w->surface.get();
         }
         ctx.hwnd = it.hwnd;
@@ -113,6 +116,7 @@ void PaintDirty(ThreadState& ts) {
             Guard lk(Lock());
             Window* w = Find(h);
             if (!w || !w->surface || !d) continue;
+            AssertOwnerThread(w);  // as above: handed to the display unlocked
             const gfx::Bitmap* bitmap = w->surface.get();
             lk.unlock();
             if (dirty.size() == 1)

@@ -180,7 +180,7 @@ inline constexpr ULONG MMS_MINBUTTON = 0x0001;
 inline constexpr ULONG MMS_MAXBUTTON = 0x0002;
 inline constexpr ULONG MMS_HIDEBUTTON = 0x0004;
 // The frame's icon (FCF_ICON) nearest to size pixels, or nullptr.
-const gfx::Bitmap* FrameIcon(HWND frame, int size);
+std::shared_ptr<const gfx::Bitmap> FrameIcon(HWND frame, int size);
 // The frame's icon (FCF_ICON) for the desktop: 16, 32, 48 and 64 pixels
 // square, times the program's scale where it is above 1, each made from the
 // icon's images by whole steps (gfx::WholeStepIcon); none without an icon.
@@ -193,10 +193,12 @@ bool IsMinimized(HWND frame);
 
 // The icon image nearest in size to `size` pixels of a registered icon
 // resource (module 0 is the program file), as ARGB; nullptr when none.
-// Also serves the system icons below.
-const gfx::Bitmap* IconBitmap(HMODULE hmod, ULONG id, int size);
-// Every image of a registered icon resource, as ARGB; none when it has none.
-std::vector<const gfx::Bitmap*> IconImages(HMODULE hmod, ULONG id);
+// Also serves the system icons below. The image is the caller's to keep: a
+// later registration of the same id does not take it away.
+std::shared_ptr<const gfx::Bitmap> IconBitmap(HMODULE hmod, ULONG id, int size);
+// Every image of a registered icon resource, as ARGB, shared like
+// IconBitmap's; none when it has none.
+std::vector<std::shared_ptr<const gfx::Bitmap>> IconImages(HMODULE hmod, ULONG id);
 // The window system's own icons (module 0), e.g. SS_ICON text "#61441".
 inline constexpr ULONG SYSICON_HAND = 0xF001;  // the error icon of MB_ICONHAND
 

@@ -10,7 +10,7 @@ using namespace pm::core;
 
 namespace {
 
-bool Lookup(Window* w, ULONG id, std::string* value) {
+bool Lookup(Window* w, ULONG id, std::string* value) REQUIRES(Lock()) {
     auto it = w->presParams.find(id);
     if (it == w->presParams.end()) return false;
     if (value) *value = it->second;

@@ -14,18 +14,20 @@ namespace {
 
 using Key = std::pair<HMODULE, ULONG>;
 
+// The images are shared with whoever asked for them: a registration of the
+// same id replaces the entry, while a painter may still hold the old image.
 struct IconEntry {
     const ICONTEMPLATE* tmpl = nullptr;
-    std::vector<gfx::Bitmap> images;  // decoded lazily, one per template image
+    std::vector<std::shared_ptr<const gfx::Bitmap>> images;  // decoded lazily, one per template image
     bool decoded = false;
 };
 
 struct Resources {
-    std::mutex lock;
-    std::map<Key, const DLGTEMPLATE*> dialogs;
-    std::map<Key, const MENUTEMPLATE*> menus;
-    std::map<Key, IconEntry> icons;
-    std::map<ULONG, gfx::Bitmap> systemIcons;
+    Mutex lock;
+    std::map<Key, const DLGTEMPLATE*> dialogs GUARDED_BY(lock);
+    std::map<Key, const MENUTEMPLATE*> menus GUARDED_BY(lock);
+    std::map<Key, IconEntry> icons GUARDED_BY(lock);
+    std::map<ULONG, std::shared_ptr<const gfx::Bitmap>> systemIcons GUARDED_BY(lock);
 };
 
 Resources& R() {
@@ -53,15 +55,17 @@ gfx::Bitmap MakeHandIcon(int size) {
 }  // namespace
 
 const DLGTEMPLATE* FindDialogResource(HMODULE hmod, ULONG id) {
-    std::lock_guard g(R().lock);
-    auto it = R().dialogs.find({hmod, id});
-    return it == R().dialogs.end() ? nullptr : it->second;
+    Resources& r = R();
+    MutexLock g(r.lock);
+    auto it = r.dialogs.find({hmod, id});
+    return it == r.dialogs.end() ? nullptr : it->second;
 }
 
 const MENUTEMPLATE* FindMenuResource(HMODULE hmod, ULONG id) {
-    std::lock_guard g(R().lock);
-    auto it = R().menus.find({hmod, id});
-    return it == R().menus.end() ? nullptr : it->second;
+    Resources& r = R();
+    MutexLock g(r.lock);
+    auto it = r.menus.find({hmod, id});
+    return it == r.menus.end() ? nullptr : it->second;
 }
 
 }  // namespace pm::core
@@ -70,20 +74,23 @@ using namespace pm;
 using namespace pm::core;
 
 void WinRegisterDialogResource(HMODULE hmod, ULONG id, const DLGTEMPLATE* tmpl) {
-    std::lock_guard g(R().lock);
-    R().dialogs[{hmod, id}] = tmpl;
+    Resources& r = R();
+    MutexLock g(r.lock);
+    r.dialogs[{hmod, id}] = tmpl;
 }
 
 void WinRegisterMenuResource(HMODULE hmod, ULONG id, const MENUTEMPLATE* tmpl) {
-    std::lock_guard g(R().lock);
-    R().menus[{hmod, id}] = tmpl;
+    Resources& r = R();
+    MutexLock g(r.lock);
+    r.menus[{hmod, id}] = tmpl;
 }
 
 void WinRegisterIconResource(HMODULE hmod, ULONG id, const ICONTEMPLATE* tmpl) {
-    std::lock_guard g(R().lock);
     IconEntry e;
     e.tmpl = tmpl;
-    R().icons[{hmod, id}] = std::move(e);
+    Resources& r = R();
+    MutexLock g(r.lock);
+    r.icons[{hmod, id}] = std::move(e);
 }
 
 HPOINTER WinLoadPointer(HWND, HMODULE hmod, ULONG idres) {
@@ -96,43 +103,48 @@ namespace pm {
 
 namespace {
 
-// The images of a registered icon resource, decoded at the first use; none
-// when it is not registered. Resource lock held.
-std::vector<const gfx::Bitmap*> DecodedIconLocked(HMODULE hmod, ULONG id) {
-    auto it = R().icons.find({hmod, id});
-    if (it == R().icons.end() || !it->second.tmpl) return {};
+// The images of a registered icon resource, decoded at the first use and
+// shared with the caller; none when it is not registered.
+std::vector<std::shared_ptr<const gfx::Bitmap>> DecodedIconLocked(Resources& r, HMODULE hmod, ULONG id)
+    REQUIRES(r.lock) {
+    auto it = r.icons.find({hmod, id});
+    if (it == r.icons.end() || !it->second.tmpl) return {};
     IconEntry& e = it->second;
     if (!e.decoded) {
         for (const ICONIMAGE& im : e.tmpl->images)
-            e.images.push_back(gfx::BitmapFromIcon(im.cx, im.cy, im.masks, im.colour));
+            e.images.push_back(
+                std::make_shared<const gfx::Bitmap>(gfx::BitmapFromIcon(im.cx, im.cy, im.masks, im.colour)));
         e.decoded = true;
     }
-    std::vector<const gfx::Bitmap*> out;
-    for (const gfx::Bitmap& b : e.images)
-        if (!b.Empty()) out.push_back(&b);
+    std::vector<std::shared_ptr<const gfx::Bitmap>> out;
+    for (const auto& b : e.images)
+        if (!b->Empty()) out.push_back(b);
     return out;
 }
 
 }  // namespace
 
-const gfx::Bitmap* IconBitmap(HMODULE hmod, ULONG id, int size) {
-    std::lock_guard g(R().lock);
+std::shared_ptr<const gfx::Bitmap> IconBitmap(HMODULE hmod, ULONG id, int size) {
+    Resources& r = R();
+    MutexLock g(r.lock);
     if (hmod == 0 && id == SYSICON_HAND) {
-        auto& icons = R().systemIcons;
+        auto& icons = r.systemIcons;
         auto it = icons.find(ULONG(size));
-        if (it == icons.end()) it = icons.emplace(ULONG(size), MakeHandIcon(std::max(size, 8))).first;
-        return &it->second;
+        if (it == icons.end())
+            it = icons.emplace(ULONG(size), std::make_shared<const gfx::Bitmap>(MakeHandIcon(std::max(size, 8)))).first;
+        return it->second;
     }
-    const gfx::Bitmap* best = nullptr;
-    for (const gfx::Bitmap* b : DecodedIconLocked(hmod, id)) {
+    std::shared_ptr<const gfx::Bitmap> best;
+    for (const auto& b : DecodedIconLocked(r, hmod, id)) {
         if (!best || std::abs(b->Width() - size) < std::abs(best->Width() - size)) best = b;
     }
     return best;
 }
 
-std::vector<const gfx::Bitmap*> IconImages(HMODULE hmod, ULONG id) {
-    std::lock_guard g(R().lock);
-    return DecodedIconLocked(hmod, id);
+std::vector<std::shared_ptr<const gfx::Bitmap>> IconImages(HMODULE hmod, ULONG id) {
+    Resources& r = R();
+    MutexLock g(r.lock);
+    return DecodedIconLocked(r, hmod, id);
 }
 
 ULONG ResourceIdFromText(std::string_view text) {

@@ -29,3 +29,31 @@
 #define RETURN_CAPABILITY(lock) TS_ATTRIBUTE(lock_returned(lock))
 // The function's body is not analysed (the lock's own implementation).
 #define NO_THREAD_SAFETY_ANALYSIS TS_ATTRIBUTE(no_thread_safety_analysis)
+
+#include <mutex>
+
+namespace pm {
+
+// A lock of its own (not the window table's) that the analysis knows, with
+// the guard that holds it for a scope; std::mutex carries no annotations.
+class CAPABILITY("mutex") Mutex {
+public:
+    void lock() ACQUIRE() { m_.lock(); }
+    void unlock() RELEASE() { m_.unlock(); }
+
+private:
+    std::mutex m_;
+};
+
+class SCOPED_CAPABILITY MutexLock {
+public:
+    explicit MutexLock(Mutex& m) ACQUIRE(m) : m_(m) { m_.lock(); }
+    ~MutexLock() RELEASE() { m_.unlock(); }
+    MutexLock(const MutexLock&) = delete;
+    MutexLock& operator=(const MutexLock&) = delete;
+
+private:
+    Mutex& m_;
+};
+
+}  // namespace pm

@@ -25,19 +25,18 @@ constexpr gfx::Color GRAPH_FRAME = gfx::BEVEL_DARK;
 constexpr gfx::Color GRAPH_LINE = gfx::Rgb(0x00, 0x00, 0xA0);
 
 struct TipRecord {
-    HWND tip = 0;
-    HWND owner = 0;
-    ULONG hoverMs = TIP_HOVER_TIME;
-    std::vector<HWND> tools;
-    HWND shownTool = 0;
+    HWND tip GUARDED_BY(Lock()) = 0;
+    HWND owner GUARDED_BY(Lock()) = 0;
+    ULONG hoverMs GUARDED_BY(Lock()) = TIP_HOVER_TIME;
+    std::vector<HWND> tools GUARDED_BY(Lock());
+    HWND shownTool GUARDED_BY(Lock()) = 0;
 };
 
-// All below under the table lock.
-std::vector<TipRecord> tips;
-HWND hoverTool = 0;  // the tool under the pointer, 0 for none
-HWND hoverTip = 0;   // its tip
+std::vector<TipRecord> tips GUARDED_BY(Lock());
+HWND hoverTool GUARDED_BY(Lock()) = 0;  // the tool under the pointer, 0 for none
+HWND hoverTip GUARDED_BY(Lock()) = 0;   // its tip
 
-TipRecord* RecordOf(HWND tip) {
+TipRecord* RecordOf(HWND tip) REQUIRES(Lock()) {
     for (TipRecord& r : tips)
         if (r.tip == tip) return &r;
     return nullptr;
@@ -57,10 +56,10 @@ void StartTimerLocked(HWND hwnd, ULONG ms) REQUIRES(Lock()) {
     if (!w || !w->thread) return;
     auto& timers = w->thread->timers;
     auto it = std::find_if(timers.begin(), timers.end(),
-                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == TIP_TIMER_ID; });
+                           [&](const Timer& t) REQUIRES(Lock()) { return t.hwnd == hwnd && t.id == TIP_TIMER_ID; });
     if (it == timers.end()) it = timers.insert(timers.end(), Timer{hwnd, TIP_TIMER_ID, {}, {}});
     it->period = std::chrono::milliseconds(std::max<ULONG>(ms, 1));
-    it->due = Clock::now() + it->period;
+    it->due = TimerNow() + it->period;
     WakeLocked(*w->thread);
 }
 
@@ -68,9 +67,10 @@ void StopTimerLocked(HWND hwnd) REQUIRES(Lock()) {
     Window* w = Find(hwnd);
     if (!w || !w->thread) return;
     auto& timers = w->thread->timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                [&](const Timer& t) { return t.hwnd == hwnd && t.id == TIP_TIMER_ID; }),
-                 timers.end());
+    timers.erase(
+        std::remove_if(timers.begin(), timers.end(),
+                       [&](const Timer& t) REQUIRES(Lock()) { return t.hwnd == hwnd && t.id == TIP_TIMER_ID; }),
+        timers.end());
 }
 
 // Ends what the hovered tip does: the pending timer, or the tip shown.
@@ -80,6 +80,7 @@ void QuietHoverLocked() REQUIRES(Lock()) {
     if (TipRecord* r = RecordOf(hoverTip); r && r->shownTool) PostLocked(hoverTip, TM_HIDE, 0, 0);
 }
 
+// Owner thread: set and painted on the tip's own thread.
 struct TipState : ControlState {
     TIPCONTENT content;
 };
@@ -216,7 +217,8 @@ MRESULT EXPENTRY TipWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case TM_HIDE: Hide(hwnd); return 0;
     case WM_DESTROY: {
         Guard lk(Lock());
-        tips.erase(std::remove_if(tips.begin(), tips.end(), [&](const TipRecord& r) { return r.tip == hwnd; }),
+        tips.erase(std::remove_if(tips.begin(), tips.end(),
+                                  [&](const TipRecord& r) REQUIRES(Lock()) { return r.tip == hwnd; }),
                    tips.end());
         if (hoverTip == hwnd) hoverTip = hoverTool = 0;
         return 0;

@@ -28,6 +28,7 @@ void DestroyNow(HWND h) {
     for (HWND o : owned) DestroyNow(o);
     CallProc(h, WM_DESTROY, 0, 0);
     std::unique_ptr<Window> dead;
+    bool hadSurface = false;
     HWND releasedCapture = 0;
     {
         Guard lk(Lock());
@@ -43,7 +44,8 @@ void DestroyNow(HWND h) {
         }
         if (w->thread) {
             auto& t = w->thread->timers;
-            t.erase(std::remove_if(t.begin(), t.end(), [h](const Timer& x) { return x.hwnd == h; }), t.end());
+            t.erase(std::remove_if(t.begin(), t.end(), [h](const Timer& x) REQUIRES(Lock()) { return x.hwnd == h; }),
+                    t.end());
         }
         if (CaptureWindow() == h) {
             SetCaptureLocked(0);
@@ -51,10 +53,11 @@ void DestroyNow(HWND h) {
         }
         if (PopModal(h)) PostTo(w->thread.get(), 0, WM_NULL, 0, 0);  // the modal loop looks again
         dead = Remove(h);
+        hadSurface = dead && dead->surfaceCreated;
     }
     if (releasedCapture)
         if (Display* d = TheDisplay()) d->CapturePointer(0);
-    if (dead && dead->surfaceCreated) DestroySurface(h);
+    if (hadSurface) DestroySurface(h);
     dead.reset();
 }
 

@@ -18,22 +18,23 @@ T Field(HWND hwnd, T fallback, Get get) {
 }  // namespace
 
 std::string WindowText(HWND hwnd) {
-    return Field(hwnd, std::string(), [](const core::Window& w) { return w.text; });
+    return Field(hwnd, std::string(), [](const core::Window& w) REQUIRES(core::Lock()) { return w.text; });
 }
 ULONG WindowStyle(HWND hwnd) {
-    return Field(hwnd, ULONG(0), [](const core::Window& w) { return w.style; });
+    return Field(hwnd, ULONG(0), [](const core::Window& w) REQUIRES(core::Lock()) { return w.style; });
 }
 USHORT WindowId(HWND hwnd) {
-    return Field(hwnd, USHORT(0), [](const core::Window& w) { return w.id; });
+    return Field(hwnd, USHORT(0), [](const core::Window& w) REQUIRES(core::Lock()) { return w.id; });
 }
 HWND WindowOwner(HWND hwnd) {
-    return Field(hwnd, HWND(0), [](const core::Window& w) { return w.owner; });
+    return Field(hwnd, HWND(0), [](const core::Window& w) REQUIRES(core::Lock()) { return w.owner; });
 }
 HWND WindowParent(HWND hwnd) {
-    return Field(hwnd, HWND(0), [](const core::Window& w) { return w.parent; });
+    return Field(hwnd, HWND(0), [](const core::Window& w) REQUIRES(core::Lock()) { return w.parent; });
 }
 std::string WindowClassName(HWND hwnd) {
-    return Field(hwnd, std::string(), [](const core::Window& w) { return w.cls ? w.cls->name : std::string(); });
+    return Field(hwnd, std::string(),
+                 [](const core::Window& w) REQUIRES(core::Lock()) { return w.cls ? w.cls->name : std::string(); });
 }
 
 HWND FrameOf(HWND hwnd) {

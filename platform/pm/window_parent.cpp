@@ -17,7 +17,7 @@ bool IsDescendant(Window* w, HWND ancestor) REQUIRES(Lock()) {
     return false;
 }
 
-bool IsFrameClass(Window* w) { return w && w->cls && w->cls->name == WC_FRAME; }
+bool IsFrameClass(Window* w) REQUIRES(Lock()) { return w && w->cls && w->cls->name == WC_FRAME; }
 
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace {
 struct Table {
     TableLock lock;
     std::unordered_map<HWND, std::unique_ptr<Window>> windows GUARDED_BY(Lock());
-    std::map<std::string, std::shared_ptr<ClassInfo>, std::less<>> classes GUARDED_BY(Lock());
+    std::map<std::string, std::shared_ptr<const ClassInfo>, std::less<>> classes GUARDED_BY(Lock());
     std::map<HMQ, std::weak_ptr<ThreadState>> queues GUARDED_BY(Lock());
     HWND nextHandle GUARDED_BY(Lock()) = 0x80000010;
     HMQ nextQueue GUARDED_BY(Lock()) = 1;
@@ -62,10 +62,7 @@ Window* Desktop() { return &T().desktop; }
 Window* ObjectWindow() { return &T().object; }
 
 std::shared_ptr<ThreadState> CurrentThread() {
-    if (!tlsThread) {
-        tlsThread = std::make_shared<ThreadState>();
-        tlsThread->tid = std::this_thread::get_id();
-    }
+    if (!tlsThread) tlsThread = std::make_shared<ThreadState>();
     return tlsThread;
 }
 
@@ -84,12 +81,15 @@ HMQ RegisterQueue(const std::shared_ptr<ThreadState>& ts) {
 
 void UnregisterQueue(HMQ hmq) { T().queues.erase(hmq); }
 
-std::shared_ptr<ClassInfo> FindClass(std::string_view name) {
+std::shared_ptr<const ClassInfo> FindClass(std::string_view name) {
     auto it = T().classes.find(name);
     return it == T().classes.end() ? nullptr : it->second;
 }
 
-void PutClass(std::shared_ptr<ClassInfo> cls) { T().classes[cls->name] = std::move(cls); }
+void PutClass(std::shared_ptr<const ClassInfo> cls) {
+    const std::string& name = cls->name;
+    T().classes[name] = std::move(cls);
+}
 
 HWND NewHandle() { return T().nextHandle++; }
 
@@ -163,7 +163,9 @@ BOOL WinIsWindow(HAB, HWND hwnd) {
 namespace {
 
 // Window words: QWL_USER and further user offsets, QWS_ID, QWL_STYLE.
-bool WordAccess(Window* w, LONG index, size_t size) { return index >= 0 && size_t(index) + size <= w->words.size(); }
+bool WordAccess(Window* w, LONG index, size_t size) REQUIRES(Lock()) {
+    return index >= 0 && size_t(index) + size <= w->words.size();
+}
 
 }  // namespace
 
@@ -310,10 +312,14 @@ ERRORID WinGetLastError(HAB) {
 }
 
 namespace {
-std::mutex errorBlocksLock;
-std::vector<void*>& ErrorBlocks() {
-    static auto* v = new std::vector<void*>();
-    return *v;
+// The blocks WinGetErrorInfo handed out and WinFreeErrorInfo takes back.
+struct ErrorBlocks {
+    Mutex lock;
+    std::vector<void*> blocks GUARDED_BY(lock);
+};
+ErrorBlocks& Blocks() {
+    static auto* b = new ErrorBlocks();  // lives to the end of the process
+    return *b;
 }
 }  // namespace
 
@@ -339,14 +345,16 @@ ERRINFO* WinGetErrorInfo(HAB) {
     std::memcpy(block + offText, text.c_str(), text.size() + 1);
     ts->lastError = 0;
     ts->lastErrorText.clear();
-    std::lock_guard g(errorBlocksLock);
-    ErrorBlocks().push_back(block);
+    ErrorBlocks& eb = Blocks();
+    MutexLock g(eb.lock);
+    eb.blocks.push_back(block);
     return reinterpret_cast<ERRINFO*>(block);
 }
 
 BOOL WinFreeErrorInfo(ERRINFO* perrinfo) {
-    std::lock_guard g(errorBlocksLock);
-    auto& v = ErrorBlocks();
+    ErrorBlocks& eb = Blocks();
+    MutexLock g(eb.lock);
+    auto& v = eb.blocks;
     for (auto it = v.begin(); it != v.end(); ++it)
         if (*it == perrinfo) {
             std::free(*it);

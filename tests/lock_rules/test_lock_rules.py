@@ -1,6 +1,7 @@
 """Broken lock rules fail a clang build with -Wthread-safety -Werror; kept
 ones compile, and the annotations are nothing to other compilers."""
 
+import concurrent.futures
 import os
 import pathlib
 import shutil
@@ -34,6 +35,32 @@ CASES = [
     ("guarded_field", "struct S { TableLock& l; int n GUARDED_BY(l) = 0; };\nint F(S& s) { return s.n; }\n",
      "reading variable 'n' requires holding mutex 's.l'"),
     ("locked_helper_unlocked", "void G() REQUIRES(Lock());\nvoid F() { G(); }\n", "requires holding mutex 'Lock()'"),
+    # The records the lock guards: a window's fields, a thread's queues, a
+    # send's answer, a timer.
+    ("window_field_unlocked", "std::string F(const Window& w) { return w.text; }\n",
+     "reading variable 'text' requires holding mutex 'Lock()'"),
+    ("window_field_locked", "std::string F(HWND h) { Guard lk(Lock()); Window* w = Find(h);"
+     " return w ? w->text : std::string(); }\n", None),
+    ("window_kept_past_its_guard", "void F(HWND h) { Guard lk(Lock()); Window* w = Find(h); lk.unlock();"
+     " if (w) w->style = 0; }\n", "writing variable 'style' requires holding mutex 'Lock()' exclusively"),
+    ("thread_queue_unlocked", "bool F() { return CurrentThread()->posted.empty(); }\n",
+     "reading variable 'posted' requires holding mutex 'Lock()'"),
+    ("own_thread_field_free", "int F() { return CurrentThread()->nesting; }\n", None),
+    ("send_answer_unlocked", "bool F(const SendRecord& r) { return r.done; }\n",
+     "reading variable 'done' requires holding mutex 'Lock()'"),
+    ("send_request_free", "ULONG F(const SendRecord& r) { return r.msg; }\n", None),
+    ("timer_unlocked", "void F(Timer& t) { t.due = Clock::time_point(); }\n",
+     "writing variable 'due' requires holding mutex 'Lock()' exclusively"),
+    ("lambda_without_the_rule", "void F(ThreadState& ts) REQUIRES(Lock()) {\n"
+     "  auto n = [](const Timer& t) { return t.id; };\n  for (const Timer& t : ts.timers) n(t);\n}\n",
+     "reading variable 'id' requires holding mutex 'Lock()'"),
+    ("display_thread_set_unlocked", "void F() { SetDisplayThread(nullptr); }\n",
+     "calling function 'SetDisplayThread' requires holding mutex 'Lock()'"),
+    # A lock of its own (pm::Mutex) with its scoped guard.
+    ("own_mutex_unlocked", "struct S { pm::Mutex m; int n GUARDED_BY(m) = 0; };\nint F(S& s) { return s.n; }\n",
+     "reading variable 'n' requires holding mutex 's.m'"),
+    ("own_mutex_locked", "struct S { pm::Mutex m; int n GUARDED_BY(m) = 0; };\n"
+     "int F(S& s) { pm::MutexLock g(s.m); return s.n; }\n", None),
 ]
 
 
@@ -53,10 +80,19 @@ class LockRulesTest(unittest.TestCase):
         path.write_text(HEAD + body)
         return path
 
+    def compile_all(self, compiler, extra):
+        # A few compilers at a time: each case is a whole translation unit of
+        # the window system's core headers.
+        paths = {name: self.write(name, body) for name, body, _ in CASES}
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            runs = {name: pool.submit(compile_case, compiler, path, extra) for name, path in paths.items()}
+            return {name: run.result() for name, run in runs.items()}
+
     def test_clang_refuses_each_broken_rule(self):
+        results = self.compile_all(CLANGXX, ["-Wthread-safety"])
         for name, body, error in CASES:
             with self.subTest(case=name):
-                r = compile_case(CLANGXX, self.write(name, body), ["-Wthread-safety"])
+                r = results[name]
                 if error is None:
                     self.assertEqual(r.returncode, 0, r.stderr)
                 else:
@@ -69,9 +105,10 @@ class LockRulesTest(unittest.TestCase):
         # otherwise valid code, for clang and for the project's compiler.
         compilers = [CLANGXX] + ([CXX] if CXX and os.path.basename(CXX) != os.path.basename(CLANGXX) else [])
         for compiler in compilers:
-            for name, body, _ in CASES:
+            results = self.compile_all(compiler, [])
+            for name, _, _ in CASES:
                 with self.subTest(compiler=compiler, case=name):
-                    r = compile_case(compiler, self.write(name, body), [])
+                    r = results[name]
                     self.assertEqual(r.returncode, 0, r.stderr)
 
 

@@ -23,7 +23,7 @@ void Paint(HWND hwnd) {
         // image drawn with pixels of 2 x 2.
         const int size = int(WinQuerySysValue(HWND_DESKTOP, SV_CXICON));
         const int step = std::max(1, size / 32);
-        if (const gfx::Bitmap* icon = pm::IconBitmap(0, pm::ResourceIdFromText(text), size / step)) {
+        if (std::shared_ptr<const gfx::Bitmap> icon = pm::IconBitmap(0, pm::ResourceIdFromText(text), size / step)) {
             PaintIcon(canvas, scope.Bounds(), *icon, step);
         }
         break;

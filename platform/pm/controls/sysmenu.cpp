@@ -58,8 +58,9 @@ void Paint(HWND hwnd) {
     if (!scope.Ok()) return;
     gfx::Rect bounds = scope.Bounds();
     HWND frame = pm::FrameOf(hwnd);
-    const gfx::Bitmap* icon = frame != NULLHANDLE ? pm::FrameIcon(frame, std::min(bounds.cx, bounds.cy)) : nullptr;
-    PaintSystemMenuButton(scope.Canvas(), bounds, icon);
+    std::shared_ptr<const gfx::Bitmap> icon =
+        frame != NULLHANDLE ? pm::FrameIcon(frame, std::min(bounds.cx, bounds.cy)) : nullptr;
+    PaintSystemMenuButton(scope.Canvas(), bounds, icon.get());
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ void Drain(int fd) {
 HeadlessDisplay* HeadlessDisplay::Current() { return dynamic_cast<HeadlessDisplay*>(CurrentDisplay()); }
 
 void HeadlessDisplay::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     SurfaceView& v = surfaces_[id];
     v.info = info;
     v.pixels = gfx::Bitmap(std::max(info.rect.cx, 0), std::max(info.rect.cy, 0), 0);
@@ -56,21 +56,21 @@ void HeadlessDisplay::CreateSurface(SurfaceId id, const SurfaceInfo& info) {
 }
 
 void HeadlessDisplay::DestroySurface(SurfaceId id) {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     surfaces_.erase(id);
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), id), stacking_.end());
     if (captured_ == id) captured_ = 0;
 }
 
 void HeadlessDisplay::SetGeometry(SurfaceId id, const gfx::Rect& rect) {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     auto it = surfaces_.find(id);
     if (it != surfaces_.end()) it->second.info.rect = rect;
 }
 
 void HeadlessDisplay::Show(SurfaceId id, bool visible) {
     {
-        std::lock_guard g(m_);
+        MutexLock g(m_);
         auto it = surfaces_.find(id);
         if (it != surfaces_.end()) it->second.info.visible = visible;
     }
@@ -80,37 +80,37 @@ void HeadlessDisplay::Show(SurfaceId id, bool visible) {
 }
 
 void HeadlessDisplay::SetMinimized(SurfaceId id, bool minimized) {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     auto it = surfaces_.find(id);
     if (it != surfaces_.end()) it->second.minimized = minimized;
 }
 
 void HeadlessDisplay::Raise(SurfaceId id) {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     if (!surfaces_.count(id)) return;
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), id), stacking_.end());
     stacking_.push_back(id);
 }
 
 void HeadlessDisplay::Activate(SurfaceId id) {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     activated_ = id;
 }
 
 void HeadlessDisplay::SetTitle(SurfaceId id, std::string_view cp437) {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     auto it = surfaces_.find(id);
     if (it != surfaces_.end()) it->second.info.title = std::string(cp437);
 }
 
 void HeadlessDisplay::SetIcon(SurfaceId id, const std::vector<gfx::Bitmap>& icons) {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     auto it = surfaces_.find(id);
     if (it != surfaces_.end()) it->second.icons = icons;
 }
 
 void HeadlessDisplay::Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx::Rect&) {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     auto it = surfaces_.find(id);
     if (it == surfaces_.end()) return;
     it->second.pixels = pixels;
@@ -118,14 +118,14 @@ void HeadlessDisplay::Present(SurfaceId id, const gfx::Bitmap& pixels, const gfx
 }
 
 void HeadlessDisplay::CapturePointer(SurfaceId id) {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     captured_ = id;
 }
 
 void HeadlessDisplay::Wait(int timeoutMs) {
     auto takeAction = [this] {
         std::function<void()> action;
-        std::lock_guard g(m_);
+        MutexLock g(m_);
         if (!idle_.empty()) {
             action = std::move(idle_.front());
             idle_.pop_front();
@@ -220,47 +220,47 @@ void HeadlessDisplay::DecorateOnDesktop(SurfaceId id, bool byDesktop) { input::S
 
 void HeadlessDisplay::QueueIdleAction(std::function<void()> fn) {
     {
-        std::lock_guard g(m_);
+        MutexLock g(m_);
         idle_.push_back(std::move(fn));
     }
     Signal(wakeFd_);
 }
 
 size_t HeadlessDisplay::PendingIdleActions() const {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     return idle_.size();
 }
 
 bool HeadlessDisplay::Has(SurfaceId id) const {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     return surfaces_.count(id) != 0;
 }
 
 HeadlessDisplay::SurfaceView HeadlessDisplay::View(SurfaceId id) const {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     auto it = surfaces_.find(id);
     return it == surfaces_.end() ? SurfaceView{} : it->second;
 }
 
 std::vector<SurfaceId> HeadlessDisplay::Stacking() const {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     return stacking_;
 }
 
 SurfaceId HeadlessDisplay::Captured() const {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     return captured_;
 }
 
 SurfaceId HeadlessDisplay::LastActivated() const {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     return activated_;
 }
 
 int HeadlessDisplay::Wakes() const { return wakes_.load(); }
 
 gfx::Bitmap HeadlessDisplay::ComposeScreen() const {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     gfx::Bitmap screen(width_, height_, gfx::Opaque(0x5A7A9A));
     for (SurfaceId id : stacking_) {
         const SurfaceView& v = surfaces_.at(id);
@@ -285,7 +285,7 @@ gfx::Bitmap HeadlessDisplay::ComposeScreen() const {
 bool HeadlessDisplay::WriteSurfacePng(SurfaceId id, const std::string& path) const {
     gfx::Bitmap copy;
     {
-        std::lock_guard g(m_);
+        MutexLock g(m_);
         auto it = surfaces_.find(id);
         if (it == surfaces_.end()) return false;
         copy = it->second.pixels;
@@ -296,12 +296,12 @@ bool HeadlessDisplay::WriteSurfacePng(SurfaceId id, const std::string& path) con
 bool HeadlessDisplay::WriteScreenPng(const std::string& path) const { return gfx::WritePng(ComposeScreen(), path); }
 
 void HeadlessDisplay::SetWorkAreas(std::vector<gfx::Rect> areas) {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     workAreas_ = std::move(areas);
 }
 
 std::vector<gfx::Rect> HeadlessDisplay::WorkAreas() const {
-    std::lock_guard g(m_);
+    MutexLock g(m_);
     return workAreas_;
 }
 

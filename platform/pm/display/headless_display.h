@@ -13,13 +13,13 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/pm/display/display.h"
 #include "platform/pm/gfx/bitmap.h"
 #include "platform/pm/pm.h"
+#include "platform/pm/thread_safety.h"
 
 namespace pm {
 
@@ -104,18 +104,21 @@ public:
     bool WriteScreenPng(const std::string& path) const;
 
 private:
-    mutable std::mutex m_;
-    std::vector<gfx::Rect> workAreas_;
+    // The display thread and the tests' threads meet under m_; the
+    // descriptor and the screen size are set by the constructor and never
+    // change.
+    mutable Mutex m_;
+    std::vector<gfx::Rect> workAreas_ GUARDED_BY(m_);
     // Wake sets the flag and writes the descriptor, both safe in a signal
     // handler; Wait polls the descriptor. Idle actions write it too.
     int wakeFd_ = -1;
     std::atomic<bool> woken_{false};
     std::atomic<int> wakes_{0};
-    std::deque<std::function<void()>> idle_;
-    std::map<SurfaceId, SurfaceView> surfaces_;
-    std::vector<SurfaceId> stacking_;
-    SurfaceId captured_ = 0;
-    SurfaceId activated_ = 0;
+    std::deque<std::function<void()>> idle_ GUARDED_BY(m_);
+    std::map<SurfaceId, SurfaceView> surfaces_ GUARDED_BY(m_);
+    std::vector<SurfaceId> stacking_ GUARDED_BY(m_);
+    SurfaceId captured_ GUARDED_BY(m_) = 0;
+    SurfaceId activated_ GUARDED_BY(m_) = 0;
     int width_ = 1024;
     int height_ = 768;
 };

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/pm/gfx/cp437.h"
+#include "platform/pm/thread_safety.h"
 
 namespace gfx {
 
@@ -60,8 +60,8 @@ const char* PatternFor(std::string_view face) {
 
 // Everything below is guarded by this lock: the cache, fontconfig's and
 // FreeType's state.
-std::mutex& Lock() {
-    static std::mutex m;
+pm::Mutex& Lock() {
+    static pm::Mutex m;
     return m;
 }
 
@@ -82,14 +82,14 @@ FT_Library Library() {
 constexpr int Floor26(long v) { return int((v & -64) / 64); }
 constexpr int Ceil26(long v) { return Floor26(v + 63); }
 
-std::string FindFontFileLocked(std::string_view face) {
+std::string FindFontFileLocked(std::string_view face) REQUIRES(Lock()) {
     // Each pattern is matched once; fontconfig is shut down at exit, which
     // also frees what it keeps internally.
     static std::map<std::string, std::string> files;
     static bool ready = [] {
         if (!FcInit()) return false;
         std::atexit([] {
-            std::lock_guard<std::mutex> guard(Lock());
+            pm::MutexLock guard(Lock());
             FcFini();
         });
         return true;
@@ -156,10 +156,12 @@ struct Font::Impl {
     int pixelSize = 0;
     FT_Face face = nullptr;
     int averageWidth = 0, height = 0, ascent = 0, descent = 0, lineSkip = 0;
-    mutable std::unordered_map<FT_UInt, Glyph> glyphs;
-    mutable std::unordered_map<std::string, std::shared_ptr<const Bitmap>> renders;
+    // Filled in by GetFont before the font is handed out; the caches and
+    // the FreeType face's glyph slot are under the lock.
+    mutable std::unordered_map<FT_UInt, Glyph> glyphs GUARDED_BY(Lock());
+    mutable std::unordered_map<std::string, std::shared_ptr<const Bitmap>> renders GUARDED_BY(Lock());
 
-    const Glyph& GlyphLocked(FT_UInt index) const {
+    const Glyph& GlyphLocked(FT_UInt index) const REQUIRES(Lock()) {
         Glyph& g = glyphs[index];
         if (g.loaded) return g;
         g.loaded = true;
@@ -188,7 +190,7 @@ struct Font::Impl {
     // Pen positions follow the hinted advances, in 26.6, without pair
     // kerning (as the window system's own text output); each glyph lands on
     // the whole pixel at or left of its pen.
-    Layout LayOutLocked(std::string_view cp437) const {
+    Layout LayOutLocked(std::string_view cp437) const REQUIRES(Lock()) {
         Layout out;
         long pen = 0;
         int minX = 0, maxX = 0, minY = 0, maxY = height;
@@ -212,7 +214,7 @@ struct Font::Impl {
         return out;
     }
 
-    int WidthLocked(std::string_view cp437) const {
+    int WidthLocked(std::string_view cp437) const REQUIRES(Lock()) {
         if (cp437.empty()) return 0;
         if (!face) return int(cp437.size()) * averageWidth;
         return LayOutLocked(cp437).width;
@@ -232,12 +234,12 @@ int Font::Descent() const { return impl_->descent; }
 int Font::LineSkip() const { return impl_->lineSkip; }
 
 int Font::TextWidth(std::string_view cp437) const {
-    std::lock_guard<std::mutex> guard(Lock());
+    pm::MutexLock guard(Lock());
     return impl_->WidthLocked(cp437);
 }
 
 std::shared_ptr<const Bitmap> Font::Render(std::string_view cp437) const {
-    std::lock_guard<std::mutex> guard(Lock());
+    pm::MutexLock guard(Lock());
     std::string key(cp437);
     if (auto it = impl_->renders.find(key); it != impl_->renders.end()) return it->second;
     auto bitmap = std::make_shared<Bitmap>();
@@ -265,7 +267,7 @@ std::shared_ptr<const Bitmap> Font::Render(std::string_view cp437) const {
 }
 
 std::string FindFontFile(std::string_view face) {
-    std::lock_guard<std::mutex> guard(Lock());
+    pm::MutexLock guard(Lock());
     return FindFontFileLocked(face);
 }
 
@@ -276,7 +278,7 @@ Font& GetFont(std::string_view nameSize, float scale) {
     ParseNameSize(nameSize, points, face);
     int pixelSize = std::max(1, int(std::lround(points * 96.0 / 72.0 * scale)));
 
-    std::lock_guard<std::mutex> guard(Lock());
+    pm::MutexLock guard(Lock());
     // Never destroyed: fonts stay valid for threads still painting at exit.
     static auto& cache = *new std::map<std::pair<std::string, int>, std::unique_ptr<Font>>;
     auto key = std::make_pair(std::string(nameSize), pixelSize);

@@ -23,8 +23,7 @@ std::vector<std::string> MappedExtensionLibraries() {
     std::string line;
     while (std::getline(maps, line)) {
         for (const char* name : {"libXinerama", "libXrandr", "libXext", "libXrender"}) {
-            if (line.find(std::string("/") + name) != std::string::npos &&
-                (found.empty() || found.back() != name))
+            if (line.find(std::string("/") + name) != std::string::npos && (found.empty() || found.back() != name))
                 found.push_back(name);
         }
     }
