@@ -1,9 +1,11 @@
 """The program on a compositor that decorates its windows itself: sway, run
-headless (no screen, no input devices) in a folder of the build tree. The
-frame drops its own title bar and edge there, the compositor's title bar
-shows the program's title, the frame's own decoration comes back when the
-compositor turns to client-side decorations, and closing the window from
-the compositor ends the program as Exit does."""
+headless (no screen; keys only through a virtual keyboard) in a folder of
+the build tree. The frame drops its own title bar and edge there, the
+compositor's title bar shows the program's title, the frame's own decoration
+comes back when the compositor turns to client-side decorations, and closing
+the window from the compositor ends the program as Exit does. A frame hidden
+there stays on the screen (sway does not minimise), and input to it shows it
+again."""
 
 import json
 import os
@@ -283,6 +285,30 @@ class SwayTest(unittest.TestCase):
         self.assertEqual((word(values["WindowPos"], 0), word(values["WindowPos"], 1)), (100, 100))
         wait_for(lambda: self.session.window() is None, timeout=10, what="the window gone from sway's tree")
 
+    def type_keys(self, *argv):
+        """Keys through a virtual keyboard of the compositor's (wtype): the
+        seat has a keyboard while it types."""
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.session.runtime_dir, WAYLAND_DISPLAY=self.session.wayland_socket)
+        subprocess.run(["wtype"] + list(argv), env=env, check=True, timeout=10)
+
+    def test_hidden_on_a_compositor_that_does_not_minimise(self):
+        # sway ignores set_minimized: the frame stays on the screen. The
+        # next input it gets tells the program it is shown again, so that it
+        # goes on drawing its readings and answering; Exit saves.
+        self.start()
+        node, _ = self.settled(lambda n: n["border"] == "normal", "the window decorated by sway")
+        area = self.content(node)
+        self.type_keys("-M", "shift", "-k", "F10", "-m", "shift", "h")  # the menu, ~Hidden
+        self.assertTrue(self.session.window()["visible"])
+        self.type_keys("-k", "Shift_L")  # input to the window
+        first = self.session.screenshot().region(area)
+        wait_for(lambda: self.session.screenshot().region(area) != first, timeout=10, interval=0.2,
+                 what="the readings drawn again")
+        os.remove(os.path.join(self.work, PROFILE))
+        self.type_keys("-M", "shift", "-k", "F10", "-m", "shift", "x")  # the menu, E~xit
+        self.assertEqual(self.program.wait(15), 0)
+        self.assertEqual(sorted(read_profile(os.path.join(self.work, PROFILE))),
+                         ["CheckedBoxes", "Options", "WindowPos"])
 
 if __name__ == "__main__":
     unittest.main()

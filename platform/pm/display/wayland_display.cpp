@@ -71,7 +71,7 @@ struct Surface {
     // The compositor has handled the latest set_minimized (a round trip
     // since): input after it means the window is on the screen.
     bool minimizeSettled = false;
-    unsigned minimizeRequest = 0;  // counts set_minimized requests
+    wl_callback* minimizeProbe = nullptr;  // the round trip after set_minimized, while pending
 
     wl_surface* surface = nullptr;  // with xdg and a role while mapped
     xdg_surface* xdg = nullptr;
@@ -159,7 +159,6 @@ public:
     void ShownAgain(Surface& s);
     void InputShowsIt(Surface& s);
     void AwaitMinimize(Surface& s);
-    void MinimizeSettled(SurfaceId id, unsigned request);
     void BufferReleased(Buffer& b);
     void PointerEnter(uint32_t serial, wl_surface* surface, double sx, double sy);
     void PointerLeave(wl_surface* surface);
@@ -224,8 +223,8 @@ private:
     void ApplyScale(Surface& s);
     void Commit(Surface& s);
     Buffer* FreeBuffer(Surface& s);
-    // A buffer's size: the picture's, padded to whole logical units.
-    // How a picture of the size goes to the compositor at the surface's scale.
+    // How a picture of the size goes to the compositor at the surface's
+    // scale; a buffer's size is the picture's, padded to whole logical units.
     wayland::SurfaceScaling Scaling(const Surface& s, int width, int height) const {
         const bool fractional = s.viewport && s.scale120 > 0;
         return wayland::ScaleSurface(width, height, fractional ? s.scale120 : 0, std::max(1, scale_));
@@ -264,6 +263,7 @@ private:
     std::unique_ptr<WmStateMachine> machine_;  // made once the screen's height is known
 
     SurfaceId pointerFocus_ = 0;
+    SurfaceId keyboardFocus_ = 0;         // the surface with the keyboard, 0 none
     double pointerX_ = 0, pointerY_ = 0;  // surface-local logical units
     int screenX_ = 0, screenY_ = 0;       // the last position told to the window system
     bool button1Down_ = false;
@@ -519,6 +519,7 @@ void WaylandDisplayImpl::SeatCapabilities(uint32_t caps) {
     } else if (!wantKeyboard && keyboard_) {
         wl_keyboard_release(keyboard_);
         keyboard_ = nullptr;
+        keyboardFocus_ = 0;
         repeat_.Stop();
     }
 }
@@ -563,6 +564,7 @@ void WaylandDisplayImpl::DestroySurface(SurfaceId id) {
     machine_->Destroy(id);
     if (!lost_) Unmap(*s);
     if (pointerFocus_ == id) pointerFocus_ = 0;
+    if (keyboardFocus_ == id) keyboardFocus_ = 0;
     clicks_.Break();
     surfaces_.erase(id);
 }
@@ -773,6 +775,7 @@ void WaylandDisplayImpl::Unmap(Surface& s) {
             }
         }
     }
+    if (s.minimizeProbe) wl_callback_destroy(s.minimizeProbe);
     if (s.decoration) zxdg_toplevel_decoration_v1_destroy(s.decoration);
     if (s.toplevel) xdg_toplevel_destroy(s.toplevel);
     if (s.popup) xdg_popup_destroy(s.popup);
@@ -782,6 +785,7 @@ void WaylandDisplayImpl::Unmap(Surface& s) {
     wl_surface_destroy(s.surface);
     // Buffers go with the surface: the compositor may never release them.
     DropBuffers(s);
+    s.minimizeProbe = nullptr;
     s.decoration = nullptr;
     s.toplevel = nullptr;
     s.popup = nullptr;
@@ -855,17 +859,11 @@ void WaylandDisplayImpl::ToplevelConfigure(Surface& s, wl_array* states) {
 
 namespace {
 
-struct MinimizeProbe {
-    WaylandDisplayImpl* display;
-    SurfaceId id;
-    unsigned request;
-};
-
 void OnMinimizeSettled(void* data, wl_callback* callback, uint32_t) {
-    auto* probe = static_cast<MinimizeProbe*>(data);
-    probe->display->MinimizeSettled(probe->id, probe->request);
+    auto* s = static_cast<Surface*>(data);
     wl_callback_destroy(callback);
-    delete probe;
+    s->minimizeProbe = nullptr;
+    s->minimizeSettled = true;
 }
 const wl_callback_listener MINIMIZE_PROBE_LISTENER = {OnMinimizeSettled};
 
@@ -875,14 +873,9 @@ void WaylandDisplayImpl::AwaitMinimize(Surface& s) {
     // Input the compositor sent before it handled the request (the pointer
     // entering the frame as a menu over it closed) says nothing of it.
     s.minimizeSettled = false;
-    ++s.minimizeRequest;
-    wl_callback* callback = wl_display_sync(wl_);
-    wl_callback_add_listener(callback, &MINIMIZE_PROBE_LISTENER, new MinimizeProbe{this, s.id, s.minimizeRequest});
-}
-
-void WaylandDisplayImpl::MinimizeSettled(SurfaceId id, unsigned request) {
-    Surface* s = Find(id);
-    if (s && s->minimizeRequest == request) s->minimizeSettled = true;
+    if (s.minimizeProbe) wl_callback_destroy(s.minimizeProbe);
+    s.minimizeProbe = wl_display_sync(wl_);
+    wl_callback_add_listener(s.minimizeProbe, &MINIMIZE_PROBE_LISTENER, &s);
 }
 
 void WaylandDisplayImpl::InputShowsIt(Surface& s) {
@@ -1105,10 +1098,15 @@ void WaylandDisplayImpl::Keymap(uint32_t format, int fd, uint32_t size) {
 
 void WaylandDisplayImpl::KeyboardEnter(wl_surface* surface) {
     repeat_.Stop();
-    if (Surface* s = FromWl(surface)) InputShowsIt(*s);
+    Surface* s = FromWl(surface);
+    keyboardFocus_ = s ? s->id : 0;
+    if (s) InputShowsIt(*s);
 }
 
-void WaylandDisplayImpl::KeyboardLeave(wl_surface*) { repeat_.Stop(); }
+void WaylandDisplayImpl::KeyboardLeave(wl_surface*) {
+    repeat_.Stop();
+    keyboardFocus_ = 0;
+}
 
 void WaylandDisplayImpl::Modifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
     if (!xkbState_) return;
@@ -1129,6 +1127,7 @@ void WaylandDisplayImpl::KeyEvent(uint32_t serial, uint32_t key, uint32_t state)
     if (down) {
         inputSerial_ = serial;
         clicks_.Break();
+        if (Surface* s = Find(keyboardFocus_)) InputShowsIt(*s);
         repeat_.Press(key, xkb_keymap_key_repeats(keymap_, code), NowMs());
     } else {
         repeat_.Release(key);
