@@ -350,7 +350,11 @@ void InstallErrorHandlers(::Display* x) {
 #endif
     mainConnection = x;
     connectionBroken = false;
-    made.Clear();  // ids of an earlier connection name nothing of this one
+    // Ids of an earlier connection name nothing of this one, and its errors
+    // are counted and logged anew.
+    made.Clear();
+    ignoredErrors = 0;
+    loggedErrors = 0;
 }
 
 void ServeSideConnection(::Display* x) { XSetIOErrorExitHandler(x, HandleIoErrorExit, nullptr); }

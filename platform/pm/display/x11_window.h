@@ -126,7 +126,7 @@ private:
 };
 
 // Installs the handlers on x (the error handlers are process-wide) and
-// forgets an earlier broken connection.
+// forgets an earlier connection: broken or not, its windows and its errors.
 void InstallErrorHandlers(::Display* x);
 // A short connection of the display's besides its own (a query): its loss
 // is no loss of the display and does not end the process.
@@ -135,7 +135,7 @@ void ServeSideConnection(::Display* x);
 // once the display or another client has destroyed it, is expected and
 // ignored. Forgotten when the handlers are installed for a new connection.
 void RememberMade(Window w);
-// X errors ignored so far for windows already closed.
+// X errors ignored so far for windows already closed, on this connection.
 int ErrorsIgnored();
 // Whether the connection has failed (set by Xlib's handlers) and to mark it so.
 bool ConnectionBroken();

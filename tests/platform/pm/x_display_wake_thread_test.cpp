@@ -97,6 +97,7 @@ void ChurnTest<Backend>::Run(bool withWindowManager) {
     this->Pump();
     EXPECT_EQ(this->ErrorsIgnored(), 0);
     this->display_->CreateSurface(2, this->Frame({400, 400, 100, 50}));
+    this->display_->Wait(0);  // the window reaches the server before it is asked of
     EXPECT_TRUE(this->Eventually([&] { return this->MapState(this->Xid(2)) == IsViewable; }));
 }
 
