@@ -114,6 +114,7 @@ struct SendRecord {
     std::shared_ptr<ThreadState> sender GUARDED_BY(Lock());
 };
 
+// One of a thread's timers (ThreadState::timers): under the lock with them.
 struct Timer {
     HWND hwnd GUARDED_BY(Lock()) = 0;
     ULONG id GUARDED_BY(Lock()) = 0;
@@ -278,7 +279,7 @@ Display* DetachDisplay();
 // while a display thread exists. TakeEndRequest: a signal or a lost display
 // asked for the end since the last call. EndIfDisplayLost ends the process
 // with EXIT_DISPLAY_LOST once the display was lost (at WinTerminate).
-void CatchSessionSignals(bool on);
+void CatchSessionSignals(bool on) REQUIRES(Lock());
 bool TakeEndRequest();
 void EndIfDisplayLost();
 

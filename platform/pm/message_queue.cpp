@@ -235,8 +235,8 @@ using namespace pm::core;
 
 namespace {
 
-std::mutex initLock;
-int initCount = 0;
+Mutex initLock;
+int initCount GUARDED_BY(initLock) = 0;
 std::atomic<pm::Display*> display{nullptr};
 std::atomic<HAB> nextHab{1};
 
@@ -289,7 +289,7 @@ Display* CurrentDisplay() { return core::TheDisplay(); }
 }  // namespace pm
 
 HAB WinInitialize(ULONG) {
-    std::lock_guard g(initLock);
+    MutexLock g(initLock);
     if (initCount == 0) {
         auto d = MakeDisplay();
         if (!d) return NULLHANDLE;
@@ -313,7 +313,7 @@ BOOL WinTerminate(HAB hab) {
         hasQueue = me->hasQueue;
     }
     if (hasQueue) DestroyQueueOf(me);
-    std::lock_guard g(initLock);
+    MutexLock g(initLock);
     if (initCount == 0) {
         SetError(PMERR_NOT_IN_A_PM_SESSION, "WinTerminate: the window system is not initialised");
         return FALSE;
@@ -334,7 +334,7 @@ BOOL WinTerminate(HAB hab) {
 
 HMQ WinCreateMsgQueue(HAB, LONG) {
     {
-        std::lock_guard g(initLock);
+        MutexLock g(initLock);
         if (initCount == 0) {
             SetError(PMERR_NOT_IN_A_PM_SESSION, "WinCreateMsgQueue: the window system is not initialised");
             return NULLHANDLE;

@@ -25,10 +25,12 @@ namespace {
 
 constexpr int SESSION_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
 
+// Set from the signal handler and the display: atomics, read without a lock.
 std::atomic<bool> endRequested{false};
 std::atomic<bool> displayLost{false};
-struct sigaction previousActions[3];
-bool installed = false;
+// Changed with the display thread, under the table lock.
+struct sigaction previousActions[3] GUARDED_BY(Lock());
+bool installed GUARDED_BY(Lock()) = false;
 
 extern "C" void OnSessionSignal(int) {
     const int saved = errno;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/pm/core.h"
 #include "platform/pm/pm_internal.h"
 #include "tests/platform/pm/pm_fixture.h"
 
@@ -177,6 +178,27 @@ TEST_F(PmTip, PendingHoverIsCancelledWhenThePointerLeavesBeforeTheTime) {
     Hover(other);
     EXPECT_EQ(pm::RunningTimers(), 0u);
     EXPECT_EQ(queries, 0);
+}
+
+// The hover time runs on the timers' clock like every other timer: on a
+// clock of the test's own, an hour behind the real one, the tip comes when
+// that clock has passed the hover time, not before.
+TEST_F(PmTip, TheHoverTimeRunsOnTheTimersClock) {
+    static pm::core::Clock::time_point now;
+    now = pm::core::Clock::now() - std::chrono::hours(1);
+    pm::core::SetTimerClock([] { return now; });
+    struct RealClockAgain {
+        ~RealClockAgain() { pm::core::SetTimerClock(nullptr); }
+    } realClockAgain;
+    Build(100, 300, 1000);
+    Hover(toolA);
+    now += milliseconds(999);
+    Pump();
+    EXPECT_EQ(WinQueryTipTool(tip), NULLHANDLE);
+    EXPECT_EQ(queries, 0);
+    now += milliseconds(1);
+    ASSERT_TRUE(WaitShown(toolA));
+    EXPECT_EQ(queries, 1);
 }
 
 TEST_F(PmTip, StaysOnTheScreenNearItsEdges) {
