@@ -25,7 +25,7 @@ namespace {
 
 int SelectKernelSensors(benchmark::State& state) {
     std::string error;
-    if (!SelectHardwareFromEnvironment(error) || SelectChip() != CHIP_KERNEL) {
+    if (!SelectHardwareFromEnvironment(&error) || SelectChip() != CHIP_KERNEL) {
         state.SkipWithError(("no kernel sensors (run it as the file's head says) " + error).c_str());
         return 0;
     }
@@ -53,7 +53,7 @@ void BM_KernelSelection(benchmark::State& state) {
     SelectKernelSensors(state);
     for (auto _ : state) {
         std::string error;
-        SelectHardwareFromEnvironment(error);
+        SelectHardwareFromEnvironment(&error);
         benchmark::DoNotOptimize(SelectChip());
     }
 }

@@ -20,27 +20,27 @@ void UseBoard(BoardKind kind) {
 }
 
 void BM_WinbondChipRead(benchmark::State& state) {
-    UseBoard(BoardKind::Winbond);
+    UseBoard(BoardKind::WINBOND);
     for (auto _ : state) benchmark::DoNotOptimize(WinBIO::Chip_READ(0x20));
     state.SetLabel("busy poll + index out + data in");
 }
 BENCHMARK(BM_WinbondChipRead);
 
 void BM_ViaReadValue(benchmark::State& state) {
-    UseBoard(BoardKind::Via686);
+    UseBoard(BoardKind::VIA686);
     for (auto _ : state) benchmark::DoNotOptimize(VIAIO::readValue(0x22));
 }
 BENCHMARK(BM_ViaReadValue);
 
 void BM_RawPortIn(benchmark::State& state) {
-    UseBoard(BoardKind::Winbond);
+    UseBoard(BoardKind::WINBOND);
     std::shared_ptr<PortBus> bus = ActivePortBus();
     for (auto _ : state) benchmark::DoNotOptimize(bus->In(0x296));
 }
 BENCHMARK(BM_RawPortIn);
 
 void BM_WinbondSnapshot(benchmark::State& state) {
-    UseBoard(BoardKind::Winbond);
+    UseBoard(BoardKind::WINBOND);
     SensorReadings r{};
     for (auto _ : state) {
         ReadWinbondSensors(r);
@@ -50,7 +50,7 @@ void BM_WinbondSnapshot(benchmark::State& state) {
 BENCHMARK(BM_WinbondSnapshot);
 
 void BM_ViaSnapshot(benchmark::State& state) {
-    UseBoard(BoardKind::Via686);
+    UseBoard(BoardKind::VIA686);
     SensorReadings r{};
     for (auto _ : state) {
         ReadViaSensors(r);
@@ -73,7 +73,7 @@ BENCHMARK(BM_DemoBoardSnapshot);
 void BM_ChipSelection(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        UseBoard(BoardKind::Via596);  // cold board: detection assigns and enables
+        UseBoard(BoardKind::VIA596);  // cold board: detection assigns and enables
         state.ResumeTiming();
         benchmark::DoNotOptimize(SelectChip());
     }

@@ -23,12 +23,12 @@ struct HookChannel {
 };
 // By check box id from CHK_FAN1.
 constexpr HookChannel HOOK_CHANNELS[ALARM_HOOK_CHANNELS] = {
-    {"Fan1", ReadingKind::Fan, 0},          {"Fan2", ReadingKind::Fan, 1},
-    {"Fan3", ReadingKind::Fan, 2},          {"VCore", ReadingKind::Voltage, 0},
-    {"3_3V", ReadingKind::Voltage, 1},      {"5V", ReadingKind::Voltage, 2},
-    {"M5V", ReadingKind::Voltage, 3},       {"12V", ReadingKind::Voltage, 4},
-    {"M12V", ReadingKind::Voltage, 5},      {"Temp1", ReadingKind::Temperature, 0},
-    {"Temp2", ReadingKind::Temperature, 1}, {"Temp3", ReadingKind::Temperature, 2},
+    {"Fan1", ReadingKind::FAN, 0},          {"Fan2", ReadingKind::FAN, 1},
+    {"Fan3", ReadingKind::FAN, 2},          {"VCore", ReadingKind::VOLTAGE, 0},
+    {"3_3V", ReadingKind::VOLTAGE, 1},      {"5V", ReadingKind::VOLTAGE, 2},
+    {"M5V", ReadingKind::VOLTAGE, 3},       {"12V", ReadingKind::VOLTAGE, 4},
+    {"M12V", ReadingKind::VOLTAGE, 5},      {"Temp1", ReadingKind::TEMPERATURE, 0},
+    {"Temp2", ReadingKind::TEMPERATURE, 1}, {"Temp3", ReadingKind::TEMPERATURE, 2},
 };
 
 constexpr const char* COMMAND_VARIABLES[] = {"TORVIS_SLOT=", "TORVIS_TEXT=", "TORVIS_VALUE=", "TORVIS_STATE="};
@@ -141,7 +141,7 @@ const AlarmHookServices HOST_ALARM_HOOK_SERVICES = {
     HostStart, PollChild, SignalChild, HostAppendLine, HostTimestamp, HostReport, InfoSegMsecs,
 };
 
-const char* AlarmStateWord(AlarmState state) { return state == AlarmState::Alarm ? "alarm" : "clear"; }
+const char* AlarmStateWord(AlarmState state) { return state == AlarmState::ALARM ? "alarm" : "clear"; }
 
 const char* AlarmChannelLabel(USHORT controlId) {
     const int index = int(controlId) - FIRST_CONTROL;
@@ -193,7 +193,7 @@ void FinishAlarmCycle(AlarmHooks& hooks, const SensorReadings& snapshot) {
         AlarmHookChannel& channel = hooks.channels[i];
         if (!channel.crossed) continue;
         channel.crossed = false;
-        const AlarmState state = channel.announced ? AlarmState::Alarm : AlarmState::Clear;
+        const AlarmState state = channel.announced ? AlarmState::ALARM : AlarmState::CLEAR;
         const std::string text = gfx::Cp437ToUtf8(channel.text);
         if (!hooks.logPath.empty()) WriteLogLine(hooks, i, state, text);
         if (!commands) continue;

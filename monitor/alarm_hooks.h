@@ -36,7 +36,7 @@ inline constexpr int ALARM_HOOK_CHANNELS = 12;  // check boxes 3001 to 3012
 inline constexpr ULONG ALARM_COMMAND_TIME_LIMIT_MS = 10000;
 inline constexpr ULONG ALARM_COMMAND_KILL_GRACE_MS = 2000;
 
-enum class AlarmState : uint8_t { Alarm, Clear };
+enum class AlarmState : uint8_t { ALARM, CLEAR };
 
 // "alarm" or "clear".
 const char* AlarmStateWord(AlarmState state);
@@ -63,13 +63,13 @@ extern const AlarmHookServices HOST_ALARM_HOOK_SERVICES;
 // One channel's command: the one running, and the crossing waiting for it.
 struct AlarmCommandSlot {
     PID pid = 0;  // 0: none running
-    AlarmState runningState = AlarmState::Clear;
+    AlarmState runningState = AlarmState::CLEAR;
     ULONG startedAt = 0;
     bool terminated = false;  // SIGTERM sent
     ULONG terminatedAt = 0;
     bool killed = false;  // SIGKILL sent
     bool pending = false;
-    AlarmState pendingState = AlarmState::Clear;
+    AlarmState pendingState = AlarmState::CLEAR;
     std::string pendingText, pendingValue;
 };
 

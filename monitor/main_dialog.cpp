@@ -121,11 +121,11 @@ bool OnCommand(HWND dialog, USHORT command) {
     switch (command) {
     case CMD_SETUP: OnSetup(dialog); return true;
     case CMD_SOURCES: RunSourcesDialog(dialog); return true;
-    case CMD_VIEW_ALL: SelectView(dialog, View::All); return true;
-    case CMD_VIEW_VOLTAGES: SelectView(dialog, View::Voltages); return true;
-    case CMD_VIEW_TEMPERATURES: SelectView(dialog, View::Temperatures); return true;
-    case CMD_VIEW_FANS: SelectView(dialog, View::Fans); return true;
-    case CMD_VIEW_FANS_TEMP: SelectView(dialog, View::FansTemp); return true;
+    case CMD_VIEW_ALL: SelectView(dialog, View::ALL); return true;
+    case CMD_VIEW_VOLTAGES: SelectView(dialog, View::VOLTAGES); return true;
+    case CMD_VIEW_TEMPERATURES: SelectView(dialog, View::TEMPERATURES); return true;
+    case CMD_VIEW_FANS: SelectView(dialog, View::FANS); return true;
+    case CMD_VIEW_FANS_TEMP: SelectView(dialog, View::FANS_TEMP); return true;
     // Nothing else: the next tick raises the frame.
     case CMD_ALWAYS_ON_TOP:
         ToggleOption(OPT_ALWAYS_ON_TOP);
@@ -165,11 +165,11 @@ void ShowPopupMenu(HWND dialog, MPARAM point) {
     const struct {
         USHORT command;
         View view;
-    } views[] = {{CMD_VIEW_ALL, View::All},
-                 {CMD_VIEW_VOLTAGES, View::Voltages},
-                 {CMD_VIEW_TEMPERATURES, View::Temperatures},
-                 {CMD_VIEW_FANS, View::Fans},
-                 {CMD_VIEW_FANS_TEMP, View::FansTemp}};
+    } views[] = {{CMD_VIEW_ALL, View::ALL},
+                 {CMD_VIEW_VOLTAGES, View::VOLTAGES},
+                 {CMD_VIEW_TEMPERATURES, View::TEMPERATURES},
+                 {CMD_VIEW_FANS, View::FANS},
+                 {CMD_VIEW_FANS_TEMP, View::FANS_TEMP}};
     for (const auto& v : views) SetMenuItemChecked(popupMenuWindow, v.command, v.view == ShownView());
     WinPopupMenu(dialog, dialog, popupMenuWindow, SHORT(SHORT1FROMMP(point)), SHORT(SHORT2FROMMP(point)), 0,
                  POPUP_FLAGS);

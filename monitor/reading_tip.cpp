@@ -25,7 +25,7 @@ std::string SlotSourceText(ChipKind kind, int slot, const SlotSource* source) {
 }
 
 const char* SlotOriginText(KernelSlotOrigin origin) {
-    return origin == KernelSlotOrigin::Empty ? "" : KernelSlotOriginWord(origin);
+    return origin == KernelSlotOrigin::EMPTY ? "" : KernelSlotOriginWord(origin);
 }
 
 std::string ReadingTipText(const HistoryView& view) {

@@ -7,15 +7,15 @@
 
 ReadingValue ChannelValue(ReadingKind kind, const SensorReadings& readings, int slot) {
     switch (kind) {
-    case ReadingKind::Voltage: {
+    case ReadingKind::VOLTAGE: {
         const double v = readings.volts[slot];
         return v == VOLTS_NOT_AVAILABLE ? ReadingValue{false, 0} : ReadingValue{true, v};
     }
-    case ReadingKind::Fan: {
+    case ReadingKind::FAN: {
         const uint16_t s = readings.fans[slot];
         return s == FAN_NOT_AVAILABLE ? ReadingValue{false, 0} : ReadingValue{true, double(s)};
     }
-    case ReadingKind::Temperature: {
+    case ReadingKind::TEMPERATURE: {
         // The same rule as the window's text.
         int celsius;
         return SlotTemperature(readings.temps[slot], celsius) ? ReadingValue{true, double(celsius)}
@@ -27,18 +27,18 @@ ReadingValue ChannelValue(ReadingKind kind, const SensorReadings& readings, int 
 
 const char* ReadingKindWord(ReadingKind kind) {
     switch (kind) {
-    case ReadingKind::Voltage: return "voltage";
-    case ReadingKind::Fan: return "fan";
-    case ReadingKind::Temperature: return "temperature";
+    case ReadingKind::VOLTAGE: return "voltage";
+    case ReadingKind::FAN: return "fan";
+    case ReadingKind::TEMPERATURE: return "temperature";
     }
     return "";
 }
 
 const char* ReadingUnit(ReadingKind kind) {
     switch (kind) {
-    case ReadingKind::Voltage: return "V";
-    case ReadingKind::Fan: return "rpm";
-    case ReadingKind::Temperature: return "\u00B0C";
+    case ReadingKind::VOLTAGE: return "V";
+    case ReadingKind::FAN: return "rpm";
+    case ReadingKind::TEMPERATURE: return "\u00B0C";
     }
     return "";
 }

@@ -8,7 +8,7 @@
 
 #include "sensors/sensor_readings.h"
 
-enum class ReadingKind { Voltage, Fan, Temperature };
+enum class ReadingKind { VOLTAGE, FAN, TEMPERATURE };
 
 struct ReadingValue {
     bool available;

@@ -22,7 +22,7 @@ struct KernelFeatureReading {
     std::string chip;     // "k10temp-pci-00c3"
     std::string feature;  // "temp1"
     std::string label;    // "Tctl"
-    KernelFeatureType type = KernelFeatureType::Voltage;
+    KernelFeatureType type = KernelFeatureType::VOLTAGE;
     bool readable = false;
     double value = 0;  // volts, rpm or degrees Celsius, when readable
 };

@@ -30,9 +30,9 @@ DialogState state;
 std::string ValueText(const KernelFeatureReading& f, bool celsius) {
     char text[48];
     switch (f.type) {
-    case KernelFeatureType::Voltage: std::snprintf(text, sizeof text, "%.2f V", f.value); break;
-    case KernelFeatureType::Fan: std::snprintf(text, sizeof text, "%.0f rpm", f.value); break;
-    case KernelFeatureType::Temperature:
+    case KernelFeatureType::VOLTAGE: std::snprintf(text, sizeof text, "%.2f V", f.value); break;
+    case KernelFeatureType::FAN: std::snprintf(text, sizeof text, "%.0f rpm", f.value); break;
+    case KernelFeatureType::TEMPERATURE:
         if (celsius)
             std::snprintf(text, sizeof text,
                           "%.0f \xF8"
@@ -182,24 +182,24 @@ void OnOk(HWND dialog) {
 
 bool SameChoice(const KernelSlotChoice& a, const KernelSlotChoice& b) {
     if (a.kind != b.kind) return false;
-    return a.kind != KernelSlotChoice::Kind::Feature || (a.chip == b.chip && a.feature == b.feature);
+    return a.kind != KernelSlotChoice::Kind::FEATURE || (a.chip == b.chip && a.feature == b.feature);
 }
 
 std::vector<SourceOption> SourceOptions(const SourcesListing& listing, const KernelSlotChoices& working, int slot,
                                         bool celsius) {
     std::vector<SourceOption> options;
     if (listing.kind != CHIP_KERNEL || slot < 0 || slot >= KERNEL_SLOT_COUNT) return options;
-    options.push_back({{KernelSlotChoice::Kind::Automatic, "", ""}, "Automatic"});
-    options.push_back({{KernelSlotChoice::Kind::None, "", ""}, "None"});
+    options.push_back({{KernelSlotChoice::Kind::AUTOMATIC, "", ""}, "Automatic"});
+    options.push_back({{KernelSlotChoice::Kind::NONE, "", ""}, "None"});
     const KernelFeatureType type = KernelSlotType(slot);
     for (const KernelFeatureReading& f : listing.features) {
         if (f.type != type || !f.readable) continue;
-        options.push_back({{KernelSlotChoice::Kind::Feature, f.chip, f.feature},
+        options.push_back({{KernelSlotChoice::Kind::FEATURE, f.chip, f.feature},
                            f.chip + " " + FeatureName(f) + ": " + ValueText(f, celsius)});
     }
     for (const KernelSlotChoices* set : {&working, &listing.choices}) {
         const KernelSlotChoice& c = (*set)[size_t(slot)];
-        if (c.kind == KernelSlotChoice::Kind::Feature && SourceOptionIndex(options, c) < 0)
+        if (c.kind == KernelSlotChoice::Kind::FEATURE && SourceOptionIndex(options, c) < 0)
             options.push_back({c, c.chip + " " + c.feature + ": not there"});
     }
     return options;
@@ -215,16 +215,16 @@ std::string SourceSlotText(const SourcesListing& listing, const KernelSlotChoice
     const std::string name = std::string(HistorySlotName(slot)) + ": ";
     if (listing.kind != CHIP_KERNEL) return name + SlotSourceText(listing.kind, slot, nullptr);
     const KernelSlotChoice& c = working[size_t(slot)];
-    if (c.kind == KernelSlotChoice::Kind::None) return name + "none (chosen)";
-    if (c.kind == KernelSlotChoice::Kind::Feature) {
+    if (c.kind == KernelSlotChoice::Kind::NONE) return name + "none (chosen)";
+    if (c.kind == KernelSlotChoice::Kind::FEATURE) {
         const KernelFeatureReading* f = FindFeature(listing, c);
         if (!f) return name + c.chip + " " + c.feature + " (chosen, not there)";
-        SlotSource s{f->chip, f->feature, f->label, KernelSlotOrigin::Chosen, {}};
+        SlotSource s{f->chip, f->feature, f->label, KernelSlotOrigin::CHOSEN, {}};
         return name + SlotSourceText(CHIP_KERNEL, slot, &s) + " (chosen)";
     }
     const SlotSource& now = listing.slots[size_t(slot)];
-    if (now.origin == KernelSlotOrigin::Chosen || now.origin == KernelSlotOrigin::Empty || now.Empty())
-        return name + (now.origin == KernelSlotOrigin::Empty ? "none (automatic)" : "automatic");
+    if (now.origin == KernelSlotOrigin::CHOSEN || now.origin == KernelSlotOrigin::EMPTY || now.Empty())
+        return name + (now.origin == KernelSlotOrigin::EMPTY ? "none (automatic)" : "automatic");
     return name + SlotSourceText(CHIP_KERNEL, slot, &now) + " (" + SlotOriginText(now.origin) + ")";
 }
 

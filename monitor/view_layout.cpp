@@ -89,11 +89,11 @@ void FrameDecorations::SetAttached(bool show) {
 uint16_t ViewFlagsAfterSelect(uint16_t flags, View view) {
     uint16_t bits = 0;
     switch (view) {
-    case View::All: bits = 0; break;
-    case View::Voltages: bits = OPT_VIEW_VOLTAGES; break;
-    case View::Fans: bits = OPT_VIEW_FANS; break;
-    case View::Temperatures: bits = OPT_VIEW_TEMPERATURES; break;
-    case View::FansTemp: bits = OPT_VIEW_FANS_TEMP; break;
+    case View::ALL: bits = 0; break;
+    case View::VOLTAGES: bits = OPT_VIEW_VOLTAGES; break;
+    case View::FANS: bits = OPT_VIEW_FANS; break;
+    case View::TEMPERATURES: bits = OPT_VIEW_TEMPERATURES; break;
+    case View::FANS_TEMP: bits = OPT_VIEW_FANS_TEMP; break;
     }
     return uint16_t((flags & ~OPT_VIEW_MASK) | bits);
 }
@@ -105,15 +105,15 @@ uint16_t ViewFlagsAfterToggle(uint16_t flags, USHORT groupId) {
 namespace {
 
 // Set by every layout; the user-interface thread's alone.
-View shownView = View::All;
+View shownView = View::ALL;
 
 View ViewOfGroup(USHORT groupId) {
     switch (groupId) {
-    case GRP_VOLTAGES: return View::Voltages;
-    case GRP_FANS: return View::Fans;
-    case GRP_TEMPERATURES: return View::Temperatures;
+    case GRP_VOLTAGES: return View::VOLTAGES;
+    case GRP_FANS: return View::FANS;
+    case GRP_TEMPERATURES: return View::TEMPERATURES;
     }
-    return View::All;
+    return View::ALL;
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ View ViewOfGroup(USHORT groupId) {
 View ShownView() { return shownView; }
 
 void PlaceFrameInitially(HWND dialog) {
-    shownView = View::All;
+    shownView = View::ALL;
     MoveDialog(dialog, 0, 0);
     InitialDialogPos = PositionOf(dialog);
     // The title bar is still attached here, so its full height counts.
@@ -181,8 +181,8 @@ void ApplyViewLayout(HWND dialog, USHORT groupId) {
     // Group boxes keep the frame edge's width as their margin in the client.
     const LONG bx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
     const uint16_t flags = ReadSetting(settings.optionFlags);
-    shownView = (flags & OPT_VIEW_MASK) == 0   ? View::All
-                : (flags & OPT_VIEW_FANS_TEMP) ? View::FansTemp
+    shownView = (flags & OPT_VIEW_MASK) == 0   ? View::ALL
+                : (flags & OPT_VIEW_FANS_TEMP) ? View::FANS_TEMP
                                                : ViewOfGroup(groupId);
     if ((flags & OPT_VIEW_MASK) == 0) {
         MoveDialog(dialog, InitialDialogPos.x, InitialDialogPos.y);
@@ -208,11 +208,11 @@ void SelectView(HWND dialog, View view) {
     SetOptionFlags(ViewFlagsAfterSelect(ReadSetting(settings.optionFlags), view));
     USHORT group = 0;
     switch (view) {
-    case View::Voltages: group = GRP_VOLTAGES; break;
-    case View::Fans: group = GRP_FANS; break;
-    case View::Temperatures: group = GRP_TEMPERATURES; break;
-    case View::All:
-    case View::FansTemp: group = 0; break;
+    case View::VOLTAGES: group = GRP_VOLTAGES; break;
+    case View::FANS: group = GRP_FANS; break;
+    case View::TEMPERATURES: group = GRP_TEMPERATURES; break;
+    case View::ALL:
+    case View::FANS_TEMP: group = 0; break;
     }
     ApplyViewLayout(dialog, group);
 }

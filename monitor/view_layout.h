@@ -39,7 +39,7 @@ extern uint16_t initialPlacementFlags;
 // origin at main-window start: x and y 0, cx and cy the full dialog.
 extern SWP InitialDialogPos;
 
-enum class View { All, Voltages, Fans, Temperatures, FansTemp };
+enum class View { ALL, VOLTAGES, FANS, TEMPERATURES, FANS_TEMP };
 
 // optionFlags after a Views menu choice: the view's bit alone (none for All).
 uint16_t ViewFlagsAfterSelect(uint16_t flags, View view);

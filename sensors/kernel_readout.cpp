@@ -11,7 +11,7 @@ struct KernelSlot {
     bool present = false;  // the feature is in the current list, under handle
     int handle = 0;
     SlotSource source;
-    KernelFeatureType type = KernelFeatureType::Voltage;
+    KernelFeatureType type = KernelFeatureType::VOLTAGE;
 };
 
 // Written at selection, before the monitor thread is released, and then only
@@ -102,7 +102,7 @@ const SlotSource* SelectedSlotSource(const char* slotName) {
 
 KernelSlotOrigin SelectedSlotOrigin(const char* slotName) {
     const int s = SlotIndex(slotName);
-    return s >= 0 ? kernelSlots[s].source.origin : KernelSlotOrigin::Empty;
+    return s >= 0 ? kernelSlots[s].source.origin : KernelSlotOrigin::EMPTY;
 }
 
 bool SelectedSlotPresent(const char* slotName) {

@@ -16,7 +16,7 @@ struct SlotSource {
     std::string chip;                                   // libsensors' chip name: "k10temp-pci-00c3"
     std::string feature;                                // the feature's name: "temp1"
     std::string label;                                  // its label after sensors.conf: "Tctl"
-    KernelSlotOrigin origin = KernelSlotOrigin::Empty;  // how the slot got it
+    KernelSlotOrigin origin = KernelSlotOrigin::EMPTY;  // how the slot got it
     std::string hwmonChip;  // node_exporter's hwmon name of the chip: "pci0000:00_0000:00:18_3"
     bool Empty() const { return chip.empty() && feature.empty() && label.empty(); }
 };

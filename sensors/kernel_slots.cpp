@@ -60,14 +60,14 @@ bool IsCpuChip(const std::string& chip) {
 bool HasOwnLabel(const KernelFeature& f) { return f.label != f.name; }
 
 // A fan that stood still (or could not be read) when the list was made.
-bool StoppedFan(const KernelFeature& f) { return f.type == KernelFeatureType::Fan && !(f.readable && f.value >= 0.5); }
+bool StoppedFan(const KernelFeature& f) { return f.type == KernelFeatureType::FAN && !(f.readable && f.value >= 0.5); }
 
 class Filler {
 public:
     explicit Filler(const std::vector<KernelFeature>& features)
         : features_(features), used_(features.size()), rank_(features.size()) {
         for (int& f : result_.feature) f = -1;
-        for (KernelSlotOrigin& o : result_.origin) o = KernelSlotOrigin::Empty;
+        for (KernelSlotOrigin& o : result_.origin) o = KernelSlotOrigin::EMPTY;
         for (size_t i = 0; i < features.size(); ++i) rank_[i] = ChipRank(features[i].chip);
         // Chip by rank and name, then type, then input number: the order every
         // rule takes features in. Fans that spin come first within their rank.
@@ -84,7 +84,7 @@ public:
         });
     }
 
-    bool Free(int slot) const { return result_.feature[slot] < 0 && result_.origin[slot] == KernelSlotOrigin::Empty; }
+    bool Free(int slot) const { return result_.feature[slot] < 0 && result_.origin[slot] == KernelSlotOrigin::EMPTY; }
     bool Used(int i) const { return used_[i]; }
 
     // A feature the rules may give a slot of the type.
@@ -101,12 +101,12 @@ public:
 
     // The first usable feature of the slot's type, in order, that pred accepts.
     template <typename Pred>
-    bool Take(int slot, Pred pred, KernelSlotOrigin origin = KernelSlotOrigin::Automatic) {
+    bool Take(int slot, Pred pred, KernelSlotOrigin origin = KernelSlotOrigin::AUTOMATIC) {
         if (!Free(slot)) return false;
         for (int i : order_) {
             if (Usable(i, KernelSlotType(slot)) && pred(features_[i])) {
                 Give(slot, i,
-                     origin == KernelSlotOrigin::Labelled && !features_[i].configLabel ? KernelSlotOrigin::Automatic
+                     origin == KernelSlotOrigin::LABELLED && !features_[i].configLabel ? KernelSlotOrigin::AUTOMATIC
                                                                                        : origin);
                 return true;
             }
@@ -136,12 +136,12 @@ private:
 void HonourChoices(Filler& f, const KernelSlotChoices& choices) {
     for (int slot = 0; slot < KERNEL_SLOT_COUNT; ++slot) {
         const KernelSlotChoice& c = choices[slot];
-        if (c.kind == KernelSlotChoice::Kind::None) f.Give(slot, -1, KernelSlotOrigin::Chosen);
-        if (c.kind != KernelSlotChoice::Kind::Feature) continue;
+        if (c.kind == KernelSlotChoice::Kind::NONE) f.Give(slot, -1, KernelSlotOrigin::CHOSEN);
+        if (c.kind != KernelSlotChoice::Kind::FEATURE) continue;
         for (int i : f.Order()) {
             const KernelFeature& x = f.Feature(i);
             if (!f.Used(i) && x.type == KernelSlotType(slot) && x.chip == c.chip && x.name == c.feature) {
-                f.Give(slot, i, KernelSlotOrigin::Chosen);
+                f.Give(slot, i, KernelSlotOrigin::CHOSEN);
                 break;
             }
         }
@@ -162,7 +162,7 @@ bool HasCommonLabel(const KernelFeature& x, int role) {
 int CpuTemperature(const Filler& f) {
     auto valid = [&](int i) {
         const KernelFeature& t = f.Feature(i);
-        return t.type == KernelFeatureType::Temperature && !t.faulted && t.readable;
+        return t.type == KernelFeatureType::TEMPERATURE && !t.faulted && t.readable;
     };
     std::string cpuChip;
     for (int i : f.Order())
@@ -218,21 +218,21 @@ void FillTemperatures(Filler& f) {
 KernelChipRank ChipRank(const std::string& chip) {
     // The CPU's own sensors by their driver, whatever bus they sit on
     // (k10temp is a PCI function, coretemp a platform device).
-    if (IsCpuChip(chip)) return KernelChipRank::Cpu;
+    if (IsCpuChip(chip)) return KernelChipRank::CPU;
     const ChipParts parts = SplitChipName(chip);
     // Thermal zones (acpitz, and the kernel's virtual devices such as a
     // chipset's or a wireless card's zone) after the CPU: they mostly repeat
     // the CPU's or the board's temperature at coarse steps, yet are nearer to
     // the board than an add-in card is.
     for (const char* zone : THERMAL_ZONE_CHIPS)
-        if (parts.prefix == zone) return KernelChipRank::ThermalZone;
-    if (parts.bus == "virtual") return KernelChipRank::ThermalZone;
+        if (parts.prefix == zone) return KernelChipRank::THERMAL_ZONE;
+    if (parts.bus == "virtual") return KernelChipRank::THERMAL_ZONE;
     // The board's monitors: super-I/O and other platform chips, ACPI board
     // interfaces (atk0110), I2C and SPI monitor chips.
-    if (InList(parts.bus, {"isa", "acpi", "i2c", "spi"})) return KernelChipRank::Board;
+    if (InList(parts.bus, {"isa", "acpi", "i2c", "spi"})) return KernelChipRank::BOARD;
     // Graphics cards, NVMe drives (both PCI), USB and HID devices such as power
     // supplies, SCSI drives, network PHYs, and what is not known at all.
-    return KernelChipRank::Device;
+    return KernelChipRank::DEVICE;
 }
 
 std::string NormalisedLabel(const std::string& label) {
@@ -253,18 +253,18 @@ std::string NormalisedLabel(const std::string& label) {
 
 const char* KernelSlotOriginWord(KernelSlotOrigin origin) {
     switch (origin) {
-    case KernelSlotOrigin::Chosen: return "chosen";
-    case KernelSlotOrigin::Labelled: return "labelled";
-    case KernelSlotOrigin::Automatic: return "automatic";
-    case KernelSlotOrigin::Empty: break;
+    case KernelSlotOrigin::CHOSEN: return "chosen";
+    case KernelSlotOrigin::LABELLED: return "labelled";
+    case KernelSlotOrigin::AUTOMATIC: return "automatic";
+    case KernelSlotOrigin::EMPTY: break;
     }
     return "empty";
 }
 
 KernelFeatureType KernelSlotType(int slot) {
-    if (slot < KERNEL_FIRST_FAN_SLOT) return KernelFeatureType::Voltage;
-    if (slot < KERNEL_FIRST_TEMP_SLOT) return KernelFeatureType::Fan;
-    return KernelFeatureType::Temperature;
+    if (slot < KERNEL_FIRST_FAN_SLOT) return KernelFeatureType::VOLTAGE;
+    if (slot < KERNEL_FIRST_TEMP_SLOT) return KernelFeatureType::FAN;
+    return KernelFeatureType::TEMPERATURE;
 }
 
 KernelSlotAssignment AssignKernelSlots(const std::vector<KernelFeature>& features, const KernelSlotChoices& choices) {
@@ -274,11 +274,11 @@ KernelSlotAssignment AssignKernelSlots(const std::vector<KernelFeature>& feature
         std::string name = NormalisedLabel(KERNEL_SLOT_NAMES[slot]);
         f.Take(
             slot, [&](const KernelFeature& x) { return HasOwnLabel(x) && NormalisedLabel(x.label) == name; },
-            KernelSlotOrigin::Labelled);
+            KernelSlotOrigin::LABELLED);
     }
     for (int slot = 0; slot < KERNEL_FIRST_FAN_SLOT; ++slot)
         f.Take(
-            slot, [&](const KernelFeature& x) { return HasCommonLabel(x, slot); }, KernelSlotOrigin::Labelled);
+            slot, [&](const KernelFeature& x) { return HasCommonLabel(x, slot); }, KernelSlotOrigin::LABELLED);
     for (int slot; (slot = f.NextFree(KERNEL_FIRST_FAN_SLOT, 3)) >= 0;)
         if (!f.Take(slot, [](const KernelFeature&) { return true; })) break;
     FillTemperatures(f);

@@ -24,23 +24,23 @@ KernelFeatureType KernelSlotType(int slot);
 
 // How a slot got its feature.
 enum class KernelSlotOrigin : uint8_t {
-    Empty,      // no feature fills it
-    Chosen,     // the user's choice for the slot (a feature, or "none": then the slot is empty)
-    Labelled,   // a label line of the sensors configuration names it
-    Automatic,  // the rules below found it
+    EMPTY,      // no feature fills it
+    CHOSEN,     // the user's choice for the slot (a feature, or "none": then the slot is empty)
+    LABELLED,   // a label line of the sensors configuration names it
+    AUTOMATIC,  // the rules below found it
 };
 
 // "empty", "chosen", "labelled", "automatic".
 const char* KernelSlotOriginWord(KernelSlotOrigin origin);
 
-// The user's choice for one slot, honoured before every rule. Automatic
-// leaves the slot to the rules; None keeps it empty; Feature gives it the
+// The user's choice for one slot, honoured before every rule. AUTOMATIC
+// leaves the slot to the rules; NONE keeps it empty; FEATURE gives it the
 // feature named feature ("temp2") of the chip named chip
 // ("nct6798-isa-0290"), as libsensors prints them. A chosen feature that is
 // not in the list this run leaves the slot to the rules.
 struct KernelSlotChoice {
-    enum class Kind : uint8_t { Automatic, None, Feature };
-    Kind kind = Kind::Automatic;
+    enum class Kind : uint8_t { AUTOMATIC, NONE, FEATURE };
+    Kind kind = Kind::AUTOMATIC;
     std::string chip;
     std::string feature;
 };
@@ -56,7 +56,7 @@ struct KernelSlotAssignment {
 
 // How chips rank before their names are compared (lower first). Rank of a
 // chip name as libsensors prints it ("nct6798-isa-0290", "lm87-i2c-0-2e").
-enum class KernelChipRank : uint8_t { Board, Cpu, ThermalZone, Device };
+enum class KernelChipRank : uint8_t { BOARD, CPU, THERMAL_ZONE, DEVICE };
 KernelChipRank ChipRank(const std::string& chip);
 
 // A label as the rules compare it: blanks trimmed at both ends, ASCII

@@ -20,9 +20,9 @@ std::string FormatKernelSources(const KernelSlotChoices& choices) {
     std::string text;
     for (int s = 0; s < KERNEL_SLOT_COUNT; ++s) {
         const KernelSlotChoice& c = choices[size_t(s)];
-        if (c.kind == KernelSlotChoice::Kind::Automatic) continue;
+        if (c.kind == KernelSlotChoice::Kind::AUTOMATIC) continue;
         text += KERNEL_SLOT_NAMES[s];
-        text += c.kind == KernelSlotChoice::Kind::None ? " none" : " " + c.chip + " " + c.feature;
+        text += c.kind == KernelSlotChoice::Kind::NONE ? " none" : " " + c.chip + " " + c.feature;
         text += "\n";
     }
     return text;
@@ -40,9 +40,9 @@ KernelSlotChoices ParseKernelSources(std::string_view text) {
         if (slot < 0) continue;
         KernelSlotChoice c;
         if (words.size() == 2 && words[1] == "none") {
-            c.kind = KernelSlotChoice::Kind::None;
+            c.kind = KernelSlotChoice::Kind::NONE;
         } else if (words.size() == 3) {
-            c.kind = KernelSlotChoice::Kind::Feature;
+            c.kind = KernelSlotChoice::Kind::FEATURE;
             c.chip = std::string(words[1]);
             c.feature = std::string(words[2]);
         } else {

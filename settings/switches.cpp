@@ -11,21 +11,21 @@ namespace {
 // 16-bit divisor and stands for "as large as possible".
 constexpr uint32_t DIVISOR_MAX = 0xFFFF;
 
-enum class Flip { set, clear, toggle };
+enum class Flip { SET, CLEAR, TOGGLE };
 
 // The on/off/toggle form of what follows the letter.
 Flip ReadFlip(std::string_view rest) {
-    if (rest.empty()) return Flip::toggle;
+    if (rest.empty()) return Flip::TOGGLE;
     if (rest.front() == ':') rest.remove_prefix(1);
-    return !rest.empty() && rest.front() == '+' ? Flip::set : Flip::clear;
+    return !rest.empty() && rest.front() == '+' ? Flip::SET : Flip::CLEAR;
 }
 
 void FlipOptionBits(uint16_t bit, uint16_t alsoClear, Flip how) {
     uint16_t flags = ReadSetting(settings.optionFlags);
     switch (how) {
-    case Flip::set: flags |= bit; break;
-    case Flip::clear: flags &= uint16_t(~bit); break;
-    case Flip::toggle: flags ^= bit; break;
+    case Flip::SET: flags |= bit; break;
+    case Flip::CLEAR: flags &= uint16_t(~bit); break;
+    case Flip::TOGGLE: flags ^= bit; break;
     }
     WriteSetting(settings.optionFlags, uint16_t(flags & ~alsoClear));
 }
@@ -88,9 +88,9 @@ void ApplySwitch(std::string_view token) {
     case 'B': FlipOptionBits(OPT_VIEW_FANS_TEMP, 0, ReadFlip(rest)); break;
     case 'H':
         switch (ReadFlip(rest)) {
-        case Flip::set: settings.startHidden = 1; break;
-        case Flip::clear: settings.startHidden = 0; break;
-        case Flip::toggle: settings.startHidden = settings.startHidden == 0 ? 1 : 0; break;
+        case Flip::SET: settings.startHidden = 1; break;
+        case Flip::CLEAR: settings.startHidden = 0; break;
+        case Flip::TOGGLE: settings.startHidden = settings.startHidden == 0 ? 1 : 0; break;
         }
         break;
     case 'D': {

@@ -53,7 +53,7 @@ void RunProgram(int argc, char** argv, char** envp) {
     if (AnswerHelpOrVersion(argc, argv, stdout)) DosExit(EXIT_PROCESS, 0);
     SetStartupData(argc, argv, envp);
     std::string error;
-    if (!SelectHardwareFromEnvironment(error)) {
+    if (!SelectHardwareFromEnvironment(&error)) {
         // Printed as it stands: a scenario error is "FILE:LINE: what is wrong",
         // a form that tools reading standard error rely on.
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -23,14 +23,14 @@ struct ReadOption {
     const char* help;
     // Applies the option (value is its argument or null); false with error set
     // when the argument is unusable.
-    bool (*apply)(ReadOptions& options, const char* value, std::string& error);
+    bool (*apply)(ReadOptions& options, const char* value, std::string* error);
 };
 
 extern const ReadOption READ_OPTIONS[];
 extern const int READ_OPTION_COUNT;
 
 // False with error set for an unknown option, a missing or bad argument.
-bool ParseReadOptions(int argc, const char* const* argv, ReadOptions& options, std::string& error);
+bool ParseReadOptions(int argc, const char* const* argv, ReadOptions& options, std::string* error);
 
 // How many of --raw, --json, --openmetrics, --prometheus and --textfile were
 // given; more than one is an error, except --textfile with one of the two

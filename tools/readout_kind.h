@@ -5,7 +5,7 @@
 #include "tools/readout_text.h"
 
 inline constexpr ReadingKind ChannelReadingKind(const ReadoutChannel& channel) {
-    return channel.kind == ReadoutChannel::Volts ? ReadingKind::Voltage
-           : channel.kind == ReadoutChannel::Fan ? ReadingKind::Fan
-                                                 : ReadingKind::Temperature;
+    return channel.kind == ReadoutChannel::VOLTS ? ReadingKind::VOLTAGE
+           : channel.kind == ReadoutChannel::FAN ? ReadingKind::FAN
+                                                 : ReadingKind::TEMPERATURE;
 }

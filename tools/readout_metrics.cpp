@@ -23,11 +23,11 @@ constexpr Family TIMESTAMP = {"torvis_read_timestamp_seconds", "seconds",
                               "When the sensors were read, in seconds since the epoch."};
 
 const Family& FamilyOf(ReadingKind kind) {
-    return kind == ReadingKind::Voltage ? VOLTAGE : kind == ReadingKind::Fan ? FAN : TEMPERATURE;
+    return kind == ReadingKind::VOLTAGE ? VOLTAGE : kind == ReadingKind::FAN ? FAN : TEMPERATURE;
 }
 
 void AppendHeader(std::string& out, MetricsFormat format, const Family& family) {
-    if (format == MetricsFormat::OpenMetrics) {
+    if (format == MetricsFormat::OPEN_METRICS) {
         out += std::string("# TYPE ") + family.name + " gauge\n";
         if (family.unit) out += std::string("# UNIT ") + family.name + " " + family.unit + "\n";
         out += std::string("# HELP ") + family.name + " " + family.help + "\n";
@@ -60,7 +60,7 @@ Sample SampleOf(ChipKind kind, const SensorReadings& readings, const ReadoutChan
     // A chip read directly reports a stopped fan as an overflowed counter,
     // "n/a" in the window; the kernel's drivers report 0 rpm themselves, so
     // there a missing speed is a failed read.
-    if (reading == ReadingKind::Fan && kind != CHIP_KERNEL) return {true, "0"};
+    if (reading == ReadingKind::FAN && kind != CHIP_KERNEL) return {true, "0"};
     return {false, "NaN"};
 }
 
@@ -82,7 +82,7 @@ std::string MetricsLabelValue(std::string_view text) {
 std::string FormatMetricsReadout(MetricsFormat format, ChipKind kind, const SensorReadings& readings,
                                  const ReadoutSources& sources, double timestamp) {
     std::string out, validity;
-    for (const ReadingKind reading : {ReadingKind::Voltage, ReadingKind::Fan, ReadingKind::Temperature}) {
+    for (const ReadingKind reading : {ReadingKind::VOLTAGE, ReadingKind::FAN, ReadingKind::TEMPERATURE}) {
         const Family& family = FamilyOf(reading);
         AppendHeader(out, format, family);
         for (size_t i = 0; i < std::size(READOUT_CHANNELS); ++i) {
@@ -100,7 +100,7 @@ std::string FormatMetricsReadout(MetricsFormat format, ChipKind kind, const Sens
     out += std::string(TIMESTAMP.name) + " " + FormatReadingNumber(timestamp) + "\n";
     const std::string chip = "torvis_chip_info{kind=\"" + MetricsLabelValue(ChipName(kind)) + "\"} 1\n";
     const char* chipHelp = "The monitoring chip that was read; always 1.";
-    if (format == MetricsFormat::OpenMetrics)
+    if (format == MetricsFormat::OPEN_METRICS)
         return out + "# TYPE torvis_chip info\n# HELP torvis_chip " + chipHelp + "\n" + chip + "# EOF\n";
     return out + "# HELP torvis_chip_info " + chipHelp + "\n# TYPE torvis_chip_info gauge\n" + chip;
 }

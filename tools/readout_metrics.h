@@ -30,7 +30,7 @@
 #include "sensors/sensor_readings.h"
 #include "tools/readout_sources.h"
 
-enum class MetricsFormat { Prometheus, OpenMetrics };
+enum class MetricsFormat { PROMETHEUS, OPEN_METRICS };
 
 // timestamp: the moment of the snapshot, in seconds since the epoch.
 std::string FormatMetricsReadout(MetricsFormat format, ChipKind kind, const SensorReadings& readings,

@@ -17,8 +17,8 @@ bool ChannelIsRead(ChipKind kind, size_t channel, const ReadoutSources& sources)
     switch (kind) {
     case CHIP_WINBOND: return true;
     case CHIP_VIA:
-        return c.slot < (c.kind == ReadoutChannel::Volts ? ViaVoltageCount()
-                         : c.kind == ReadoutChannel::Fan ? ViaFanCount()
+        return c.slot < (c.kind == ReadoutChannel::VOLTS ? ViaVoltageCount()
+                         : c.kind == ReadoutChannel::FAN ? ViaFanCount()
                                                          : ViaTempCount());
     case CHIP_KERNEL: return !sources[channel].Empty();
     default: return false;
@@ -45,7 +45,7 @@ std::string FormatSources() {
         const SlotSource& s = sources[i];
         // A slot the user chose to keep empty is said too.
         const KernelSlotOrigin origin = SelectedSlotOrigin(READOUT_CHANNELS[i].label);
-        if (s.Empty() && origin != KernelSlotOrigin::Chosen) continue;
+        if (s.Empty() && origin != KernelSlotOrigin::CHOSEN) continue;
         text += std::string(READOUT_CHANNELS[i].label) + "\t" + SourcesField(s.chip) + "\t" + SourcesField(s.feature) +
                 "\t" + SourcesField(s.label) + "\t" + KernelSlotOriginWord(origin) + "\n";
     }

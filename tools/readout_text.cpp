@@ -18,9 +18,9 @@ std::string FormatRawReadout(ChipKind kind, const SensorReadings& r) {
     for (const ReadoutChannel& c : READOUT_CHANNELS) {
         char value[64];
         switch (c.kind) {
-        case ReadoutChannel::Volts: std::snprintf(value, sizeof value, "%.6f", r.volts[c.slot]); break;
-        case ReadoutChannel::Fan: std::snprintf(value, sizeof value, "%u", unsigned{r.fans[c.slot]}); break;
-        case ReadoutChannel::Temp: std::snprintf(value, sizeof value, "%u", unsigned{r.temps[c.slot]}); break;
+        case ReadoutChannel::VOLTS: std::snprintf(value, sizeof value, "%.6f", r.volts[c.slot]); break;
+        case ReadoutChannel::FAN: std::snprintf(value, sizeof value, "%u", unsigned{r.fans[c.slot]}); break;
+        case ReadoutChannel::TEMP: std::snprintf(value, sizeof value, "%u", unsigned{r.temps[c.slot]}); break;
         }
         text += std::string(c.label) + "\t" + value + "\n";
     }
@@ -30,9 +30,9 @@ std::string FormatRawReadout(ChipKind kind, const SensorReadings& r) {
 std::string ChannelText(const ReadoutChannel& c, const SensorReadings& r) {
     std::string value;
     switch (c.kind) {
-    case ReadoutChannel::Volts: value = FormatVoltage(r.volts[c.slot]); break;
-    case ReadoutChannel::Fan: value = FormatFan(c.slot + 1, r.fans[c.slot]); break;
-    case ReadoutChannel::Temp: value = FormatTemperature(r.temps[c.slot]); break;
+    case ReadoutChannel::VOLTS: value = FormatVoltage(r.volts[c.slot]); break;
+    case ReadoutChannel::FAN: value = FormatFan(c.slot + 1, r.fans[c.slot]); break;
+    case ReadoutChannel::TEMP: value = FormatTemperature(r.temps[c.slot]); break;
     }
     return gfx::Cp437ToUtf8(value);
 }

@@ -9,14 +9,14 @@
 // temperatures, voltages.
 struct ReadoutChannel {
     const char* label;
-    enum Kind { Volts, Fan, Temp } kind;
+    enum Kind { VOLTS, FAN, TEMP } kind;
     int slot;  // element of volts, fans or temps
 };
 inline constexpr ReadoutChannel READOUT_CHANNELS[12] = {
-    {"Fan1", ReadoutChannel::Fan, 0},    {"Fan2", ReadoutChannel::Fan, 1},   {"Fan3", ReadoutChannel::Fan, 2},
-    {"Temp1", ReadoutChannel::Temp, 0},  {"Temp2", ReadoutChannel::Temp, 1}, {"Temp3", ReadoutChannel::Temp, 2},
-    {"VCore", ReadoutChannel::Volts, 0}, {"3_3V", ReadoutChannel::Volts, 1}, {"5V", ReadoutChannel::Volts, 2},
-    {"M5V", ReadoutChannel::Volts, 3},   {"12V", ReadoutChannel::Volts, 4},  {"M12V", ReadoutChannel::Volts, 5},
+    {"Fan1", ReadoutChannel::FAN, 0},    {"Fan2", ReadoutChannel::FAN, 1},   {"Fan3", ReadoutChannel::FAN, 2},
+    {"Temp1", ReadoutChannel::TEMP, 0},  {"Temp2", ReadoutChannel::TEMP, 1}, {"Temp3", ReadoutChannel::TEMP, 2},
+    {"VCore", ReadoutChannel::VOLTS, 0}, {"3_3V", ReadoutChannel::VOLTS, 1}, {"5V", ReadoutChannel::VOLTS, 2},
+    {"M5V", ReadoutChannel::VOLTS, 3},   {"12V", ReadoutChannel::VOLTS, 4},  {"M12V", ReadoutChannel::VOLTS, 5},
 };
 
 // "winbond", "via" or "kernel".

@@ -13,14 +13,14 @@ int WriteReadout(const ReadOptions& options, ChipKind kind, const SensorReadings
                  std::ostream& err) {
     const auto metrics = [&] {
         const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        const MetricsFormat format = options.openmetrics ? MetricsFormat::OpenMetrics : MetricsFormat::Prometheus;
+        const MetricsFormat format = options.openmetrics ? MetricsFormat::OPEN_METRICS : MetricsFormat::PROMETHEUS;
         return FormatMetricsReadout(format, kind, readings, SelectedReadoutSources(kind), now);
     };
     if (options.json) {
         out << FormatJsonReadout(kind, readings, SelectedReadoutSources(kind));
     } else if (!options.textfile.empty()) {
         std::string error;
-        if (!WriteTextfile(options.textfile, metrics(), error)) {
+        if (!WriteTextfile(options.textfile, metrics(), &error)) {
             err << "torvis-read: " << error << "\n";
             return 3;
         }

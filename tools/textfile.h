@@ -14,4 +14,4 @@ std::string TextfilePath(const std::string& dir);
 // Writes text as TextfilePath(dir), first removing the temporary files of
 // writers that were killed before their rename; false with error set to
 // "cannot write PATH: reason" when that fails (the old file then stays whole).
-bool WriteTextfile(const std::string& dir, const std::string& text, std::string& error);
+bool WriteTextfile(const std::string& dir, const std::string& text, std::string* error);

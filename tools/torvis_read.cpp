@@ -16,7 +16,7 @@
 int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     ReadOptions options;
     std::string error;
-    if (!ParseReadOptions(argc, argv, options, error)) {
+    if (!ParseReadOptions(argc, argv, options, &error)) {
         err << "torvis-read: " << error << "\n";
         return 2;
     }
@@ -33,7 +33,7 @@ int RunTorvisRead(int argc, const char* const* argv, std::ostream& out, std::ost
                "last two)\n";
         return 2;
     }
-    if (!SelectHardwareFromEnvironment(error)) {
+    if (!SelectHardwareFromEnvironment(&error)) {
         err << error << "\n";
         return 2;
     }

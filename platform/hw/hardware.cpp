@@ -36,7 +36,7 @@ public:
     PciStatus WriteConfig(uint8_t, uint8_t, uint8_t, uint8_t, uint32_t) override { return PCI_DEVICE_NOT_FOUND; }
 };
 
-std::shared_ptr<KernelSensors> OpenKernelSensors(std::string& error) {
+std::shared_ptr<KernelSensors> OpenKernelSensors(std::string* error) {
     return OpenLibsensors(std::getenv("TORVIS_SENSORS_CONFIG"), error);
 }
 
@@ -47,7 +47,7 @@ void EnsureSelection() {
 
 }  // namespace
 
-bool SelectHardwareFromEnvironment(std::string& error) {
+bool SelectHardwareFromEnvironment(std::string* error) {
     const char* hardware = std::getenv("TORVIS_HARDWARE");
     std::string kind = hardware && *hardware ? hardware : "host";
     if (kind == "host" || kind == "kernel") {
@@ -61,7 +61,7 @@ bool SelectHardwareFromEnvironment(std::string& error) {
         return true;
     }
     if (kind != "emulated") {
-        error = "TORVIS_HARDWARE must be \"host\", \"kernel\" or \"emulated\", not \"" + kind + "\"";
+        *error = "TORVIS_HARDWARE must be \"host\", \"kernel\" or \"emulated\", not \"" + kind + "\"";
         return false;
     }
     const char* scenario = std::getenv("TORVIS_SCENARIO");

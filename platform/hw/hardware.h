@@ -23,7 +23,7 @@ class EmulatedBoard;
 // On failure fills error ("FILE:LINE: what is wrong" for a scenario or a
 // sensors configuration, a plain sentence otherwise), leaves the ports, the
 // PCI host and the board as they were and returns false.
-bool SelectHardwareFromEnvironment(std::string& error);
+bool SelectHardwareFromEnvironment(std::string* error);
 
 // The active backends; the host backends until something else is selected.
 // Each caller holds a share of the backend for as long as it uses it, so an

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-enum class KernelFeatureType { Voltage, Fan, Temperature };
+enum class KernelFeatureType { VOLTAGE, FAN, TEMPERATURE };
 
 struct KernelFeature {
     std::string chip;   // the chip's name as libsensors prints it: "nct6798-isa-0290"
     std::string name;   // the feature's name: "in0", "fan2", "temp1"
     std::string label;  // the label after the configuration; the name where none is given
-    KernelFeatureType type = KernelFeatureType::Voltage;
+    KernelFeatureType type = KernelFeatureType::VOLTAGE;
     int number = 0;        // the input's number from its name: 2 for "fan2"
     bool faulted = false;  // the input's fault flag was set when the list was made
     // The input could be read when the list was made, and its value then

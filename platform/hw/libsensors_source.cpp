@@ -172,9 +172,9 @@ private:
             sensors_subfeature_type input;
             int fault;  // the fault flag's subfeature, or -1 where the type has none
         } TYPES[] = {
-            {SENSORS_FEATURE_IN, KernelFeatureType::Voltage, SENSORS_SUBFEATURE_IN_INPUT, -1},
-            {SENSORS_FEATURE_FAN, KernelFeatureType::Fan, SENSORS_SUBFEATURE_FAN_INPUT, SENSORS_SUBFEATURE_FAN_FAULT},
-            {SENSORS_FEATURE_TEMP, KernelFeatureType::Temperature, SENSORS_SUBFEATURE_TEMP_INPUT,
+            {SENSORS_FEATURE_IN, KernelFeatureType::VOLTAGE, SENSORS_SUBFEATURE_IN_INPUT, -1},
+            {SENSORS_FEATURE_FAN, KernelFeatureType::FAN, SENSORS_SUBFEATURE_FAN_INPUT, SENSORS_SUBFEATURE_FAN_FAULT},
+            {SENSORS_FEATURE_TEMP, KernelFeatureType::TEMPERATURE, SENSORS_SUBFEATURE_TEMP_INPUT,
              SENSORS_SUBFEATURE_TEMP_FAULT},
         };
         int chipIndex = 0;
@@ -223,7 +223,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::string& error) {
+std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::string* error) {
     FILE* config = nullptr;
     if (configPath && *configPath) {
         // Only a regular file, opened without blocking, so that a FIFO or a
@@ -236,9 +236,9 @@ std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::strin
             ::close(fd);
         }
         if (!config) {
-            error = std::string(configPath) +
-                    ":0: " + (opened == FileOpenStatus::NOT_REGULAR ? "cannot read" : "cannot open") +
-                    " the sensors configuration (" + why + ")";
+            *error = std::string(configPath) +
+                     ":0: " + (opened == FileOpenStatus::NOT_REGULAR ? "cannot read" : "cannot open") +
+                     " the sensors configuration (" + why + ")";
             return nullptr;
         }
     }
@@ -258,9 +258,9 @@ std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::strin
 
     if (!firstError.empty() || status == -SENSORS_ERR_PARSE) {
         sensors_cleanup();
-        error = !firstError.empty()
-                    ? firstError
-                    : std::string(configPath ? configPath : "sensors.conf") + ":0: " + sensors_strerror(status);
+        *error = !firstError.empty()
+                     ? firstError
+                     : std::string(configPath ? configPath : "sensors.conf") + ":0: " + sensors_strerror(status);
         return nullptr;
     }
     if (status != 0) {

@@ -18,4 +18,4 @@
 // features and no error. After a configuration that failed to parse,
 // libsensors cannot be initialised again in the same process (its parser
 // keeps state from the failed file): a caller reports the error and ends.
-std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::string& error);
+std::shared_ptr<KernelSensors> OpenLibsensors(const char* configPath, std::string* error);

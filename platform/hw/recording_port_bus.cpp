@@ -5,9 +5,9 @@
 std::string ToString(const PortEvent& e) {
     char buf[48];
     switch (e.kind) {
-    case PortEvent::In: std::snprintf(buf, sizeof buf, "in 0x%X -> 0x%02X", e.port, e.value); break;
-    case PortEvent::Out: std::snprintf(buf, sizeof buf, "out 0x%X 0x%02X", e.port, e.value); break;
-    case PortEvent::Sleep: std::snprintf(buf, sizeof buf, "sleep %u", e.value); break;
+    case PortEvent::IN: std::snprintf(buf, sizeof buf, "in 0x%X -> 0x%02X", e.port, e.value); break;
+    case PortEvent::OUT: std::snprintf(buf, sizeof buf, "out 0x%X 0x%02X", e.port, e.value); break;
+    case PortEvent::SLEEP: std::snprintf(buf, sizeof buf, "sleep %u", e.value); break;
     }
     return buf;
 }

@@ -11,10 +11,10 @@
 #include "platform/hw/port_bus.h"
 
 struct PortEvent {
-    enum Kind { In, Out, Sleep };
+    enum Kind { IN, OUT, SLEEP };
     Kind kind;
-    uint16_t port;   // In, Out
-    uint32_t value;  // byte read or written; milliseconds for Sleep
+    uint16_t port;   // IN, OUT
+    uint32_t value;  // byte read or written; milliseconds for SLEEP
 
     bool operator==(const PortEvent&) const = default;
 };
@@ -54,6 +54,6 @@ private:
     std::vector<PortEvent> events_;
 };
 
-inline PortEvent PortIn(uint16_t port, uint8_t value) { return {PortEvent::In, port, value}; }
-inline PortEvent PortOut(uint16_t port, uint8_t value) { return {PortEvent::Out, port, value}; }
-inline PortEvent PortSleep(uint32_t ms) { return {PortEvent::Sleep, 0, ms}; }
+inline PortEvent PortIn(uint16_t port, uint8_t value) { return {PortEvent::IN, port, value}; }
+inline PortEvent PortOut(uint16_t port, uint8_t value) { return {PortEvent::OUT, port, value}; }
+inline PortEvent PortSleep(uint32_t ms) { return {PortEvent::SLEEP, 0, ms}; }

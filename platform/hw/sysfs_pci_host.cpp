@@ -51,18 +51,18 @@ PciStatus ListFunctions(const std::string& root, std::vector<FunctionAddress>& l
     return PCI_OK;
 }
 
-enum class IdRead { Ok, Absent, Unreadable, Malformed };
+enum class IdRead { OK, ABSENT, UNREADABLE, MALFORMED };
 
 // A sysfs id file holds "0x1106\n". Absent: the file (or its function) is
 // not there; Unreadable: it is there but reading it failed.
 IdRead ReadIdFile(const std::string& path, unsigned& id) {
     FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return errno == ENOENT || errno == ENOTDIR ? IdRead::Absent : IdRead::Unreadable;
+    if (!f) return errno == ENOENT || errno == ENOTDIR ? IdRead::ABSENT : IdRead::UNREADABLE;
     const bool parsed = std::fscanf(f, "%x", &id) == 1;
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    if (failed) return IdRead::Unreadable;
-    return parsed && id <= 0xFFFF ? IdRead::Ok : IdRead::Malformed;
+    if (failed) return IdRead::UNREADABLE;
+    return parsed && id <= 0xFFFF ? IdRead::OK : IdRead::MALFORMED;
 }
 
 }  // namespace
@@ -96,9 +96,9 @@ PciStatus SysfsPciHost::Find(uint16_t vendor, uint16_t device, uint8_t index, ui
         unsigned v = 0, d = 0;
         std::string dir = root_ + "/" + a.name;
         IdRead vendorRead = ReadIdFile(dir + "/vendor", v);
-        IdRead deviceRead = vendorRead == IdRead::Ok ? ReadIdFile(dir + "/device", d) : vendorRead;
-        if (vendorRead == IdRead::Unreadable || deviceRead == IdRead::Unreadable) unreadable = true;
-        if (vendorRead != IdRead::Ok || deviceRead != IdRead::Ok) continue;
+        IdRead deviceRead = vendorRead == IdRead::OK ? ReadIdFile(dir + "/device", d) : vendorRead;
+        if (vendorRead == IdRead::UNREADABLE || deviceRead == IdRead::UNREADABLE) unreadable = true;
+        if (vendorRead != IdRead::OK || deviceRead != IdRead::OK) continue;
         if (v != vendor || d != device) continue;
         if (seen++ == index) {
             if (unreadable) return PCI_ACCESS_FAILED;

@@ -17,17 +17,17 @@ Setting ParseSetting(const char* value) {
         const char* name;
         Backend backend;
     } NAMES[] = {
-        {"auto", Backend::Auto},
-        {"audio", Backend::Audio},
-        {"speaker", Backend::Speaker},
-        {"off", Backend::Off},
+        {"auto", Backend::AUTO},
+        {"audio", Backend::AUDIO},
+        {"speaker", Backend::SPEAKER},
+        {"off", Backend::OFF},
     };
     if (value == nullptr || *value == '\0') return {};
     for (const auto& entry : NAMES) {
         if (std::strcmp(value, entry.name) == 0) return {entry.backend, {}};
     }
-    if (std::strncmp(value, "log:", 4) == 0 && value[4] != '\0') return {Backend::Log, value + 4};
-    return {Backend::Invalid, {}};
+    if (std::strncmp(value, "log:", 4) == 0 && value[4] != '\0') return {Backend::LOG, value + 4};
+    return {Backend::INVALID, {}};
 }
 
 }  // namespace beep
@@ -68,21 +68,21 @@ APIRET DosBeep(ULONG frequency, ULONG duration) {
     const char* value = std::getenv("TORVIS_BEEP");
     beep::Setting setting = beep::ParseSetting(value);
     switch (setting.backend) {
-    case Backend::Auto:
+    case Backend::AUTO:
         if (beep::PlaySpeaker(frequency, duration) || beep::PlayAudio(frequency, duration)) return 0;
         break;
-    case Backend::Audio:
+    case Backend::AUDIO:
         if (beep::PlayAudio(frequency, duration)) return 0;
         break;
-    case Backend::Speaker:
+    case Backend::SPEAKER:
         if (beep::PlaySpeaker(frequency, duration)) return 0;
         ReportOnce(speakerReported,
                    "TORVIS_BEEP=speaker, but this host grants no PC speaker (pcspkr input device or "
                    "console tone); the alarm stays silent");
         break;
-    case Backend::Off: break;
-    case Backend::Log: AppendToLog(setting.logPath, frequency, duration); break;
-    case Backend::Invalid:
+    case Backend::OFF: break;
+    case Backend::LOG: AppendToLog(setting.logPath, frequency, duration); break;
+    case Backend::INVALID:
         ReportOnce(invalidReported, std::string("TORVIS_BEEP=") + value +
                                         " is not one of auto, audio, speaker, off or log:PATH; "
                                         "the alarm stays silent");

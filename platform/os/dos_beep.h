@@ -15,11 +15,11 @@ APIRET DosBeep(ULONG frequency, ULONG duration);
 
 namespace beep {
 
-enum class Backend { Auto, Audio, Speaker, Off, Log, Invalid };
+enum class Backend { AUTO, AUDIO, SPEAKER, OFF, LOG, INVALID };
 
 struct Setting {
-    Backend backend = Backend::Auto;
-    std::string logPath;  // only for Backend::Log
+    Backend backend = Backend::AUTO;
+    std::string logPath;  // only for Backend::LOG
 };
 
 // Reads a TORVIS_BEEP value; nullptr or "" is Auto. Anything unknown is Invalid.

@@ -349,7 +349,6 @@ std::shared_ptr<const gfx::Bitmap> FrameIcon(HWND frame, int size) {
 std::vector<gfx::Bitmap> FrameIconSizes(HWND frame) {
     core::FrameState* st = core::FrameStateOf(frame);
     if (!st || !(st->fcf & FCF_ICON)) return {};
-    // The shared images stay alive while the sizes are drawn from them.
     const std::vector<std::shared_ptr<const gfx::Bitmap>> held = IconImages(st->hmod, st->idResources);
     if (held.empty()) return {};
     std::vector<const gfx::Bitmap*> images;

@@ -196,7 +196,8 @@ bool IsMinimized(HWND frame);
 // Also serves the system icons below. The image is the caller's to keep: a
 // later registration of the same id does not take it away.
 std::shared_ptr<const gfx::Bitmap> IconBitmap(HMODULE hmod, ULONG id, int size);
-// Every image of a registered icon resource, as ARGB; none when it has none.
+// Every image of a registered icon resource, as ARGB, shared like
+// IconBitmap's; none when it has none.
 std::vector<std::shared_ptr<const gfx::Bitmap>> IconImages(HMODULE hmod, ULONG id);
 // The window system's own icons (module 0), e.g. SS_ICON text "#61441".
 inline constexpr ULONG SYSICON_HAND = 0xF001;  // the error icon of MB_ICONHAND

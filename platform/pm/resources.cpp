@@ -103,8 +103,8 @@ namespace pm {
 
 namespace {
 
-// The images of a registered icon resource, decoded at the first use; none
-// when it is not registered.
+// The images of a registered icon resource, decoded at the first use and
+// shared with the caller; none when it is not registered.
 std::vector<std::shared_ptr<const gfx::Bitmap>> DecodedIconLocked(Resources& r, HMODULE hmod, ULONG id)
     REQUIRES(r.lock) {
     auto it = r.icons.find({hmod, id});

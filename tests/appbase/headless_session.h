@@ -36,7 +36,7 @@ inline std::string ReadTextFile(const std::string& path) { return test_support::
 
 // Removes and dispatches whatever the queue holds now; WM_QUIT is counted,
 // not acted on.
-inline int DrainQueue() { return test_support::DispatchQueued(anchorBlock, test_support::OnQuit::Skip); }
+inline int DrainQueue() { return test_support::DispatchQueued(anchorBlock, test_support::OnQuit::SKIP); }
 
 // The texts of a window and of its children, in z-order.
 inline std::vector<std::string> TextsOf(HWND window) {

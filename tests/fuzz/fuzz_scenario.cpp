@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file = "fuzz.scn";
     Scenario scenario;
     std::string error;
-    if (!ParseScenario(text, file, scenario, error)) {
+    if (!ParseScenario(text, file, scenario, &error)) {
         CheckError(error, file, text);
         return 0;
     }
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     uint64_t now = 0;
     auto board = BuildScenarioBoard(
-        scenario, [&now] { return now; }, error);
+        scenario, [&now] { return now; }, &error);
     if (!board) {
         CheckError(error, file, text);
         return 0;

@@ -870,7 +870,7 @@ TEST_F(MainDialog, AMenuChoiceArrivesAsACommand) {
 class MainDialogVia : public MainWindowTest {
 protected:
     void SetUp() override {
-        boardKind = BoardKind::Via686;
+        boardKind = BoardKind::VIA686;
         MainWindowTest::SetUp();
         ASSERT_TRUE(DetectViaMonitor());
     }
@@ -897,10 +897,10 @@ TEST_F(MainDialogVia, NegativeTwelveVoltsAndTheThirdFanAreAlwaysDisabled) {
 class TableSensors : public KernelSensors {
 public:
     TableSensors() {
-        Add("fan1", KernelFeatureType::Fan, 0);
-        Add("fan2", KernelFeatureType::Fan, 1500);
-        Add("temp1", KernelFeatureType::Temperature, -5);
-        Add("temp2", KernelFeatureType::Temperature, 130);
+        Add("fan1", KernelFeatureType::FAN, 0);
+        Add("fan2", KernelFeatureType::FAN, 1500);
+        Add("temp1", KernelFeatureType::TEMPERATURE, -5);
+        Add("temp2", KernelFeatureType::TEMPERATURE, 130);
     }
     const std::vector<KernelFeature>& Features() const override { return features_; }
     bool Read(int handle, double& value) override {

@@ -102,7 +102,7 @@ protected:
         SetDefaults();
         board = std::make_shared<EmulatedBoard>(boardKind);
         InstallBoard(board);
-        chipKind = boardKind == BoardKind::Winbond ? CHIP_WINBOND : CHIP_VIA;
+        chipKind = boardKind == BoardKind::WINBOND ? CHIP_WINBOND : CHIP_VIA;
         frameDecorations = FrameDecorations{};
         frameMinimized.store(0);
         popupMenuWindow = NULLHANDLE;
@@ -150,7 +150,7 @@ protected:
         return MPFROM2SHORT(USHORT(c.x + c.cx / 2), USHORT(c.y + 2));
     }
 
-    BoardKind boardKind = BoardKind::Winbond;
+    BoardKind boardKind = BoardKind::WINBOND;
     std::shared_ptr<EmulatedBoard> board;
     HWND frame = NULLHANDLE;
     HWND client = NULLHANDLE;

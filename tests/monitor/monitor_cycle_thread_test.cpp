@@ -235,10 +235,10 @@ TEST_F(MonitorCycle, AFanMissingAtStartIsDisabledButItsLabelStillFollows) {
     // Fan3 starts to turn after the baseline was taken.
     std::string error;
     BoardAction turn;
-    turn.kind = BoardAction::Physical;
-    turn.channel = BoardChannel::Fan3;
+    turn.kind = BoardAction::PHYSICAL;
+    turn.channel = BoardChannel::FAN3;
     turn.physical = 3000;
-    ASSERT_TRUE(board->Apply(turn, error)) << error;
+    ASSERT_TRUE(board->Apply(turn, &error)) << error;
     alarmBaseline.learning = false;  // the baseline is frozen with Fan3 missing
     BeepWatcher beeper;
     RunCycleServed();

@@ -91,10 +91,10 @@ TEST_F(MonitorThreads, ATickReleasesOneMoreCycle) {
     ASSERT_TRUE(ServeUntil([] { return refreshSemaphore.Counter() == -1; }));  // the thread waits again
     std::string error;
     BoardAction slower;
-    slower.kind = BoardAction::Physical;
-    slower.channel = BoardChannel::Fan1;
+    slower.kind = BoardAction::PHYSICAL;
+    slower.channel = BoardChannel::FAN1;
     slower.physical = 3000;
-    ASSERT_TRUE(board->Apply(slower, error)) << error;
+    ASSERT_TRUE(board->Apply(slower, &error)) << error;
     WinSendMsg(dialog, WM_TIMER, MPFROMSHORT(REFRESH_TIMER_ID), 0);
     EXPECT_TRUE(ServeUntil([&] { return Label(CHK_FAN1) != "4500 rpm"; }));
 }

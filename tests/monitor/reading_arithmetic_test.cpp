@@ -126,7 +126,7 @@ protected:
 };
 
 TEST_F(ReadingArithmetic, EveryWinbondInputAndItsText) {
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond);
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::WINBOND);
     InstallBoard(board);
     for (int mode : MODES) {
         ASSERT_EQ(std::fesetround(mode), 0);
@@ -155,7 +155,7 @@ TEST_F(ReadingArithmetic, FiveVoltTextsOfTheTruncatingProduct) {
 
 TEST_F(ReadingArithmetic, EveryViaInputTemperatureAndText) {
     constexpr uint16_t BASE = 0x6000;
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::Via686);
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::VIA686);
     ViaMonitor* via = board->Via();
     via->SetConfigWord(VIA_BASE_REGISTER, BASE | 1);
     via->SetConfigWord(VIA_ENABLE_REGISTER, 1);

@@ -117,7 +117,7 @@ TEST(ReadingHistory, ANewSourceStartsTheSlotAnewAndANewOriginDoesNot) {
 }
 
 TEST(ReadingTip, SourcesAndTextAsTheUserReadsThem) {
-    SlotSource k{"k10temp-pci-00c3", "temp1", "Tctl", KernelSlotOrigin::Automatic, {}};
+    SlotSource k{"k10temp-pci-00c3", "temp1", "Tctl", KernelSlotOrigin::AUTOMATIC, {}};
     EXPECT_EQ(SlotSourceText(CHIP_KERNEL, 9, &k), "k10temp Tctl");
     EXPECT_EQ(SlotSourceText(CHIP_KERNEL, 9, nullptr), "none");
     EXPECT_EQ(SlotSourceText(CHIP_WINBOND, 0, nullptr), "Winbond-class VCore");

@@ -42,9 +42,9 @@ protected:
     void SetUp() override {
         Scenario scenario;
         std::string error;
-        ASSERT_TRUE(ParseScenario("board winbond\n", "reading_text.scenario", scenario, error)) << error;
+        ASSERT_TRUE(ParseScenario("board winbond\n", "reading_text.scenario", scenario, &error)) << error;
         auto board = BuildScenarioBoard(
-            scenario, [] { return uint64_t(0); }, error);
+            scenario, [] { return uint64_t(0); }, &error);
         ASSERT_TRUE(board) << error;
         InstallBoard(board);
         ASSERT_EQ(SelectChip(), CHIP_WINBOND);
@@ -472,7 +472,7 @@ TEST_F(ReadingTextKernel, TemperaturesAreSignedAndShownHoweverHigh) {
         EXPECT_EQ(text(c.word, false), c.fahrenheit + (unit.empty() ? "" : unit + "F")) << c.word;
         EXPECT_EQ(TemperatureAlarm(c.word), c.alarm) << c.word;
         int celsius = 0;
-        const ReadingValue value = ChannelValue(ReadingKind::Temperature, SensorReadings{{}, {}, {c.word}}, 0);
+        const ReadingValue value = ChannelValue(ReadingKind::TEMPERATURE, SensorReadings{{}, {}, {c.word}}, 0);
         EXPECT_EQ(value.available, SlotTemperature(c.word, celsius)) << c.word;
         if (value.available) {
             EXPECT_EQ(value.value, double(celsius)) << c.word;
@@ -488,11 +488,11 @@ TEST_F(ReadingTextKernel, TemperaturesAreSignedAndShownHoweverHigh) {
 
 TEST_F(ReadingTextKernel, AStoppedFanIsAReadingOfZero) {
     const SensorReadings r = Snapshot(0, FAN_NOT_AVAILABLE, 65534);
-    const ReadingValue stopped = ChannelValue(ReadingKind::Fan, r, 0);
+    const ReadingValue stopped = ChannelValue(ReadingKind::FAN, r, 0);
     EXPECT_TRUE(stopped.available);
     EXPECT_EQ(stopped.value, 0.0);
-    EXPECT_FALSE(ChannelValue(ReadingKind::Fan, r, 1).available);
-    EXPECT_EQ(ChannelValue(ReadingKind::Fan, r, 2).value, 65534.0);
+    EXPECT_FALSE(ChannelValue(ReadingKind::FAN, r, 1).available);
+    EXPECT_EQ(ChannelValue(ReadingKind::FAN, r, 2).value, 65534.0);
     EXPECT_EQ(FormatFan(1, 0), "0 rpm");
 }
 
@@ -504,9 +504,9 @@ protected:
 TEST_P(Baseline, BeginsLearningFromAFreshSnapshot) {
     Scenario scenario;
     std::string error;
-    ASSERT_TRUE(ParseScenario(GetParam(), "baseline.scenario", scenario, error)) << error;
+    ASSERT_TRUE(ParseScenario(GetParam(), "baseline.scenario", scenario, &error)) << error;
     auto board = BuildScenarioBoard(
-        scenario, [] { return uint64_t(0); }, error);
+        scenario, [] { return uint64_t(0); }, &error);
     ASSERT_TRUE(board) << error;
     InstallBoard(board);
     ASSERT_NE(SelectChip(), CHIP_NONE);
@@ -539,9 +539,9 @@ TEST_P(Baseline, BeginsLearningFromAFreshSnapshot) {
 TEST_P(Baseline, BeginningAgainRestartsTheSettleTest) {
     Scenario scenario;
     std::string error;
-    ASSERT_TRUE(ParseScenario(GetParam(), "baseline.scenario", scenario, error)) << error;
+    ASSERT_TRUE(ParseScenario(GetParam(), "baseline.scenario", scenario, &error)) << error;
     auto board = BuildScenarioBoard(
-        scenario, [] { return uint64_t(0); }, error);
+        scenario, [] { return uint64_t(0); }, &error);
     ASSERT_TRUE(board) << error;
     InstallBoard(board);
     ASSERT_NE(SelectChip(), CHIP_NONE);

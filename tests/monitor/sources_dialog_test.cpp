@@ -51,12 +51,12 @@ private:
 
 std::shared_ptr<TableSensors> Desktop() {
     auto s = std::make_shared<TableSensors>();
-    s->Add("nct6798-isa-0290", "in0", KernelFeatureType::Voltage, "Vcore", 1.04);
-    s->Add("nct6798-isa-0290", "fan1", KernelFeatureType::Fan, "fan1", 1205);
-    s->Add("nct6798-isa-0290", "fan2", KernelFeatureType::Fan, "fan2", 887);
-    s->Add("nct6798-isa-0290", "temp1", KernelFeatureType::Temperature, "SYSTIN", 35);
-    s->Add("k10temp-pci-00c3", "temp1", KernelFeatureType::Temperature, "Tctl", 46);
-    s->Add("nvme-pci-0100", "temp1", KernelFeatureType::Temperature, "Composite", 39);
+    s->Add("nct6798-isa-0290", "in0", KernelFeatureType::VOLTAGE, "Vcore", 1.04);
+    s->Add("nct6798-isa-0290", "fan1", KernelFeatureType::FAN, "fan1", 1205);
+    s->Add("nct6798-isa-0290", "fan2", KernelFeatureType::FAN, "fan2", 887);
+    s->Add("nct6798-isa-0290", "temp1", KernelFeatureType::TEMPERATURE, "SYSTIN", 35);
+    s->Add("k10temp-pci-00c3", "temp1", KernelFeatureType::TEMPERATURE, "Tctl", 46);
+    s->Add("nvme-pci-0100", "temp1", KernelFeatureType::TEMPERATURE, "Composite", 39);
     return s;
 }
 
@@ -162,7 +162,7 @@ TEST_F(SourcesDialog, ListsEverySlotAndTheFeaturesOfTheSlotsKindWithValues) {
 
 TEST_F(SourcesDialog, OkAppliesAPickNoneAndAutomaticAtOnce) {
     KernelSlotChoices start{};
-    start[TEMP2] = {KernelSlotChoice::Kind::Feature, "nvme-pci-0100", "temp1"};
+    start[TEMP2] = {KernelSlotChoice::Kind::FEATURE, "nvme-pci-0100", "temp1"};
     UseKernel(start);
     Load();
     ASSERT_EQ(Source(TEMP2)->chip, "nvme-pci-0100");
@@ -176,10 +176,10 @@ TEST_F(SourcesDialog, OkAppliesAPickNoneAndAutomaticAtOnce) {
     ASSERT_NE(Source(TEMP1), nullptr);
     EXPECT_EQ(Source(TEMP1)->chip, "nct6798-isa-0290");
     EXPECT_EQ(Source(TEMP1)->feature, "temp1");
-    EXPECT_EQ(Origin(TEMP1), KernelSlotOrigin::Chosen);
+    EXPECT_EQ(Origin(TEMP1), KernelSlotOrigin::CHOSEN);
     EXPECT_EQ(Source(FAN1), nullptr);
-    EXPECT_EQ(Origin(FAN1), KernelSlotOrigin::Chosen);
-    EXPECT_EQ(Origin(TEMP2), KernelSlotOrigin::Automatic);
+    EXPECT_EQ(Origin(FAN1), KernelSlotOrigin::CHOSEN);
+    EXPECT_EQ(Origin(TEMP2), KernelSlotOrigin::AUTOMATIC);
     // Kept for the profile, and the window follows: the box of the slot
     // chosen empty is disabled.
     EXPECT_TRUE(kernelSources.kept);
@@ -219,7 +219,7 @@ TEST_F(SourcesDialog, OkWithoutAChangeAsksNothing) {
 
 TEST_F(SourcesDialog, AnAbsentChoiceIsShownAndKept) {
     KernelSlotChoices start{};
-    start[TEMP1] = {KernelSlotChoice::Kind::Feature, "gone-isa-0a00", "temp3"};
+    start[TEMP1] = {KernelSlotChoice::Kind::FEATURE, "gone-isa-0a00", "temp3"};
     UseKernel(start);
     Load();
     EXPECT_EQ(Source(TEMP1)->chip, "k10temp-pci-00c3");  // the rules fill in
@@ -253,7 +253,7 @@ TEST_F(SourcesDialog, TheKeyboardMovesThroughSlotsAndChoices) {
         test_support::DispatchQueued(anchorBlock);
     }));
     EXPECT_EQ(Source(TEMP2), nullptr);
-    EXPECT_EQ(Origin(TEMP2), KernelSlotOrigin::Chosen);
+    EXPECT_EQ(Origin(TEMP2), KernelSlotOrigin::CHOSEN);
 }
 
 TEST_F(SourcesDialog, LegacyChipsShowFixedSourcesAndNoChoice) {

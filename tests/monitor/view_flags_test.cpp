@@ -17,11 +17,11 @@ struct SelectCase {
 
 TEST(ViewFlags, SelectLeavesOnlyTheChosenViewBit) {
     const SelectCase cases[] = {
-        {View::All, 0},
-        {View::Voltages, OPT_VIEW_VOLTAGES},
-        {View::Fans, OPT_VIEW_FANS},
-        {View::Temperatures, OPT_VIEW_TEMPERATURES},
-        {View::FansTemp, OPT_VIEW_FANS_TEMP},
+        {View::ALL, 0},
+        {View::VOLTAGES, OPT_VIEW_VOLTAGES},
+        {View::FANS, OPT_VIEW_FANS},
+        {View::TEMPERATURES, OPT_VIEW_TEMPERATURES},
+        {View::FANS_TEMP, OPT_VIEW_FANS_TEMP},
     };
     for (const SelectCase& c : cases) {
         for (uint16_t before : {uint16_t(0), OPT_VIEW_MASK, uint16_t(OPT_VIEW_FANS | OPT_VIEW_FANS_TEMP)}) {

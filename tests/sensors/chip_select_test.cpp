@@ -33,8 +33,8 @@ TEST_F(ChipSelectTest, EachBoardSelectsItsChip) {
         ChipKind chip;
     };
     for (Case c :
-         {Case{BoardKind::Winbond, CHIP_WINBOND}, Case{BoardKind::Via596, CHIP_VIA}, Case{BoardKind::Via686, CHIP_VIA},
-          Case{BoardKind::WinbondVia686, CHIP_WINBOND}, Case{BoardKind::None, CHIP_NONE}}) {
+         {Case{BoardKind::WINBOND, CHIP_WINBOND}, Case{BoardKind::VIA596, CHIP_VIA}, Case{BoardKind::VIA686, CHIP_VIA},
+          Case{BoardKind::WINBOND_VIA686, CHIP_WINBOND}, Case{BoardKind::NONE, CHIP_NONE}}) {
         viaIoBase = 0;
         Install(c.board);
         EXPECT_EQ(SelectChip(), c.chip) << int(c.board);
@@ -43,7 +43,7 @@ TEST_F(ChipSelectTest, EachBoardSelectsItsChip) {
 }
 
 TEST_F(ChipSelectTest, ViaDetectionAssignsAndEnablesTheMonitorOfAColdBoard) {
-    auto board = Install(BoardKind::Via596);
+    auto board = Install(BoardKind::VIA596);
     ASSERT_EQ(board->Via()->Base(), 0);
     EXPECT_EQ(SelectChip(), CHIP_VIA);
     EXPECT_EQ(viaIoBase, 0x6000);
@@ -59,17 +59,17 @@ TEST_F(ChipSelectTest, ViaDetectionAssignsAndEnablesTheMonitorOfAColdBoard) {
 }
 
 TEST_F(ChipSelectTest, StuckBusyFlagMakesTheWinbondTestFailAndViaIsTried) {
-    auto board = Install(BoardKind::WinbondVia686);
+    auto board = Install(BoardKind::WINBOND_VIA686);
     std::string error;
     BoardAction stuck;
-    stuck.kind = BoardAction::SetFault;
-    stuck.fault = BoardFault::BusyStuck;
-    ASSERT_TRUE(board->Apply(stuck, error));
+    stuck.kind = BoardAction::SET_FAULT;
+    stuck.fault = BoardFault::BUSY_STUCK;
+    ASSERT_TRUE(board->Apply(stuck, &error));
     EXPECT_EQ(SelectChip(), CHIP_VIA);
 }
 
 TEST_F(ChipSelectTest, ReadoutFollowsChipKind) {
-    Install(BoardKind::WinbondVia686);
+    Install(BoardKind::WINBOND_VIA686);
     ASSERT_EQ(SelectChip(), CHIP_WINBOND);
     SensorReadings r{};
     ReadSelectedSensors(r);

@@ -93,15 +93,15 @@ private:
 std::shared_ptr<TableSensors> SuperIo() {
     auto s = std::make_shared<TableSensors>();
     using T = KernelFeatureType;
-    s->Add("nct6798-isa-0290", "in0", T::Voltage, "Vcore", 1.04);
-    s->Add("nct6798-isa-0290", "in1", T::Voltage, "in1", 0.9);  // unlabelled: no slot
-    s->Add("nct6798-isa-0290", "in4", T::Voltage, "+5V", 5.04);
-    s->Add("nct6798-isa-0290", "in7", T::Voltage, "-12V", -12.0384);
-    s->Add("nct6798-isa-0290", "fan1", T::Fan, "fan1", 1204.6);
-    s->Add("nct6798-isa-0290", "fan2", T::Fan, "fan2", 0);
-    s->Add("nct6798-isa-0290", "temp1", T::Temperature, "SYSTIN", 35.5);
-    s->Add("nct6798-isa-0290", "temp2", T::Temperature, "CPUTIN", -5);
-    s->Add("nct6798-isa-0290", "temp3", T::Temperature, "AUXTIN0", -128, true);
+    s->Add("nct6798-isa-0290", "in0", T::VOLTAGE, "Vcore", 1.04);
+    s->Add("nct6798-isa-0290", "in1", T::VOLTAGE, "in1", 0.9);  // unlabelled: no slot
+    s->Add("nct6798-isa-0290", "in4", T::VOLTAGE, "+5V", 5.04);
+    s->Add("nct6798-isa-0290", "in7", T::VOLTAGE, "-12V", -12.0384);
+    s->Add("nct6798-isa-0290", "fan1", T::FAN, "fan1", 1204.6);
+    s->Add("nct6798-isa-0290", "fan2", T::FAN, "fan2", 0);
+    s->Add("nct6798-isa-0290", "temp1", T::TEMPERATURE, "SYSTIN", 35.5);
+    s->Add("nct6798-isa-0290", "temp2", T::TEMPERATURE, "CPUTIN", -5);
+    s->Add("nct6798-isa-0290", "temp3", T::TEMPERATURE, "AUXTIN0", -128, true);
     return s;
 }
 
@@ -168,17 +168,17 @@ TEST_F(KernelReadoutTest, SelectionOrderIsWinbondThenViaThenKernel) {
         bool noWinbondPorts, noPciConfig;
     };
     const Case cases[] = {
-        {"the Winbond-class chip wins over the kernel", BoardKind::Winbond, true, false, false, CHIP_WINBOND, false,
+        {"the Winbond-class chip wins over the kernel", BoardKind::WINBOND, true, false, false, CHIP_WINBOND, false,
          false},
-        {"VIA before the kernel", BoardKind::Via686, true, false, false, CHIP_VIA, false, false},
-        {"the kernel when neither answers", BoardKind::None, true, false, false, CHIP_KERNEL, false, false},
-        {"nothing at all", BoardKind::None, false, false, false, CHIP_NONE, false, false},
-        {"ports a driver holds are not probed", BoardKind::Winbond, true, true, false, CHIP_KERNEL, true, false},
-        {"held ports, then VIA", BoardKind::WinbondVia686, true, true, false, CHIP_VIA, true, false},
-        {"a VIA function with a driver is left alone", BoardKind::Via686, true, false, true, CHIP_KERNEL, false, true},
-        {"held ports and a bound driver, no kernel sensors", BoardKind::WinbondVia686, false, true, true, CHIP_NONE,
+        {"VIA before the kernel", BoardKind::VIA686, true, false, false, CHIP_VIA, false, false},
+        {"the kernel when neither answers", BoardKind::NONE, true, false, false, CHIP_KERNEL, false, false},
+        {"nothing at all", BoardKind::NONE, false, false, false, CHIP_NONE, false, false},
+        {"ports a driver holds are not probed", BoardKind::WINBOND, true, true, false, CHIP_KERNEL, true, false},
+        {"held ports, then VIA", BoardKind::WINBOND_VIA686, true, true, false, CHIP_VIA, true, false},
+        {"a VIA function with a driver is left alone", BoardKind::VIA686, true, false, true, CHIP_KERNEL, false, true},
+        {"held ports and a bound driver, no kernel sensors", BoardKind::WINBOND_VIA686, false, true, true, CHIP_NONE,
          true, true},
-        {"a bound PCI driver does not stop the port probe", BoardKind::Winbond, true, false, true, CHIP_WINBOND, false,
+        {"a bound PCI driver does not stop the port probe", BoardKind::WINBOND, true, false, true, CHIP_WINBOND, false,
          true},
     };
     for (const Case& c : cases) {
@@ -205,8 +205,8 @@ TEST_F(KernelReadoutTest, SelectionOrderIsWinbondThenViaThenKernel) {
 
 TEST_F(KernelReadoutTest, KernelSensorsThatFillNoSlotAreNoChip) {
     auto s = std::make_shared<TableSensors>();
-    s->Add("nct6798-isa-0290", "in0", KernelFeatureType::Voltage, "in0", 1.0);
-    s->Add("nct6798-isa-0290", "temp1", KernelFeatureType::Temperature, "SYSTIN", 30, true);
+    s->Add("nct6798-isa-0290", "in0", KernelFeatureType::VOLTAGE, "in0", 1.0);
+    s->Add("nct6798-isa-0290", "temp1", KernelFeatureType::TEMPERATURE, "SYSTIN", 30, true);
     InstallNoHardware();
     InstallKernelSensors(s);
     EXPECT_EQ(SelectChip(), CHIP_NONE);
@@ -265,7 +265,7 @@ double Renumbered(const std::string& name) {
 
 TEST_F(KernelReadoutTest, SlotsFindTheirFeaturesAgainByNameWhenTheDevicesChange) {
     auto s = SuperIo();
-    s->Add("it8728-isa-0228", "in4", KernelFeatureType::Voltage, "in4", 7.7);  // holds no slot
+    s->Add("it8728-isa-0228", "in4", KernelFeatureType::VOLTAGE, "in4", 7.7);  // holds no slot
     InstallNoHardware();
     InstallKernelSensors(s);
     ASSERT_EQ(SelectChip(), CHIP_KERNEL);
@@ -339,7 +339,7 @@ TEST_F(KernelReadoutTest, ReadsTakenWhileTheDevicesChangeAreTakenAgain) {
         bool Relist() override { return true; }
     };
     auto restless = std::make_shared<Restless>();
-    restless->Add("nct6798-isa-0290", "in0", KernelFeatureType::Voltage, "Vcore", 1.04);
+    restless->Add("nct6798-isa-0290", "in0", KernelFeatureType::VOLTAGE, "Vcore", 1.04);
     InstallKernelSensors(restless);
     ASSERT_EQ(SelectChip(), CHIP_KERNEL);
     ReadSelectedSensors(r);
@@ -351,17 +351,17 @@ TEST_F(KernelReadoutTest, UsersChoicesAndOriginsReachTheSources) {
     InstallNoHardware();
     InstallKernelSensors(s);
     KernelSlotChoices choices;
-    choices[KERNEL_FIRST_TEMP_SLOT] = {KernelSlotChoice::Kind::Feature, "nct6798-isa-0290", "temp2"};
-    choices[0] = {KernelSlotChoice::Kind::None, "", ""};
+    choices[KERNEL_FIRST_TEMP_SLOT] = {KernelSlotChoice::Kind::FEATURE, "nct6798-isa-0290", "temp2"};
+    choices[0] = {KernelSlotChoice::Kind::NONE, "", ""};
     SetKernelSlotChoices(choices);
     ASSERT_EQ(SelectChip(), CHIP_KERNEL);
     SetKernelSlotChoices({});
     EXPECT_EQ(SelectedSlotSource("Temp1")->feature, "temp2");
-    EXPECT_EQ(SelectedSlotOrigin("Temp1"), KernelSlotOrigin::Chosen);
+    EXPECT_EQ(SelectedSlotOrigin("Temp1"), KernelSlotOrigin::CHOSEN);
     EXPECT_EQ(SelectedSlotSource("VCore"), nullptr);
-    EXPECT_EQ(SelectedSlotOrigin("VCore"), KernelSlotOrigin::Chosen);
-    EXPECT_EQ(SelectedSlotOrigin("Fan1"), KernelSlotOrigin::Automatic);
-    EXPECT_EQ(SelectedSlotOrigin("Fan3"), KernelSlotOrigin::Empty);
+    EXPECT_EQ(SelectedSlotOrigin("VCore"), KernelSlotOrigin::CHOSEN);
+    EXPECT_EQ(SelectedSlotOrigin("Fan1"), KernelSlotOrigin::AUTOMATIC);
+    EXPECT_EQ(SelectedSlotOrigin("Fan3"), KernelSlotOrigin::EMPTY);
     EXPECT_EQ(SelectedSlotSource("Temp2")->feature, "temp1") << "the rules go on around the choice";
 }
 
@@ -389,7 +389,7 @@ TEST_F(KernelReadoutTest, SlotSourcesOfTheSelectedChip) {
     EXPECT_EQ(SelectedSlotSource(nullptr), nullptr);
 
     // Only the kernel's sensors have sources.
-    InstallBoard(std::make_shared<EmulatedBoard>(BoardKind::Winbond));
+    InstallBoard(std::make_shared<EmulatedBoard>(BoardKind::WINBOND));
     ASSERT_EQ(SelectChip(), CHIP_WINBOND);
     EXPECT_EQ(SelectedSlotSource("VCore"), nullptr);
 }

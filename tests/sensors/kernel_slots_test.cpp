@@ -23,10 +23,10 @@ KernelFeature F(const char* chip, const char* name, const char* label, bool faul
     f.name = name;
     f.label = label;
     std::string n = name;
-    f.type = n.rfind("in", 0) == 0 ? T::Voltage : n.rfind("fan", 0) == 0 ? T::Fan : T::Temperature;
+    f.type = n.rfind("in", 0) == 0 ? T::VOLTAGE : n.rfind("fan", 0) == 0 ? T::FAN : T::TEMPERATURE;
     f.number = std::atoi(n.c_str() + n.find_first_of("0123456789"));
     f.faulted = faulted;
-    f.value = f.type == T::Fan ? 1200 : 40;
+    f.value = f.type == T::FAN ? 1200 : 40;
     return f;
 }
 // A fan that read 0 rpm when the list was made.
@@ -172,21 +172,21 @@ TEST(KernelSlots, ChipRanks) {
         const char* chip;
         KernelChipRank rank;
     } cases[] = {
-        {"nct6798-isa-0290", KernelChipRank::Board},
-        {"atk0110-acpi-0", KernelChipRank::Board},
-        {"lm87-i2c-0-2e", KernelChipRank::Board},
-        {"thinkpad-isa-0000", KernelChipRank::Board},
-        {"k10temp-pci-00c3", KernelChipRank::Cpu},
-        {"coretemp-isa-0000", KernelChipRank::Cpu},
-        {"cpu_thermal-virtual-0", KernelChipRank::Cpu},
-        {"acpitz-acpi-0", KernelChipRank::ThermalZone},
-        {"acpitz-virtual-0", KernelChipRank::ThermalZone},
-        {"iwlwifi_1-virtual-0", KernelChipRank::ThermalZone},
-        {"amdgpu-pci-0300", KernelChipRank::Device},
-        {"nvme-pci-0100", KernelChipRank::Device},
-        {"corsairpsu-hid-3-1", KernelChipRank::Device},
-        {"drivetemp-scsi-0-0", KernelChipRank::Device},
-        {"oddity", KernelChipRank::Device},
+        {"nct6798-isa-0290", KernelChipRank::BOARD},
+        {"atk0110-acpi-0", KernelChipRank::BOARD},
+        {"lm87-i2c-0-2e", KernelChipRank::BOARD},
+        {"thinkpad-isa-0000", KernelChipRank::BOARD},
+        {"k10temp-pci-00c3", KernelChipRank::CPU},
+        {"coretemp-isa-0000", KernelChipRank::CPU},
+        {"cpu_thermal-virtual-0", KernelChipRank::CPU},
+        {"acpitz-acpi-0", KernelChipRank::THERMAL_ZONE},
+        {"acpitz-virtual-0", KernelChipRank::THERMAL_ZONE},
+        {"iwlwifi_1-virtual-0", KernelChipRank::THERMAL_ZONE},
+        {"amdgpu-pci-0300", KernelChipRank::DEVICE},
+        {"nvme-pci-0100", KernelChipRank::DEVICE},
+        {"corsairpsu-hid-3-1", KernelChipRank::DEVICE},
+        {"drivetemp-scsi-0-0", KernelChipRank::DEVICE},
+        {"oddity", KernelChipRank::DEVICE},
     };
     for (const auto& c : cases) EXPECT_EQ(ChipRank(c.chip), c.rank) << c.chip;
 }
@@ -216,7 +216,7 @@ std::string Origins(const KernelSlotAssignment& a) {
     static const char* const NAMES[] = {"empty", "chosen", "labelled", "automatic"};
     std::string text;
     for (int s = 0; s < KERNEL_SLOT_COUNT; ++s)
-        if (a.origin[s] != KernelSlotOrigin::Empty)
+        if (a.origin[s] != KernelSlotOrigin::EMPTY)
             text += std::string(text.empty() ? "" : " ") + KERNEL_SLOT_NAMES[s] + ":" + NAMES[int(a.origin[s])];
     return text;
 }
@@ -233,12 +233,12 @@ TEST(KernelSlots, UsersChoicesComeBeforeEveryRule) {
     };
     using K = KernelSlotChoice::Kind;
     KernelSlotChoices choices;
-    choices[0] = {K::Feature, "nct6798-isa-0290", "in4"};    // VCore: the +5V rail, as the user says
-    choices[2] = {K::None, "", ""};                          // 5V: kept empty
-    choices[6] = {K::Feature, "nct6798-isa-0290", "fan2"};   // Fan1
-    choices[7] = {K::Feature, "it87-isa-0228", "fan1"};      // Fan2: absent this run, so the rules decide
-    choices[9] = {K::Feature, "amdgpu-pci-0300", "temp1"};   // Temp1: even a faulted one, when chosen
-    choices[10] = {K::Feature, "nct6798-isa-0290", "fan1"};  // Temp2: a fan is no temperature
+    choices[0] = {K::FEATURE, "nct6798-isa-0290", "in4"};    // VCore: the +5V rail, as the user says
+    choices[2] = {K::NONE, "", ""};                          // 5V: kept empty
+    choices[6] = {K::FEATURE, "nct6798-isa-0290", "fan2"};   // Fan1
+    choices[7] = {K::FEATURE, "it87-isa-0228", "fan1"};      // Fan2: absent this run, so the rules decide
+    choices[9] = {K::FEATURE, "amdgpu-pci-0300", "temp1"};   // Temp1: even a faulted one, when chosen
+    choices[10] = {K::FEATURE, "nct6798-isa-0290", "fan1"};  // Temp2: a fan is no temperature
     const KernelSlotAssignment a = AssignKernelSlots(features, choices);
     EXPECT_EQ(Describe(features, a),
               "VCore=nct6798-isa-0290:in4 Fan1=nct6798-isa-0290:fan2 Fan2=nct6798-isa-0290:fan1 "
@@ -268,7 +268,7 @@ TEST(KernelSlots, AssignmentDoesNotDependOnTheListsOrder) {
 
 TEST(KernelSlots, SlotTypes) {
     for (int s = 0; s < KERNEL_SLOT_COUNT; ++s) {
-        T expected = s < 6 ? T::Voltage : s < 9 ? T::Fan : T::Temperature;
+        T expected = s < 6 ? T::VOLTAGE : s < 9 ? T::FAN : T::TEMPERATURE;
         EXPECT_EQ(KernelSlotType(s), expected) << KERNEL_SLOT_NAMES[s];
     }
 }

@@ -77,7 +77,7 @@ TEST_F(PortGateTest, StuckBusyFlagEndsTheWaitAfterTheBoundAndTheAccessGoesAhead)
     bus->Clear();
     WinBIO::Chip_WRITE(0x4E, 0x80);
     size_t sleeps = 0;
-    for (const PortEvent& e : bus->Events()) sleeps += e.kind == PortEvent::Sleep;
+    for (const PortEvent& e : bus->Events()) sleeps += e.kind == PortEvent::SLEEP;
     EXPECT_EQ(sleeps, size_t(CHIP_BUSY_POLL_LIMIT));
     EXPECT_EQ(ToString(bus->Events().back()), ToString(PortOut(DATA, 0x80)));
 }

@@ -31,9 +31,9 @@ protected:
     std::shared_ptr<EmulatedBoard> Load(const std::string& text) {
         Scenario s;
         std::string error;
-        EXPECT_TRUE(ParseScenario(text, "t.scn", s, error)) << error;
+        EXPECT_TRUE(ParseScenario(text, "t.scn", s, &error)) << error;
         auto board = BuildScenarioBoard(
-            s, [this] { return now; }, error);
+            s, [this] { return now; }, &error);
         EXPECT_TRUE(board) << error;
         if (board) InstallBoard(board);
         viaIoBase = 0;
@@ -105,8 +105,8 @@ TEST_F(ScenarioReadout, FanSpeedsComeBackWithTheDivisorInEffect) {
     // 5000 rpm at divisor 1 would need count 270: beyond the register.
     Scenario s;
     std::string error;
-    ASSERT_TRUE(ParseScenario("board winbond\nwinbond 0x47 0x00\nFan1 5000\n", "t.scn", s, error));
-    EXPECT_EQ(BuildScenarioBoard(s, {}, error), nullptr);
+    ASSERT_TRUE(ParseScenario("board winbond\nwinbond 0x47 0x00\nFan1 5000\n", "t.scn", s, &error));
+    EXPECT_EQ(BuildScenarioBoard(s, {}, &error), nullptr);
     EXPECT_EQ(error, "t.scn:3: Fan1 5000 is outside what the chip can show (5314 to 65534)");
 }
 

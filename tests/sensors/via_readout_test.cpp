@@ -18,7 +18,7 @@ constexpr uint16_t BASE = 0x6000;
 class ViaReadoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        board = std::make_shared<EmulatedBoard>(BoardKind::Via686);
+        board = std::make_shared<EmulatedBoard>(BoardKind::VIA686);
         via = board->Via();
         via->SetConfigWord(VIA_BASE_REGISTER, BASE | 1);
         via->SetConfigWord(VIA_ENABLE_REGISTER, 1);
@@ -36,7 +36,7 @@ protected:
     }
     size_t PortReads() const {
         size_t n = 0;
-        for (const PortEvent& e : bus->Events()) n += e.kind == PortEvent::In;
+        for (const PortEvent& e : bus->Events()) n += e.kind == PortEvent::IN;
         return n;
     }
     std::shared_ptr<EmulatedBoard> board;

@@ -16,7 +16,7 @@ constexpr uint16_t DATA = WINBOND_DATA_PORT;
 class WinbondReadoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        board = std::make_shared<EmulatedBoard>(BoardKind::Winbond);
+        board = std::make_shared<EmulatedBoard>(BoardKind::WINBOND);
         chip = board->Winbond();
         bus = std::make_shared<RecordingPortBus>(board);
         InstallHardware(bus, board);
@@ -58,11 +58,11 @@ TEST_F(WinbondReadoutTest, ReadsRegistersInExactOrderAndLeavesBankZero) {
     ReadWinbondSensors(r);
     std::vector<std::string> got;
     for (const PortEvent& e : bus->Events()) {
-        if (e.kind == PortEvent::Out || (e.kind == PortEvent::In && e.port == DATA)) got.push_back(ToString(e));
+        if (e.kind == PortEvent::OUT || (e.kind == PortEvent::IN && e.port == DATA)) got.push_back(ToString(e));
     }
     // Each access is preceded by one busy poll of the index port.
     size_t polls = 0;
-    for (const PortEvent& e : bus->Events()) polls += e.kind == PortEvent::In && e.port == INDEX;
+    for (const PortEvent& e : bus->Events()) polls += e.kind == PortEvent::IN && e.port == INDEX;
 
     auto readOf = [&](uint8_t reg) {
         return std::vector<std::string>{ToString(PortOut(INDEX, reg)), ToString(PortIn(DATA, chip->Register(0, reg)))};

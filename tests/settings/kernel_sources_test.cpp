@@ -22,9 +22,9 @@ using Kind = KernelSlotChoice::Kind;
 
 KernelSlotChoices Sample() {
     KernelSlotChoices c{};
-    c[9] = {Kind::Feature, "k10temp-pci-00c3", "temp1"};
-    c[7] = {Kind::None, "", ""};
-    c[0] = {Kind::Feature, "nct6798-isa-0290", "in0"};
+    c[9] = {Kind::FEATURE, "k10temp-pci-00c3", "temp1"};
+    c[7] = {Kind::NONE, "", ""};
+    c[0] = {Kind::FEATURE, "nct6798-isa-0290", "in0"};
     return c;
 }
 
@@ -49,21 +49,21 @@ TEST(KernelSourcesText, SkipsWhatItCannotRead) {
         int slot;  // the one slot chosen, or -1
         Kind kind;
     } cases[] = {
-        {"Temp1 k10temp-pci-00c3 temp1", 9, Kind::Feature},
-        {"  Temp1\tk10temp-pci-00c3   temp1\r\n", 9, Kind::Feature},
-        {"Fan3 none\n", 8, Kind::None},
-        {"Temp4 k10temp-pci-00c3 temp1\n", -1, Kind::Automatic},    // no such slot
-        {"temp1 k10temp-pci-00c3 temp1\n", -1, Kind::Automatic},    // names are exact
-        {"Temp1 k10temp-pci-00c3\n", -1, Kind::Automatic},          // a word short
-        {"Temp1 k10temp-pci-00c3 temp1 x\n", -1, Kind::Automatic},  // a word too many
-        {"\n\n", -1, Kind::Automatic},
-        {"Temp1 none\nTemp1 a-b temp2\n", 9, Kind::Feature},  // the later line wins
+        {"Temp1 k10temp-pci-00c3 temp1", 9, Kind::FEATURE},
+        {"  Temp1\tk10temp-pci-00c3   temp1\r\n", 9, Kind::FEATURE},
+        {"Fan3 none\n", 8, Kind::NONE},
+        {"Temp4 k10temp-pci-00c3 temp1\n", -1, Kind::AUTOMATIC},    // no such slot
+        {"temp1 k10temp-pci-00c3 temp1\n", -1, Kind::AUTOMATIC},    // names are exact
+        {"Temp1 k10temp-pci-00c3\n", -1, Kind::AUTOMATIC},          // a word short
+        {"Temp1 k10temp-pci-00c3 temp1 x\n", -1, Kind::AUTOMATIC},  // a word too many
+        {"\n\n", -1, Kind::AUTOMATIC},
+        {"Temp1 none\nTemp1 a-b temp2\n", 9, Kind::FEATURE},  // the later line wins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const KernelSlotChoices parsed = ParseKernelSources(c.text);
         for (int s = 0; s < KERNEL_SLOT_COUNT; ++s)
-            EXPECT_EQ(int(parsed[size_t(s)].kind), int(s == c.slot ? c.kind : Kind::Automatic)) << s;
+            EXPECT_EQ(int(parsed[size_t(s)].kind), int(s == c.slot ? c.kind : Kind::AUTOMATIC)) << s;
     }
 }
 

@@ -129,7 +129,7 @@ constexpr const char* STORED_PROFILE =
     "WindowPos=C8 00 96 00\n";  // x 200, y 150
 
 TEST_F(MonitorFrameCreateHook, NoChipShowsOneBoxAndClosesWithoutTouchingTheSettings) {
-    InstallBoard(std::make_shared<EmulatedBoard>(BoardKind::None));
+    InstallBoard(std::make_shared<EmulatedBoard>(BoardKind::NONE));
     WriteProfile(STORED_PROFILE);
     const std::string before = ReadTextFile(folder / "torvis.INI");
     settings.windowX = 7;
@@ -228,7 +228,7 @@ std::unique_ptr<RunInsideLoop> ExitOnceTheWindowRuns() {
 }
 
 TEST_F(MonitorFrameCreateHook, WinbondClassChipWinsWithoutAnyPciAccess) {
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::WinbondVia686);
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::WINBOND_VIA686);
     auto pci = std::make_shared<CountingPci>(board);
     InstallHardware(board, pci);
     const auto user = ExitOnceTheWindowRuns();
@@ -240,7 +240,7 @@ TEST_F(MonitorFrameCreateHook, WinbondClassChipWinsWithoutAnyPciAccess) {
 }
 
 TEST_F(MonitorFrameCreateHook, ViaMonitorIsFoundWhenNoWinbondClassChipAnswers) {
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::Via686);
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::VIA686);
     auto pci = std::make_shared<CountingPci>(board);
     InstallHardware(board, pci);
     const auto user = ExitOnceTheWindowRuns();
@@ -294,7 +294,7 @@ TEST(MonitorAppDeathTest, TerminateDestroysTheFrameThenTheQueue) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            InstallBoard(std::make_shared<EmulatedBoard>(BoardKind::None));
+            InstallBoard(std::make_shared<EmulatedBoard>(BoardKind::NONE));
             static MonitorApp app;
             BoxWatcher watcher({NO_CHIP_TEXT});
             watcher.Arm();

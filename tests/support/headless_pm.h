@@ -29,18 +29,18 @@ inline HeadlessConnection ConnectHeadless() {
 
 // What DispatchQueued does with a WM_QUIT it reads: dispatch it like any
 // other message, skip it, or stop there and leave the rest queued.
-enum class OnQuit { Dispatch, Skip, Stop };
+enum class OnQuit { DISPATCH, SKIP, STOP };
 
 // Removes and dispatches what the calling thread's queue holds now, without
 // waiting. Returns how many WM_QUIT it read.
-inline int DispatchQueued(HAB hab, OnQuit onQuit = OnQuit::Dispatch) {
+inline int DispatchQueued(HAB hab, OnQuit onQuit = OnQuit::DISPATCH) {
     int quits = 0;
     QMSG q;
     while (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE)) {
         if (q.msg == WM_QUIT) {
             ++quits;
-            if (onQuit == OnQuit::Stop) break;
-            if (onQuit == OnQuit::Skip) continue;
+            if (onQuit == OnQuit::STOP) break;
+            if (onQuit == OnQuit::SKIP) continue;
         }
         WinDispatchMsg(hab, &q);
     }

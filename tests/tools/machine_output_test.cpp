@@ -46,12 +46,12 @@ TEST_F(MachineOutput, ValuesAreAvailableExactlyWhenTheWindowShowsANumber) {
     };
     const SensorReadings r = Mixed();
     const Case cases[] = {
-        {ReadingKind::Voltage, 0, true, "2.8"},     {ReadingKind::Voltage, 1, true, "3.296"},
-        {ReadingKind::Voltage, 2, false, ""},       {ReadingKind::Voltage, 3, true, "-5.00656"},
-        {ReadingKind::Voltage, 5, true, "0"},       {ReadingKind::Fan, 0, true, "4500"},
-        {ReadingKind::Fan, 1, false, ""},           {ReadingKind::Fan, 2, true, "65534"},
-        {ReadingKind::Temperature, 0, true, "35"},  {ReadingKind::Temperature, 1, false, ""},
-        {ReadingKind::Temperature, 2, true, "120"},
+        {ReadingKind::VOLTAGE, 0, true, "2.8"},     {ReadingKind::VOLTAGE, 1, true, "3.296"},
+        {ReadingKind::VOLTAGE, 2, false, ""},       {ReadingKind::VOLTAGE, 3, true, "-5.00656"},
+        {ReadingKind::VOLTAGE, 5, true, "0"},       {ReadingKind::FAN, 0, true, "4500"},
+        {ReadingKind::FAN, 1, false, ""},           {ReadingKind::FAN, 2, true, "65534"},
+        {ReadingKind::TEMPERATURE, 0, true, "35"},  {ReadingKind::TEMPERATURE, 1, false, ""},
+        {ReadingKind::TEMPERATURE, 2, true, "120"},
     };
     for (const Case& c : cases) {
         const ReadingValue v = ChannelValue(c.kind, r, c.slot);
@@ -62,7 +62,7 @@ TEST_F(MachineOutput, ValuesAreAvailableExactlyWhenTheWindowShowsANumber) {
     }
     SensorReadings hot = r;
     hot.temps[0] = 121;
-    EXPECT_FALSE(ChannelValue(ReadingKind::Temperature, hot, 0).available);
+    EXPECT_FALSE(ChannelValue(ReadingKind::TEMPERATURE, hot, 0).available);
 }
 
 TEST_F(MachineOutput, NumbersHaveSixDecimalsAtMostWhateverTheRounding) {
@@ -118,9 +118,9 @@ TEST_F(MachineOutput, JsonDocumentOfALegacyChip) {
 // Sources as a chip kind that names them would give, with outside text in them.
 ReadoutSources NamedSources() {
     ReadoutSources sources;
-    sources[0] = {"nct6775-isa-0290", "fan1", "CPU \"Fan\"", KernelSlotOrigin::Automatic, "platform_nct6775_656"};
-    sources[6] = {"nct6775-isa-0290", "in0", "Vcore\\main\nline", KernelSlotOrigin::Labelled, "platform_nct6775_656"};
-    sources[3] = {"k10\\temp\"pci\n\xFF", "temp1", "T\xFF\xC3", KernelSlotOrigin::Chosen,
+    sources[0] = {"nct6775-isa-0290", "fan1", "CPU \"Fan\"", KernelSlotOrigin::AUTOMATIC, "platform_nct6775_656"};
+    sources[6] = {"nct6775-isa-0290", "in0", "Vcore\\main\nline", KernelSlotOrigin::LABELLED, "platform_nct6775_656"};
+    sources[3] = {"k10\\temp\"pci\n\xFF", "temp1", "T\xFF\xC3", KernelSlotOrigin::CHOSEN,
                   "pci0000:00_0000:00:18_3"};  // not UTF-8
     return sources;
 }
@@ -171,7 +171,7 @@ constexpr double WHEN = 1766710000.25;
 TEST_F(MachineOutput, PrometheusMetricsOfAWinbondChipHaveASampleForEverySlot) {
     // Every slot of the chip has a sample: the stopped fan is 0, the voltage
     // and the temperature the slots cannot show are NaN and marked invalid.
-    EXPECT_EQ(FormatMetricsReadout(MetricsFormat::Prometheus, CHIP_WINBOND, Mixed(), ReadoutSources{}, WHEN),
+    EXPECT_EQ(FormatMetricsReadout(MetricsFormat::PROMETHEUS, CHIP_WINBOND, Mixed(), ReadoutSources{}, WHEN),
               "# HELP torvis_voltage_volts Voltage of a mainboard sensor slot, in volts.\n"
               "# TYPE torvis_voltage_volts gauge\n"
               "torvis_voltage_volts{slot=\"VCore\"} 2.8\n"
@@ -215,7 +215,7 @@ TEST_F(MachineOutput, PrometheusMetricsOfAWinbondChipHaveASampleForEverySlot) {
 }
 
 TEST_F(MachineOutput, OpenMetricsOfAViaChipHaveUnitsAnInfoFamilyAndAnEnd) {
-    EXPECT_EQ(FormatMetricsReadout(MetricsFormat::OpenMetrics, CHIP_VIA, Mixed(), ReadoutSources{}, WHEN),
+    EXPECT_EQ(FormatMetricsReadout(MetricsFormat::OPEN_METRICS, CHIP_VIA, Mixed(), ReadoutSources{}, WHEN),
               "# TYPE torvis_voltage_volts gauge\n"
               "# UNIT torvis_voltage_volts volts\n"
               "# HELP torvis_voltage_volts Voltage of a mainboard sensor slot, in volts.\n"
@@ -262,7 +262,7 @@ TEST_F(MachineOutput, OpenMetricsOfAViaChipHaveUnitsAnInfoFamilyAndAnEnd) {
 TEST_F(MachineOutput, KernelMetricsCarryTheHwmonCollectorsLabelsAndEscapeThem) {
     SensorReadings r = Mixed();
     r.fans[0] = FAN_NOT_AVAILABLE;  // a filled fan slot whose read failed
-    const std::string metrics = FormatMetricsReadout(MetricsFormat::Prometheus, CHIP_KERNEL, r, NamedSources(), WHEN);
+    const std::string metrics = FormatMetricsReadout(MetricsFormat::PROMETHEUS, CHIP_KERNEL, r, NamedSources(), WHEN);
     const char* expected[] = {
         "torvis_fan_rpm{slot=\"Fan1\",chip=\"platform_nct6775_656\",sensor=\"fan1\","
         "sensors_chip=\"nct6775-isa-0290\"} NaN\n",
@@ -336,8 +336,8 @@ protected:
 
 TEST_F(Textfile, ReplacesTheFileWholeAndLeavesNothingElse) {
     std::string error;
-    ASSERT_TRUE(WriteTextfile(dir.string(), "first\n", error)) << error;
-    ASSERT_TRUE(WriteTextfile(dir.string() + "/", "second\n", error)) << error;
+    ASSERT_TRUE(WriteTextfile(dir.string(), "first\n", &error)) << error;
+    ASSERT_TRUE(WriteTextfile(dir.string() + "/", "second\n", &error)) << error;
     EXPECT_EQ(Read(dir / "torvis.prom"), "second\n");
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -360,7 +360,7 @@ TEST_F(Textfile, RemovesWhatAKilledWriterLeftAndKeepsALivingWritersFile) {
     std::ofstream(dir / ended) << "torvis_fan_rpm{slot=\"Fan1\"} 45";
     std::ofstream(dir / living) << "in progress";
     std::string error;
-    ASSERT_TRUE(WriteTextfile(dir.string(), "whole\n", error)) << error;
+    ASSERT_TRUE(WriteTextfile(dir.string(), "whole\n", &error)) << error;
     EXPECT_EQ(Read(dir / "torvis.prom"), "whole\n");
     EXPECT_FALSE(fs::exists(dir / ended));
     EXPECT_EQ(Read(dir / living), "in progress");
@@ -374,7 +374,7 @@ TEST_F(Textfile, FolderThatCannotTakeTheFileIsAnError) {
     };
     for (const auto& [folder, reason] : cases) {
         std::string error;
-        EXPECT_FALSE(WriteTextfile(folder.string(), "x\n", error));
+        EXPECT_FALSE(WriteTextfile(folder.string(), "x\n", &error));
         EXPECT_EQ(error, "cannot write " + (folder / "torvis.prom").string() + ": " + reason);
     }
     EXPECT_EQ(Read(dir / "plain"), "x");

@@ -44,14 +44,14 @@ protected:
 
 TEST_F(ReadoutSourcesTest, LinesSayChosenLabelledOrAutomatic) {
     auto s = std::make_shared<TableSensors>();
-    s->Add("nct6798-isa-0290", "fan1", KernelFeatureType::Fan, "fan1", 1);
-    s->Add("nct6798-isa-0290", "temp2", KernelFeatureType::Temperature, "SYSTIN", 2);
-    s->Add("k10temp-pci-00c3", "temp1", KernelFeatureType::Temperature, "Tctl", 1);
-    s->Add("nvme-pci-0100", "temp1", KernelFeatureType::Temperature, "Composite", 1);
+    s->Add("nct6798-isa-0290", "fan1", KernelFeatureType::FAN, "fan1", 1);
+    s->Add("nct6798-isa-0290", "temp2", KernelFeatureType::TEMPERATURE, "SYSTIN", 2);
+    s->Add("k10temp-pci-00c3", "temp1", KernelFeatureType::TEMPERATURE, "Tctl", 1);
+    s->Add("nvme-pci-0100", "temp1", KernelFeatureType::TEMPERATURE, "Composite", 1);
     InstallKernelSensors(s);
     KernelSlotChoices choices{};
-    choices[KERNEL_FIRST_TEMP_SLOT] = {KernelSlotChoice::Kind::Feature, "nvme-pci-0100", "temp1"};
-    choices[KERNEL_FIRST_FAN_SLOT + 2] = {KernelSlotChoice::Kind::None, "", ""};
+    choices[KERNEL_FIRST_TEMP_SLOT] = {KernelSlotChoice::Kind::FEATURE, "nvme-pci-0100", "temp1"};
+    choices[KERNEL_FIRST_FAN_SLOT + 2] = {KernelSlotChoice::Kind::NONE, "", ""};
     SetKernelSlotChoices(choices);
     chipKind = CHIP_KERNEL;
     ASSERT_TRUE(DetectKernelSensors());

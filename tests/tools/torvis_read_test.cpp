@@ -194,11 +194,11 @@ TEST(ReadOptions, ParsesTheTableAndRejectsTheRest) {
     const char* ok[] = {"torvis-read", "--raw", "--help"};
     ReadOptions o;
     std::string error;
-    ASSERT_TRUE(ParseReadOptions(3, ok, o, error)) << error;
+    ASSERT_TRUE(ParseReadOptions(3, ok, o, &error)) << error;
     EXPECT_TRUE(o.raw);
     EXPECT_TRUE(o.help);
     const char* bad[] = {"torvis-read", "-raw"};
-    EXPECT_FALSE(ParseReadOptions(2, bad, o, error));
+    EXPECT_FALSE(ParseReadOptions(2, bad, o, &error));
     EXPECT_EQ(error, "unknown option \"-raw\" (see --help)");
 }
 
@@ -218,7 +218,7 @@ TEST(ReadOptions, OneOutputAtATimeAndTheTextfileTakesAMetricsFormat) {
         argv.insert(argv.end(), args.begin(), args.end());
         ReadOptions o;
         std::string error;
-        ASSERT_TRUE(ParseReadOptions(int(argv.size()), argv.data(), o, error)) << error;
+        ASSERT_TRUE(ParseReadOptions(int(argv.size()), argv.data(), o, &error)) << error;
         EXPECT_EQ(ReadOutputCount(o), count) << args.size();
     }
 }

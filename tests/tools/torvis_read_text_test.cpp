@@ -109,7 +109,7 @@ TEST(TorvisReadText, OptionsOfTheFormattedMode) {
     const char* argv[] = {"torvis-read", "--fahrenheit", "--divisor", "16"};
     ReadOptions o;
     std::string error;
-    ASSERT_TRUE(ParseReadOptions(4, argv, o, error)) << error;
+    ASSERT_TRUE(ParseReadOptions(4, argv, o, &error)) << error;
     EXPECT_TRUE(o.fahrenheit);
     EXPECT_EQ(o.divisor, "16");
     EXPECT_FALSE(o.raw);

@@ -15,8 +15,10 @@ constexpr uint16_t FAN_MAX_RPM = 65534;  // what a readout shows for any faster 
 uint32_t FaultBit(BoardFault f) { return 1u << static_cast<int>(f); }
 
 int ChannelIndex(BoardChannel c) { return static_cast<int>(c); }
-bool IsVolts(BoardChannel c) { return ChannelIndex(c) < 6; }
-bool IsFan(BoardChannel c) { return ChannelIndex(c) >= 6 && ChannelIndex(c) < 9; }
+bool IsVolts(BoardChannel c) { return ChannelIndex(c) < BOARD_FIRST_FAN_CHANNEL; }
+bool IsFan(BoardChannel c) {
+    return ChannelIndex(c) >= BOARD_FIRST_FAN_CHANNEL && ChannelIndex(c) < BOARD_FIRST_TEMP_CHANNEL;
+}
 
 std::string Number(double v) {
     char buf[32];
@@ -28,7 +30,7 @@ std::string Number(double v) {
 // Fails when target lies outside the conversion's range by more than half a
 // step at that end.
 template <typename Forward>
-bool NearestRaw(int lo, int hi, double target, Forward forward, int& raw, std::string& error, const char* label) {
+bool NearestRaw(int lo, int hi, double target, Forward forward, int& raw, std::string* error, const char* label) {
     int best = lo;
     double bestDistance = std::fabs(forward(lo) - target);
     for (int r = lo + 1; r <= hi; ++r) {
@@ -44,8 +46,8 @@ bool NearestRaw(int lo, int hi, double target, Forward forward, int& raw, std::s
         int neighbour = best == lo ? lo + 1 : best - 1;
         double halfStep = std::fabs(forward(best) - forward(neighbour)) / 2;
         if (bestDistance > halfStep + 1e-9) {
-            error = std::string(label) + " " + Number(target) + " is outside what the chip can show (" + Number(low) +
-                    " to " + Number(high) + ")";
+            *error = std::string(label) + " " + Number(target) + " is outside what the chip can show (" + Number(low) +
+                     " to " + Number(high) + ")";
             return false;
         }
     }
@@ -80,9 +82,9 @@ EmulatedBoard::EmulatedBoard(BoardKind kind, Clock clock) : kind_(kind), clock_(
                     .count());
         };
     }
-    if (kind == BoardKind::Winbond || kind == BoardKind::WinbondVia686) winbond_ = std::make_unique<WinbondChip>();
-    if (kind == BoardKind::Via596) via_ = std::make_unique<ViaMonitor>(VIA_596_MONITOR, VIA_596_FUNCTION);
-    if (kind == BoardKind::Via686 || kind == BoardKind::WinbondVia686)
+    if (kind == BoardKind::WINBOND || kind == BoardKind::WINBOND_VIA686) winbond_ = std::make_unique<WinbondChip>();
+    if (kind == BoardKind::VIA596) via_ = std::make_unique<ViaMonitor>(VIA_596_MONITOR, VIA_596_FUNCTION);
+    if (kind == BoardKind::VIA686 || kind == BoardKind::WINBOND_VIA686)
         via_ = std::make_unique<ViaMonitor>(VIA_686_MONITOR, VIA_686_FUNCTION);
 }
 
@@ -92,7 +94,7 @@ constexpr int DEMO_VOLTAGE_TOLERANCE_PER_MILLE = 5;
 }  // namespace
 
 std::shared_ptr<EmulatedBoard> EmulatedBoard::Demo(Clock clock) {
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond, std::move(clock));
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::WINBOND, std::move(clock));
     WinbondChip& chip = *board->winbond_;
     chip.jitterOn = true;
     chip.SeedJitter(std::random_device{}());
@@ -134,7 +136,7 @@ bool EmulatedBoard::HasFault(BoardFault fault) const {
     return faults_ & FaultBit(fault);
 }
 
-bool EmulatedBoard::Apply(const BoardAction& action, std::string& error) {
+bool EmulatedBoard::Apply(const BoardAction& action, std::string* error) {
     std::lock_guard lock(mutex_);
     return ApplyLocked(action, error);
 }
@@ -143,7 +145,7 @@ void EmulatedBoard::Advance() {
     uint64_t now = clock_();
     while (nextStep_ < timeline_.size() && timeline_[nextStep_].atMs <= now) {
         std::string ignored;  // the scenario reader tried every step before
-        for (const auto& entry : timeline_[nextStep_].actions) ApplyLocked(entry.second, ignored);
+        for (const auto& entry : timeline_[nextStep_].actions) ApplyLocked(entry.second, &ignored);
         ++nextStep_;
     }
     if (demo_) {
@@ -156,68 +158,68 @@ void EmulatedBoard::Advance() {
     }
 }
 
-bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string& error) {
+bool EmulatedBoard::ApplyLocked(const BoardAction& a, std::string* error) {
     switch (a.kind) {
-    case BoardAction::Jitter:
+    case BoardAction::JITTER:
         if (winbond_) winbond_->jitterOn = a.on;
         if (via_) via_->jitterOn = a.on;
         return true;
-    case BoardAction::Physical:
-    case BoardAction::Stalled: return ApplyPhysical(a, error);
-    case BoardAction::WinbondRaw:
+    case BoardAction::PHYSICAL:
+    case BoardAction::STALLED: return ApplyPhysical(a, error);
+    case BoardAction::WINBOND_RAW:
         if (!winbond_) {
-            error = "the board has no Winbond-class chip";
+            *error = "the board has no Winbond-class chip";
             return false;
         }
         if (!WinbondChip::ValidRegister(a.bank, static_cast<uint8_t>(a.reg)) || a.reg > 0x7F) {
-            error = a.bank == 0 ? "a Winbond-class register is 0x00 to 0x7F"
-                                : "banks 1 and 2 hold only registers 0x50 to 0x5F";
+            *error = a.bank == 0 ? "a Winbond-class register is 0x00 to 0x7F"
+                                 : "banks 1 and 2 hold only registers 0x50 to 0x5F";
             return false;
         }
         if (a.value > 0xFF) {
-            error = "a register value is 0 to 255";
+            *error = "a register value is 0 to 255";
             return false;
         }
         winbond_->SetRegister(a.bank, static_cast<uint8_t>(a.reg), static_cast<uint8_t>(a.value), false);
         return true;
-    case BoardAction::ViaRaw:
+    case BoardAction::VIA_RAW:
         if (!via_) {
-            error = "the board has no VIA monitor";
+            *error = "the board has no VIA monitor";
             return false;
         }
         if (a.reg >= VIA_WINDOW_SIZE || a.value > 0xFF) {
-            error = "a VIA monitor register is an offset of 0x00 to 0x7F holding 0 to 255";
+            *error = "a VIA monitor register is an offset of 0x00 to 0x7F holding 0 to 255";
             return false;
         }
         via_->SetRegister(static_cast<uint8_t>(a.reg), static_cast<uint8_t>(a.value), false);
         return true;
-    case BoardAction::PciRaw:
+    case BoardAction::PCI_RAW:
         if (!via_) {
-            error = "the board has no VIA monitor function";
+            *error = "the board has no VIA monitor function";
             return false;
         }
         if (a.reg > 0xFE || a.value > 0xFFFF) {
-            error = "a configuration word is at 0x00 to 0xFE and holds 0 to 0xFFFF";
+            *error = "a configuration word is at 0x00 to 0xFE and holds 0 to 0xFFFF";
             return false;
         }
         via_->SetConfigWord(static_cast<uint8_t>(a.reg), static_cast<uint16_t>(a.value));
         return true;
-    case BoardAction::SetFault: faults_ |= FaultBit(a.fault); return true;
-    case BoardAction::ClearFaults: faults_ = 0; return true;
+    case BoardAction::SET_FAULT: faults_ |= FaultBit(a.fault); return true;
+    case BoardAction::CLEAR_FAULTS: faults_ = 0; return true;
     }
     return false;
 }
 
-bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
+bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string* error) {
     const int c = ChannelIndex(a.channel);
     const char* label = BOARD_CHANNEL_LABELS[c];
-    const bool viaHas = via_ && a.channel != BoardChannel::M12V && a.channel != BoardChannel::Fan3;
+    const bool viaHas = via_ && a.channel != BoardChannel::M12V && a.channel != BoardChannel::FAN3;
     if (!winbond_ && !viaHas) {
-        error = std::string("the board's chip has no channel ") + label;
+        *error = std::string("the board's chip has no channel ") + label;
         return false;
     }
-    if (a.kind == BoardAction::Stalled && !IsFan(a.channel)) {
-        error = std::string("only a fan can be stalled, not ") + label;
+    if (a.kind == BoardAction::STALLED && !IsFan(a.channel)) {
+        *error = std::string("only a fan can be stalled, not ") + label;
         return false;
     }
     // Work out every chip's raw value first, so that a failure changes
@@ -231,23 +233,23 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
             wReg = WINBOND_VOLT_REGISTERS[c];
             double k = WINBOND_VOLT_FACTORS[c];
             NearestRaw(
-                0, 255, a.physical, [k](int r) { return r * k; }, wRaw, wError, label);
+                0, 255, a.physical, [k](int r) { return r * k; }, wRaw, &wError, label);
         } else if (IsFan(a.channel)) {
-            int fan = c - 6;
+            int fan = c - BOARD_FIRST_FAN_CHANNEL;
             wReg = WINBOND_FAN_REGISTERS[fan];
             int div = winbond_->FanDivisor(fan);
-            if (a.kind == BoardAction::Stalled) {
+            if (a.kind == BoardAction::STALLED) {
                 wRaw = 0xFF;
             } else {
                 NearestRaw(
-                    1, 254, a.physical, [div](int r) { return WinbondFan(r, div); }, wRaw, wError, label);
+                    1, 254, a.physical, [div](int r) { return WinbondFan(r, div); }, wRaw, &wError, label);
             }
         } else {
-            int t = c - 9;
+            int t = c - BOARD_FIRST_TEMP_CHANNEL;
             wReg = t == 0 ? WINBOND_TEMP1_REGISTER : WINBOND_BANKED_TEMP_REGISTER;
             wBank = t;
             NearestRaw(
-                0, 255, a.physical, [](int r) { return double(r); }, wRaw, wError, label);
+                0, 255, a.physical, [](int r) { return double(r); }, wRaw, &wError, label);
         }
     }
     if (viaHas) {
@@ -255,21 +257,21 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
         if (IsVolts(a.channel)) {
             double d = VIA_VOLT_DIVISORS[c];
             NearestRaw(
-                0, 255, a.physical, [d](int r) { return (r * 2500 + 133) / d; }, vRaw, vError, label);
+                0, 255, a.physical, [d](int r) { return (r * 2500 + 133) / d; }, vRaw, &vError, label);
         } else if (IsFan(a.channel)) {
-            int e = via_->FanDivExp(c - 6);
-            if (a.kind == BoardAction::Stalled) {
+            int e = via_->FanDivExp(c - BOARD_FIRST_FAN_CHANNEL);
+            if (a.kind == BoardAction::STALLED) {
                 vRaw = 0;  // no pulses counted
             } else {
                 NearestRaw(
-                    1, 255, a.physical, [e](int r) { return ViaFan(r, e); }, vRaw, vError, label);
+                    1, 255, a.physical, [e](int r) { return ViaFan(r, e); }, vRaw, &vError, label);
             }
         } else {
-            NearestRaw(0, 1023, a.physical, ViaTemp, vRaw, vError, label);
+            NearestRaw(0, 1023, a.physical, ViaTemp, vRaw, &vError, label);
         }
     }
     if (wRaw < 0 && vRaw < 0) {
-        error = !wError.empty() ? wError : vError;
+        *error = !wError.empty() ? wError : vError;
         return false;
     }
     if (wRaw >= 0) winbond_->SetRegister(wBank, wReg, static_cast<uint8_t>(wRaw), true);
@@ -277,9 +279,9 @@ bool EmulatedBoard::ApplyPhysical(const BoardAction& a, std::string& error) {
         if (IsVolts(a.channel))
             via_->SetRegister(VIA_VOLT_REGISTERS[c], static_cast<uint8_t>(vRaw), true);
         else if (IsFan(a.channel))
-            via_->SetRegister(VIA_FAN_REGISTERS[c - 6], static_cast<uint8_t>(vRaw), true);
+            via_->SetRegister(VIA_FAN_REGISTERS[c - BOARD_FIRST_FAN_CHANNEL], static_cast<uint8_t>(vRaw), true);
         else
-            via_->SetRawTemp(c - 9, static_cast<uint16_t>(vRaw), true);
+            via_->SetRawTemp(c - BOARD_FIRST_TEMP_CHANNEL, static_cast<uint16_t>(vRaw), true);
     }
     return true;
 }
@@ -288,7 +290,7 @@ uint8_t EmulatedBoard::In(uint16_t port) {
     std::lock_guard lock(mutex_);
     Advance();
     if (winbond_ && (port == WINBOND_INDEX_PORT || port == WINBOND_DATA_PORT)) {
-        winbond_->busyStuck = faults_ & FaultBit(BoardFault::BusyStuck);
+        winbond_->busyStuck = faults_ & FaultBit(BoardFault::BUSY_STUCK);
         return winbond_->In(port);
     }
     if (via_ && via_->Decodes(port)) return via_->PortIn(port);
@@ -313,13 +315,13 @@ ViaMonitor* EmulatedBoard::FunctionAt(uint8_t bus, uint8_t devFunc) {
 bool EmulatedBoard::Present() {
     std::lock_guard lock(mutex_);
     Advance();
-    return !(faults_ & FaultBit(BoardFault::PciMissing));
+    return !(faults_ & FaultBit(BoardFault::PCI_MISSING));
 }
 
 PciStatus EmulatedBoard::Find(uint16_t vendor, uint16_t device, uint8_t index, uint8_t& bus, uint8_t& devFunc) {
     std::lock_guard lock(mutex_);
     Advance();
-    if (faults_ & FaultBit(BoardFault::PciFindFails)) return PCI_ACCESS_FAILED;
+    if (faults_ & FaultBit(BoardFault::PCI_FIND_FAILS)) return PCI_ACCESS_FAILED;
     // The board has one function that can match, so only index 0 can.
     if (via_ && index == 0 && via_->ConfigRead(0x00, 2) == vendor && via_->ConfigRead(0x02, 2) == device) {
         bus = 0;
@@ -332,7 +334,7 @@ PciStatus EmulatedBoard::Find(uint16_t vendor, uint16_t device, uint8_t index, u
 PciStatus EmulatedBoard::ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t& value) {
     std::lock_guard lock(mutex_);
     Advance();
-    if (faults_ & FaultBit(BoardFault::PciReadFails)) return PCI_ACCESS_FAILED;
+    if (faults_ & FaultBit(BoardFault::PCI_READ_FAILS)) return PCI_ACCESS_FAILED;
     if (!PciAccessFits(reg, size)) return PCI_BAD_REGISTER;
     ViaMonitor* f = FunctionAt(bus, devFunc);
     if (!f) return PCI_DEVICE_NOT_FOUND;
@@ -343,7 +345,7 @@ PciStatus EmulatedBoard::ReadConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, u
 PciStatus EmulatedBoard::WriteConfig(uint8_t bus, uint8_t devFunc, uint8_t reg, uint8_t size, uint32_t value) {
     std::lock_guard lock(mutex_);
     Advance();
-    if (faults_ & FaultBit(BoardFault::PciWriteFails)) return PCI_ACCESS_FAILED;
+    if (faults_ & FaultBit(BoardFault::PCI_WRITE_FAILS)) return PCI_ACCESS_FAILED;
     if (!PciAccessFits(reg, size)) return PCI_BAD_REGISTER;
     ViaMonitor* f = FunctionAt(bus, devFunc);
     if (!f) return PCI_DEVICE_NOT_FOUND;

@@ -15,27 +15,32 @@
 #include "platform/hw/pci_host.h"
 #include "platform/hw/port_bus.h"
 
-enum class BoardKind { None, Winbond, Via596, Via686, WinbondVia686 };
+enum class BoardKind { NONE, WINBOND, VIA596, VIA686, WINBOND_VIA686 };
 
-enum class BoardFault { BusyStuck, PciMissing, PciFindFails, PciReadFails, PciWriteFails };
+enum class BoardFault { BUSY_STUCK, PCI_MISSING, PCI_FIND_FAILS, PCI_READ_FAILS, PCI_WRITE_FAILS };
 
 // The twelve channels by their labels, in the order of the labels' list:
 // VCore 3_3V 5V M5V 12V M12V Fan1 Fan2 Fan3 Temp1 Temp2 Temp3.
-enum class BoardChannel { VCore, V3_3, V5, M5V, V12, M12V, Fan1, Fan2, Fan3, Temp1, Temp2, Temp3 };
+enum class BoardChannel { VCORE, V3_3, V5, M5V, V12, M12V, FAN1, FAN2, FAN3, TEMP1, TEMP2, TEMP3 };
 inline constexpr int BOARD_CHANNELS = 12;
+// Where the fans and the temperatures start among the channels: a fan's or a
+// temperature's number on its chip (0 to 2) is its channel less these.
+inline constexpr int BOARD_FIRST_FAN_CHANNEL = static_cast<int>(BoardChannel::FAN1);
+inline constexpr int BOARD_FIRST_TEMP_CHANNEL = static_cast<int>(BoardChannel::TEMP1);
+static_assert(static_cast<int>(BoardChannel::TEMP3) + 1 == BOARD_CHANNELS);
 extern const char* const BOARD_CHANNEL_LABELS[BOARD_CHANNELS];
 
 // One change to the board, as one scenario statement makes it.
 struct BoardAction {
-    enum Kind { Jitter, Physical, Stalled, WinbondRaw, ViaRaw, PciRaw, SetFault, ClearFaults };
-    Kind kind = Jitter;
-    bool on = false;                             // Jitter
-    BoardChannel channel = BoardChannel::VCore;  // Physical, Stalled
-    double physical = 0;                         // Physical: volts, rpm or degrees Celsius
-    int bank = 0;                                // WinbondRaw
-    uint16_t reg = 0;                            // WinbondRaw, ViaRaw, PciRaw
+    enum Kind { JITTER, PHYSICAL, STALLED, WINBOND_RAW, VIA_RAW, PCI_RAW, SET_FAULT, CLEAR_FAULTS };
+    Kind kind = JITTER;
+    bool on = false;                             // JITTER
+    BoardChannel channel = BoardChannel::VCORE;  // PHYSICAL, STALLED
+    double physical = 0;                         // PHYSICAL: volts, rpm or degrees Celsius
+    int bank = 0;                                // WINBOND_RAW
+    uint16_t reg = 0;                            // WINBOND_RAW, VIA_RAW, PCI_RAW
     uint32_t value = 0;                          // raw value
-    BoardFault fault = BoardFault::BusyStuck;    // SetFault
+    BoardFault fault = BoardFault::BUSY_STUCK;   // SET_FAULT
 };
 
 // Changes that take effect together, atMs milliseconds after the board starts.
@@ -63,7 +68,7 @@ public:
 
     // Applies one change now. On failure fills error (without a place) and
     // changes nothing.
-    bool Apply(const BoardAction& action, std::string& error);
+    bool Apply(const BoardAction& action, std::string* error);
     // Steps to apply as the clock reaches them (in order of atMs).
     void SetTimeline(std::vector<BoardStep> steps);
 
@@ -87,8 +92,8 @@ public:
 
 private:
     void Advance();  // applies due steps; mutex_ held
-    bool ApplyLocked(const BoardAction& action, std::string& error);
-    bool ApplyPhysical(const BoardAction& action, std::string& error);
+    bool ApplyLocked(const BoardAction& action, std::string* error);
+    bool ApplyPhysical(const BoardAction& action, std::string* error);
     ViaMonitor* FunctionAt(uint8_t bus, uint8_t devFunc);
 
     mutable std::mutex mutex_;

@@ -18,21 +18,21 @@ struct NamedBoard {
     const char* word;
     BoardKind kind;
 };
-constexpr NamedBoard BOARDS[] = {{"winbond", BoardKind::Winbond},
-                                 {"via596", BoardKind::Via596},
-                                 {"via686", BoardKind::Via686},
-                                 {"winbond+via686", BoardKind::WinbondVia686},
-                                 {"none", BoardKind::None}};
+constexpr NamedBoard BOARDS[] = {{"winbond", BoardKind::WINBOND},
+                                 {"via596", BoardKind::VIA596},
+                                 {"via686", BoardKind::VIA686},
+                                 {"winbond+via686", BoardKind::WINBOND_VIA686},
+                                 {"none", BoardKind::NONE}};
 
 struct NamedFault {
     const char* word;
     BoardFault fault;
 };
-constexpr NamedFault FAULTS[] = {{"busy-stuck", BoardFault::BusyStuck},
-                                 {"pci-missing", BoardFault::PciMissing},
-                                 {"pci-find-fails", BoardFault::PciFindFails},
-                                 {"pci-read-fails", BoardFault::PciReadFails},
-                                 {"pci-write-fails", BoardFault::PciWriteFails}};
+constexpr NamedFault FAULTS[] = {{"busy-stuck", BoardFault::BUSY_STUCK},
+                                 {"pci-missing", BoardFault::PCI_MISSING},
+                                 {"pci-find-fails", BoardFault::PCI_FIND_FAILS},
+                                 {"pci-read-fails", BoardFault::PCI_READ_FAILS},
+                                 {"pci-write-fails", BoardFault::PCI_WRITE_FAILS}};
 
 // A word as it may appear in a message: printable, and not endless.
 std::string Quote(std::string_view word) {
@@ -101,7 +101,7 @@ bool ParseReal(std::string_view s, double& value) {
 
 class Parser {
 public:
-    Parser(const std::string& file, Scenario& s, std::string& error) : file_(file), s_(s), error_(error) {}
+    Parser(const std::string& file, Scenario& s, std::string* error) : file_(file), s_(s), error_(error) {}
 
     bool Line(int number, std::string_view text) {
         line_ = number;
@@ -116,8 +116,8 @@ public:
         if (w[0] == "board") return Fail("the board is already given");
         if (w[0] == "jitter") return Jitter(w);
         if (w[0] == "winbond") return Winbond(w);
-        if (w[0] == "via") return Raw(w, BoardAction::ViaRaw, "via OFFSET VALUE");
-        if (w[0] == "pci") return Raw(w, BoardAction::PciRaw, "pci REGISTER WORD");
+        if (w[0] == "via") return Raw(w, BoardAction::VIA_RAW, "via OFFSET VALUE");
+        if (w[0] == "pci") return Raw(w, BoardAction::PCI_RAW, "pci REGISTER WORD");
         if (w[0] == "fault") return Fault(w);
         if (w[0] == "at") return At(w);
         for (int c = 0; c < BOARD_CHANNELS; ++c)
@@ -133,7 +133,7 @@ public:
 
 private:
     bool Fail(const std::string& what) {
-        error_ = file_ + ":" + std::to_string(line_) + ": " + what;
+        *error_ = file_ + ":" + std::to_string(line_) + ": " + what;
         return false;
     }
     bool Count(const std::vector<std::string_view>& w, size_t n, const char* form) {
@@ -159,7 +159,7 @@ private:
         if (!Count(w, 2, "jitter on|off")) return false;
         if (w[1] != "on" && w[1] != "off") return Fail("jitter is \"on\" or \"off\", not " + Quote(w[1]));
         BoardAction a;
-        a.kind = BoardAction::Jitter;
+        a.kind = BoardAction::JITTER;
         a.on = w[1] == "on";
         Add(a);
         return true;
@@ -169,9 +169,9 @@ private:
         BoardAction a;
         a.channel = c;
         if (w[1] == "stalled") {
-            a.kind = BoardAction::Stalled;
+            a.kind = BoardAction::STALLED;
         } else if (ParseReal(w[1], a.physical)) {
-            a.kind = BoardAction::Physical;
+            a.kind = BoardAction::PHYSICAL;
         } else {
             return Fail("not a number: " + Quote(w[1]));
         }
@@ -181,7 +181,7 @@ private:
     bool Winbond(const std::vector<std::string_view>& w) {
         if (!Count(w, 3, "winbond [BANK:]REGISTER VALUE")) return false;
         BoardAction a;
-        a.kind = BoardAction::WinbondRaw;
+        a.kind = BoardAction::WINBOND_RAW;
         std::string_view reg = w[1];
         size_t colon = reg.find(':');
         if (colon != std::string_view::npos) {
@@ -213,13 +213,13 @@ private:
         if (!Count(w, 2, "fault KIND")) return false;
         BoardAction a;
         if (w[1] == "none") {
-            a.kind = BoardAction::ClearFaults;
+            a.kind = BoardAction::CLEAR_FAULTS;
             Add(a);
             return true;
         }
         for (const NamedFault& f : FAULTS) {
             if (w[1] == f.word) {
-                a.kind = BoardAction::SetFault;
+                a.kind = BoardAction::SET_FAULT;
                 a.fault = f.fault;
                 Add(a);
                 return true;
@@ -245,7 +245,7 @@ private:
 
     const std::string& file_;
     Scenario& s_;
-    std::string& error_;
+    std::string* error_;
     int line_ = 0;
     bool haveBoard_ = false;
 };
@@ -257,7 +257,7 @@ std::string LineTooLong(const std::string& file, int number) {
 
 }  // namespace
 
-bool ParseScenario(std::string_view text, const std::string& file, Scenario& scenario, std::string& error) {
+bool ParseScenario(std::string_view text, const std::string& file, Scenario& scenario, std::string* error) {
     Scenario s;
     s.file = file;
     Parser parser(file, s, error);
@@ -268,7 +268,7 @@ bool ParseScenario(std::string_view text, const std::string& file, Scenario& sce
         size_t nl = text.find('\n', pos);
         std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         if (line.size() > SCENARIO_MAX_LINE) {
-            error = LineTooLong(file, number);
+            *error = LineTooLong(file, number);
             return false;
         }
         if (!parser.Line(number, line)) return false;
@@ -281,13 +281,13 @@ bool ParseScenario(std::string_view text, const std::string& file, Scenario& sce
 }
 
 std::shared_ptr<EmulatedBoard> BuildScenarioBoard(const Scenario& scenario, EmulatedBoard::Clock clock,
-                                                  std::string& error) {
+                                                  std::string* error) {
     EmulatedBoard scratch(scenario.board, [] { return uint64_t{0}; });
     for (const BoardStep& step : scenario.steps) {
         for (const auto& [line, action] : step.actions) {
             std::string what;
-            if (!scratch.Apply(action, what)) {
-                error = scenario.file + ":" + std::to_string(line) + ": " + what;
+            if (!scratch.Apply(action, &what)) {
+                *error = scenario.file + ":" + std::to_string(line) + ": " + what;
                 return nullptr;
             }
         }
@@ -298,7 +298,7 @@ std::shared_ptr<EmulatedBoard> BuildScenarioBoard(const Scenario& scenario, Emul
         if (i == 0 || scenario.steps[i].atMs == 0) {
             for (const auto& entry : scenario.steps[i].actions) {
                 std::string ignored;
-                board->Apply(entry.second, ignored);
+                board->Apply(entry.second, &ignored);
             }
         } else {
             later.push_back(scenario.steps[i]);
@@ -309,15 +309,15 @@ std::shared_ptr<EmulatedBoard> BuildScenarioBoard(const Scenario& scenario, Emul
 }
 
 std::shared_ptr<EmulatedBoard> LoadScenarioBoard(const std::string& path, EmulatedBoard::Clock clock,
-                                                 std::string& error) {
+                                                 std::string* error) {
     // Opened without blocking and only as a regular file: a FIFO or a device
     // named as the scenario must neither hang the start nor be read forever.
     FileOpenStatus opened = FileOpenStatus::FAILED;
     std::string why;
     const int fd = OpenRegularFile(path, &opened, &why);
     if (fd < 0) {
-        error = path + ":0: " + (opened == FileOpenStatus::NOT_REGULAR ? "cannot read" : "cannot open") +
-                " the scenario (" + why + ")";
+        *error = path + ":0: " + (opened == FileOpenStatus::NOT_REGULAR ? "cannot read" : "cannot open") +
+                 " the scenario (" + why + ")";
         return nullptr;
     }
     // One byte more than a scenario may hold tells a file that is too large
@@ -328,7 +328,7 @@ std::shared_ptr<EmulatedBoard> LoadScenarioBoard(const std::string& path, Emulat
         const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error = path + ":0: cannot read the scenario (" + std::strerror(errno) + ")";
+            *error = path + ":0: cannot read the scenario (" + std::strerror(errno) + ")";
             ::close(fd);
             return nullptr;
         }
@@ -346,12 +346,12 @@ std::shared_ptr<EmulatedBoard> LoadScenarioBoard(const std::string& path, Emulat
                 ++number;
                 start = i + 1;
             } else if (i - start >= SCENARIO_MAX_LINE) {
-                error = LineTooLong(path, number);
+                *error = LineTooLong(path, number);
                 return nullptr;
             }
         }
-        error = path + ":" + std::to_string(number) + ": the scenario is larger than " +
-                std::to_string(SCENARIO_MAX_SIZE) + " bytes";
+        *error = path + ":" + std::to_string(number) + ": the scenario is larger than " +
+                 std::to_string(SCENARIO_MAX_SIZE) + " bytes";
         return nullptr;
     }
     Scenario scenario;

@@ -18,7 +18,7 @@
 
 struct Scenario {
     std::string file;
-    BoardKind board = BoardKind::None;
+    BoardKind board = BoardKind::NONE;
     std::vector<BoardStep> steps;  // the first at 0 ms, then in order of time
 };
 
@@ -29,14 +29,14 @@ inline constexpr size_t SCENARIO_MAX_SIZE = 1024 * 1024;
 
 // Parses the text of a scenario named file. On failure fills error with
 // "FILE:LINE: what is wrong" and returns false.
-bool ParseScenario(std::string_view text, const std::string& file, Scenario& scenario, std::string& error);
+bool ParseScenario(std::string_view text, const std::string& file, Scenario& scenario, std::string* error);
 
 // Builds the board a scenario describes: tries every step in order on a
 // scratch board (so a value the chip cannot show is an error at its line),
 // then returns a board with the first step applied and the rest on its timeline.
 std::shared_ptr<EmulatedBoard> BuildScenarioBoard(const Scenario& scenario, EmulatedBoard::Clock clock,
-                                                  std::string& error);
+                                                  std::string* error);
 
 // Reads, parses and builds in one go.
 std::shared_ptr<EmulatedBoard> LoadScenarioBoard(const std::string& path, EmulatedBoard::Clock clock,
-                                                 std::string& error);
+                                                 std::string* error);

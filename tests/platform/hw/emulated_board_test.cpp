@@ -11,14 +11,14 @@ namespace {
 
 BoardAction Fault(BoardFault f) {
     BoardAction a;
-    a.kind = BoardAction::SetFault;
+    a.kind = BoardAction::SET_FAULT;
     a.fault = f;
     return a;
 }
 
 BoardAction Physical(BoardChannel c, double value) {
     BoardAction a;
-    a.kind = BoardAction::Physical;
+    a.kind = BoardAction::PHYSICAL;
     a.channel = c;
     a.physical = value;
     return a;
@@ -38,7 +38,7 @@ uint8_t ReadWinbond(EmulatedBoard& b, uint8_t reg) {
 
 TEST(EmulatedWinbond, IndexLatchBusyFlagAndBanks) {
     FakeClock clock;
-    EmulatedBoard board(BoardKind::Winbond, clock.Fn());
+    EmulatedBoard board(BoardKind::WINBOND, clock.Fn());
     board.Out(WINBOND_INDEX_PORT, 0x20);
     EXPECT_EQ(board.In(WINBOND_INDEX_PORT), 0x20) << "the index reads back with the busy flag clear";
     board.Out(WINBOND_INDEX_PORT, 0xA7);
@@ -63,12 +63,12 @@ TEST(EmulatedWinbond, IndexLatchBusyFlagAndBanks) {
     EXPECT_EQ(board.Winbond()->FanDivisor(1), 2);
 
     std::string error;
-    ASSERT_TRUE(board.Apply(Fault(BoardFault::BusyStuck), error));
+    ASSERT_TRUE(board.Apply(Fault(BoardFault::BUSY_STUCK), &error));
     board.Out(WINBOND_INDEX_PORT, 0x20);
     EXPECT_EQ(board.In(WINBOND_INDEX_PORT), 0xA0);
     BoardAction clear;
-    clear.kind = BoardAction::ClearFaults;
-    ASSERT_TRUE(board.Apply(clear, error));
+    clear.kind = BoardAction::CLEAR_FAULTS;
+    ASSERT_TRUE(board.Apply(clear, &error));
     EXPECT_EQ(board.In(WINBOND_INDEX_PORT), 0x20);
 }
 
@@ -93,7 +93,7 @@ TEST(EmulatedViaMonitor, ConfigurationRegistersBehaveAsDetectionExpects) {
 }
 
 TEST(EmulatedViaMonitor, PortWindowOpensOnlyWhenAssignedAndEnabled) {
-    EmulatedBoard board(BoardKind::Via596);
+    EmulatedBoard board(BoardKind::VIA596);
     ViaMonitor& via = *board.Via();
     via.SetRegister(0x20, 0x77, false);
     EXPECT_EQ(board.In(0x6020), 0xFF);
@@ -130,54 +130,54 @@ TEST(EmulatedViaMonitor, WriteToConfigRegisterChangesNoOtherRegister) {
 }
 
 TEST(EmulatedBoard, PciFaults) {
-    EmulatedBoard board(BoardKind::Via686);
+    EmulatedBoard board(BoardKind::VIA686);
     std::string error;
     uint8_t bus = 0, fn = 0;
     uint32_t v = 0;
     EXPECT_TRUE(board.Present());
     ASSERT_EQ(board.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, fn), PCI_OK);
 
-    ASSERT_TRUE(board.Apply(Fault(BoardFault::PciFindFails), error));
+    ASSERT_TRUE(board.Apply(Fault(BoardFault::PCI_FIND_FAILS), &error));
     EXPECT_NE(board.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, fn), PCI_OK);
     EXPECT_EQ(board.ReadConfig(bus, fn, VIA_BASE_REGISTER, 2, v), PCI_OK);
 
-    ASSERT_TRUE(board.Apply(Fault(BoardFault::PciReadFails), error));
+    ASSERT_TRUE(board.Apply(Fault(BoardFault::PCI_READ_FAILS), &error));
     v = 0x1234;
     EXPECT_NE(board.ReadConfig(bus, fn, VIA_BASE_REGISTER, 2, v), PCI_OK);
     EXPECT_EQ(v, 0x1234u);
 
-    ASSERT_TRUE(board.Apply(Fault(BoardFault::PciWriteFails), error));
+    ASSERT_TRUE(board.Apply(Fault(BoardFault::PCI_WRITE_FAILS), &error));
     EXPECT_NE(board.WriteConfig(bus, fn, VIA_BASE_REGISTER, 2, 0x6000), PCI_OK);
     EXPECT_EQ(board.Via()->ConfigRead(VIA_BASE_REGISTER, 2), 0x0001u) << "a failed write writes nothing";
 
-    ASSERT_TRUE(board.Apply(Fault(BoardFault::PciMissing), error));
+    ASSERT_TRUE(board.Apply(Fault(BoardFault::PCI_MISSING), &error));
     EXPECT_FALSE(board.Present());
-    EXPECT_TRUE(board.HasFault(BoardFault::PciMissing));
+    EXPECT_TRUE(board.HasFault(BoardFault::PCI_MISSING));
 }
 
 TEST(EmulatedBoard, NothingAnswersOnUndecodedPorts) {
-    EmulatedBoard none(BoardKind::None);
+    EmulatedBoard none(BoardKind::NONE);
     EXPECT_EQ(none.In(WINBOND_INDEX_PORT), 0xFF);
     none.Out(WINBOND_INDEX_PORT, 0x20);
     EXPECT_EQ(none.In(WINBOND_INDEX_PORT), 0xFF);
     uint8_t bus = 0, fn = 0;
     EXPECT_NE(none.Find(VIA_VENDOR, VIA_686_MONITOR, 0, bus, fn), PCI_OK);
-    EmulatedBoard via(BoardKind::Via686);
+    EmulatedBoard via(BoardKind::VIA686);
     EXPECT_EQ(via.In(WINBOND_INDEX_PORT), 0xFF) << "a VIA-only board has no Winbond-class chip";
 }
 
 TEST(EmulatedBoard, TimelineStepsTakeEffectWhenTheClockReachesThem) {
     FakeClock clock;
-    EmulatedBoard board(BoardKind::Winbond, clock.Fn());
+    EmulatedBoard board(BoardKind::WINBOND, clock.Fn());
     std::vector<BoardStep> steps(2);
     steps[0].atMs = 10000;
     BoardAction raw;
-    raw.kind = BoardAction::WinbondRaw;
+    raw.kind = BoardAction::WINBOND_RAW;
     raw.reg = 0x27;
     raw.value = 77;
     steps[0].actions.emplace_back(1, raw);
     steps[1].atMs = 20000;
-    steps[1].actions.emplace_back(2, Fault(BoardFault::BusyStuck));
+    steps[1].actions.emplace_back(2, Fault(BoardFault::BUSY_STUCK));
     board.SetTimeline(steps);
     uint8_t before = ReadWinbond(board, 0x27);
     clock.ms = 9999;
@@ -190,18 +190,18 @@ TEST(EmulatedBoard, TimelineStepsTakeEffectWhenTheClockReachesThem) {
 }
 
 TEST(EmulatedBoard, JitterMovesPhysicalValuesByOneStepAndNeverRawOnes) {
-    EmulatedBoard board(BoardKind::Winbond);
+    EmulatedBoard board(BoardKind::WINBOND);
     std::string error;
-    ASSERT_TRUE(board.Apply(Physical(BoardChannel::VCore, 2.8), error)) << error;
+    ASSERT_TRUE(board.Apply(Physical(BoardChannel::VCORE, 2.8), &error)) << error;
     BoardAction raw;
-    raw.kind = BoardAction::WinbondRaw;
+    raw.kind = BoardAction::WINBOND_RAW;
     raw.reg = 0x27;
     raw.value = 40;
-    ASSERT_TRUE(board.Apply(raw, error));
+    ASSERT_TRUE(board.Apply(raw, &error));
     BoardAction on;
-    on.kind = BoardAction::Jitter;
+    on.kind = BoardAction::JITTER;
     on.on = true;
-    ASSERT_TRUE(board.Apply(on, error));
+    ASSERT_TRUE(board.Apply(on, &error));
     std::set<uint8_t> vcore, temp;
     for (int i = 0; i < 500; ++i) {
         vcore.insert(ReadWinbond(board, 0x20));
@@ -214,22 +214,22 @@ TEST(EmulatedBoard, JitterMovesPhysicalValuesByOneStepAndNeverRawOnes) {
 }
 
 TEST(EmulatedBoard, PhysicalValuesTheChipCannotShowAreRefused) {
-    EmulatedBoard via(BoardKind::Via686);
+    EmulatedBoard via(BoardKind::VIA686);
     std::string error;
-    EXPECT_FALSE(via.Apply(Physical(BoardChannel::M12V, -12), error));
+    EXPECT_FALSE(via.Apply(Physical(BoardChannel::M12V, -12), &error));
     EXPECT_NE(error.find("M12V"), std::string::npos) << error;
     BoardAction fan3;
-    fan3.kind = BoardAction::Stalled;
-    fan3.channel = BoardChannel::Fan3;
-    EXPECT_FALSE(via.Apply(fan3, error));
-    EmulatedBoard winbond(BoardKind::Winbond);
+    fan3.kind = BoardAction::STALLED;
+    fan3.channel = BoardChannel::FAN3;
+    EXPECT_FALSE(via.Apply(fan3, &error));
+    EmulatedBoard winbond(BoardKind::WINBOND);
     uint8_t before = winbond.Winbond()->Register(0, 0x20);
-    EXPECT_FALSE(winbond.Apply(Physical(BoardChannel::VCore, 9.0), error));
+    EXPECT_FALSE(winbond.Apply(Physical(BoardChannel::VCORE, 9.0), &error));
     EXPECT_EQ(error, "VCore 9 is outside what the chip can show (0 to 4.08)");
     EXPECT_EQ(winbond.Winbond()->Register(0, 0x20), before) << "a refused value changes nothing";
-    EXPECT_FALSE(winbond.Apply(Physical(BoardChannel::M5V, 5.0), error)) << "a negative rail";
-    EXPECT_FALSE(winbond.Apply(Physical(BoardChannel::Temp1, -5), error));
-    EXPECT_TRUE(winbond.Apply(Physical(BoardChannel::VCore, 4.087), error)) << "within half a step of the top";
+    EXPECT_FALSE(winbond.Apply(Physical(BoardChannel::M5V, 5.0), &error)) << "a negative rail";
+    EXPECT_FALSE(winbond.Apply(Physical(BoardChannel::TEMP1, -5), &error));
+    EXPECT_TRUE(winbond.Apply(Physical(BoardChannel::VCORE, 4.087), &error)) << "within half a step of the top";
     EXPECT_EQ(winbond.Winbond()->Register(0, 0x20), 255);
 }
 

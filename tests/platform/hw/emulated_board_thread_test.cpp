@@ -13,14 +13,14 @@ namespace {
 // board itself must stay whole even when a reader and a change overlap.
 TEST(EmulatedBoardThreads, ReadsDuringChangesSeeOneValueOrTheOther) {
     std::atomic<uint64_t> now{0};
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::Via686, [&now] { return now.load(); });
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::VIA686, [&now] { return now.load(); });
     board->Via()->SetConfigWord(VIA_BASE_REGISTER, 0x6001);
     board->Via()->SetConfigWord(VIA_ENABLE_REGISTER, 0x0001);
     std::vector<BoardStep> steps(50);
     for (size_t i = 0; i < steps.size(); ++i) {
         steps[i].atMs = (i + 1) * 10;
         BoardAction a;
-        a.kind = BoardAction::ViaRaw;
+        a.kind = BoardAction::VIA_RAW;
         a.reg = 0x23;
         a.value = i % 2 ? 0x11 : 0x22;
         steps[i].actions.emplace_back(int(i + 1), a);
@@ -32,10 +32,10 @@ TEST(EmulatedBoardThreads, ReadsDuringChangesSeeOneValueOrTheOther) {
         std::string error;
         for (int i = 0; i < 2000; ++i) {
             BoardAction a;
-            a.kind = BoardAction::ViaRaw;
+            a.kind = BoardAction::VIA_RAW;
             a.reg = 0x22;
             a.value = i % 2 ? 0xAA : 0x55;
-            board->Apply(a, error);
+            board->Apply(a, &error);
             now.store(uint64_t(i) / 4);
         }
         done = true;

@@ -29,22 +29,22 @@ protected:
 TEST_F(HardwareSelection, HostIsTheDefault) {
     unsetenv("TORVIS_HARDWARE");
     std::string error;
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     EXPECT_NE(dynamic_cast<LinuxPortBus*>(ActivePortBus().get()), nullptr);
     EXPECT_NE(dynamic_cast<SysfsPciHost*>(ActivePciHost().get()), nullptr);
     EXPECT_EQ(ActiveBoard(), nullptr);
     setenv("TORVIS_HARDWARE", "host", 1);
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     EXPECT_EQ(ActiveBoard(), nullptr);
 }
 
 TEST_F(HardwareSelection, EmulatedWithoutScenarioIsTheDemoBoard) {
     setenv("TORVIS_HARDWARE", "emulated", 1);
     std::string error;
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     auto board = ActiveBoard();
     ASSERT_NE(board, nullptr);
-    EXPECT_EQ(board->Kind(), BoardKind::Winbond);
+    EXPECT_EQ(board->Kind(), BoardKind::WINBOND);
     EXPECT_EQ(ActivePortBus().get(), static_cast<PortBus*>(board.get()));
     EXPECT_EQ(ActivePciHost().get(), static_cast<PciHost*>(board.get()));
 }
@@ -56,24 +56,24 @@ TEST_F(HardwareSelection, EmulatedWithScenarioBuildsItsBoard) {
     setenv("TORVIS_HARDWARE", "emulated", 1);
     setenv("TORVIS_SCENARIO", path.c_str(), 1);
     std::string error;
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     ASSERT_NE(ActiveBoard(), nullptr);
-    EXPECT_EQ(ActiveBoard()->Kind(), BoardKind::Via596);
+    EXPECT_EQ(ActiveBoard()->Kind(), BoardKind::VIA596);
 }
 
 TEST_F(HardwareSelection, ErrorsLeaveTheSelectionAlone) {
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond);
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::WINBOND);
     InstallBoard(board);
     std::string error;
     setenv("TORVIS_HARDWARE", "Emulated", 1);
-    EXPECT_FALSE(SelectHardwareFromEnvironment(error));
+    EXPECT_FALSE(SelectHardwareFromEnvironment(&error));
     EXPECT_EQ(error, "TORVIS_HARDWARE must be \"host\", \"kernel\" or \"emulated\", not \"Emulated\"");
     test_support::ScratchDir scratch("hardware");
     std::string path = scratch.File("bad.scn");
     std::ofstream(path) << "board winbond\nVCore high\n";
     setenv("TORVIS_HARDWARE", "emulated", 1);
     setenv("TORVIS_SCENARIO", path.c_str(), 1);
-    EXPECT_FALSE(SelectHardwareFromEnvironment(error));
+    EXPECT_FALSE(SelectHardwareFromEnvironment(&error));
     EXPECT_EQ(error, path + ":2: not a number: \"high\"");
     EXPECT_EQ(ActiveBoard(), board);
 }
@@ -94,12 +94,12 @@ TEST_F(SensorsConfig, HostAndKernelBothOpenTheKernelsSensors) {
     setenv("TORVIS_SENSORS_CONFIG", Write("ok.conf", "chip \"nct6798-*\"\n    label in0 \"Vcore\"\n").c_str(), 1);
     std::string error;
     setenv("TORVIS_HARDWARE", "host", 1);
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     EXPECT_NE(ActiveKernelSensors(), nullptr);
     EXPECT_NE(dynamic_cast<LinuxPortBus*>(ActivePortBus().get()), nullptr);
 
     setenv("TORVIS_HARDWARE", "kernel", 1);
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     EXPECT_NE(ActiveKernelSensors(), nullptr);
     EXPECT_EQ(dynamic_cast<LinuxPortBus*>(ActivePortBus().get()), nullptr) << "the kernel's sensors alone";
     EXPECT_EQ(dynamic_cast<SysfsPciHost*>(ActivePciHost().get()), nullptr);
@@ -107,7 +107,7 @@ TEST_F(SensorsConfig, HostAndKernelBothOpenTheKernelsSensors) {
     EXPECT_FALSE(ActivePciHost()->Present());
 
     setenv("TORVIS_HARDWARE", "emulated", 1);
-    ASSERT_TRUE(SelectHardwareFromEnvironment(error)) << error;
+    ASSERT_TRUE(SelectHardwareFromEnvironment(&error)) << error;
     EXPECT_EQ(ActiveKernelSensors(), nullptr) << "an emulated board has no kernel sensors";
 }
 
@@ -128,14 +128,14 @@ TEST_F(SensorsConfig, UnreadableConfigurationIsFileLineZero) {
     };
     // A FIFO without a writer: opening it must not wait for one.
     ASSERT_EQ(::mkfifo((dir + "/fifo.conf").c_str(), 0600), 0);
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond);
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::WINBOND);
     for (const char* hardware : {"host", "kernel"}) {
         for (const auto& c : cases) {
             InstallBoard(board);
             setenv("TORVIS_HARDWARE", hardware, 1);
             setenv("TORVIS_SENSORS_CONFIG", c.path.c_str(), 1);
             std::string error;
-            EXPECT_FALSE(SelectHardwareFromEnvironment(error)) << c.path;
+            EXPECT_FALSE(SelectHardwareFromEnvironment(&error)) << c.path;
             EXPECT_EQ(error, c.error) << hardware;
             EXPECT_EQ(ActiveBoard(), board) << "the selection stays";
         }
@@ -145,7 +145,7 @@ TEST_F(SensorsConfig, UnreadableConfigurationIsFileLineZero) {
 // A backend handed out stays whole while its holder uses it, even when
 // another selection replaces it and drops every other owner.
 TEST_F(HardwareSelection, AHeldBackendOutlivesItsReplacement) {
-    auto board = std::make_shared<EmulatedBoard>(BoardKind::Winbond);
+    auto board = std::make_shared<EmulatedBoard>(BoardKind::WINBOND);
     std::weak_ptr<EmulatedBoard> watch = board;
     InstallBoard(std::move(board));
     std::shared_ptr<PortBus> ports = ActivePortBus();

@@ -16,8 +16,8 @@ namespace {
 std::string ErrorOf(const std::string& text) {
     Scenario s;
     std::string error;
-    if (!ParseScenario(text, "t.scn", s, error)) return error;
-    if (!BuildScenarioBoard(s, {}, error)) return error;
+    if (!ParseScenario(text, "t.scn", s, &error)) return error;
+    if (!BuildScenarioBoard(s, {}, &error)) return error;
     return "";
 }
 
@@ -93,8 +93,8 @@ TEST(ScenarioReader, AcceptsTheWholeLanguage) {
         "at 0x14\n";
     Scenario s;
     std::string error;
-    ASSERT_TRUE(ParseScenario(text, "x", s, error)) << error;
-    EXPECT_EQ(s.board, BoardKind::WinbondVia686);
+    ASSERT_TRUE(ParseScenario(text, "x", s, &error)) << error;
+    EXPECT_EQ(s.board, BoardKind::WINBOND_VIA686);
     ASSERT_EQ(s.steps.size(), 4u);
     EXPECT_EQ(s.steps[0].atMs, 0u);
     EXPECT_EQ(s.steps[0].actions.size(), 14u);
@@ -104,7 +104,7 @@ TEST(ScenarioReader, AcceptsTheWholeLanguage) {
     EXPECT_EQ(s.steps[1].actions.at(0).first, 17) << "each change remembers its line";
     EXPECT_EQ(s.steps[0].actions.at(8).second.bank, 2);
     EXPECT_EQ(s.steps[0].actions.at(8).second.reg, 0x5F) << "hex digits in either case";
-    ASSERT_TRUE(BuildScenarioBoard(s, {}, error)) << error;
+    ASSERT_TRUE(BuildScenarioBoard(s, {}, &error)) << error;
 }
 
 TEST(ScenarioReader, RawStatementsSetRegistersExactlyAndTheTimelineRunsOnTheClock) {
@@ -112,9 +112,9 @@ TEST(ScenarioReader, RawStatementsSetRegistersExactlyAndTheTimelineRunsOnTheCloc
     Scenario s;
     std::string error;
     ASSERT_TRUE(
-        ParseScenario("board winbond\nwinbond 0x27 0xE7\nwinbond 1:0x50 40\nat 10\nwinbond 0x27 50\n", "x", s, error));
+        ParseScenario("board winbond\nwinbond 0x27 0xE7\nwinbond 1:0x50 40\nat 10\nwinbond 0x27 50\n", "x", s, &error));
     auto board = BuildScenarioBoard(
-        s, [&] { return now; }, error);
+        s, [&] { return now; }, &error);
     ASSERT_TRUE(board) << error;
     EXPECT_EQ(board->Winbond()->Register(0, 0x27), 0xE7);
     EXPECT_EQ(board->Winbond()->Register(1, 0x50), 40);
@@ -127,9 +127,9 @@ TEST(ScenarioReader, RawStatementsSetRegistersExactlyAndTheTimelineRunsOnTheCloc
 
 TEST(ScenarioReader, FileThatCannotBeOpenedOrReadIsReportedWithItsName) {
     std::string error;
-    EXPECT_EQ(LoadScenarioBoard("/nonexistent/board.scn", {}, error), nullptr);
+    EXPECT_EQ(LoadScenarioBoard("/nonexistent/board.scn", {}, &error), nullptr);
     EXPECT_EQ(error, "/nonexistent/board.scn:0: cannot open the scenario (No such file or directory)");
-    EXPECT_EQ(LoadScenarioBoard(::testing::TempDir(), {}, error), nullptr);
+    EXPECT_EQ(LoadScenarioBoard(::testing::TempDir(), {}, &error), nullptr);
     EXPECT_EQ(error, ::testing::TempDir() + ":0: cannot read the scenario (it is a directory, not a regular file)");
 }
 
@@ -146,7 +146,7 @@ TEST(ScenarioReader, OnlyARegularFileIsRead) {
     };
     for (const auto& [path, kind] : cases) {
         std::string error;
-        EXPECT_EQ(LoadScenarioBoard(path, {}, error), nullptr) << path;
+        EXPECT_EQ(LoadScenarioBoard(path, {}, &error), nullptr) << path;
         EXPECT_EQ(error, path + ":0: cannot read the scenario (it is " + kind + ", not a regular file)");
     }
 }
@@ -171,12 +171,12 @@ TEST(ScenarioReader, AFileLargerThanTheBoundIsReportedAtTheLineWhereItPassesIt) 
         for (size_t written = 14; written <= SCENARIO_MAX_SIZE; written += comment.size()) out << comment;
     }
     std::string error;
-    EXPECT_EQ(LoadScenarioBoard(path, {}, error), nullptr);
+    EXPECT_EQ(LoadScenarioBoard(path, {}, &error), nullptr);
     // 14 bytes of the first line, then 100 a line: byte 1048576 is in line 10487.
     EXPECT_EQ(error, path + ":10487: the scenario is larger than 1048576 bytes");
     std::filesystem::resize_file(path, SCENARIO_MAX_SIZE);
     error.clear();
-    EXPECT_NE(LoadScenarioBoard(path, {}, error), nullptr) << error;
+    EXPECT_NE(LoadScenarioBoard(path, {}, &error), nullptr) << error;
     std::filesystem::remove_all(dir);
 }
 
@@ -190,7 +190,7 @@ TEST(ScenarioReader, EveryScenarioShippedWithTheTestsIsReadable) {
           "via-pci-missing.scn", "via-pci-read-fails.scn", "via-write-fails-unassigned.scn",
           "via-write-fails-assigned.scn", "timeline-fan-stall.scn", "timeline-overheat.scn", "winbond-jitter.scn"}) {
         std::string error;
-        EXPECT_TRUE(LoadScenarioBoard(dir + name, {}, error)) << error;
+        EXPECT_TRUE(LoadScenarioBoard(dir + name, {}, &error)) << error;
     }
 }
 

@@ -46,18 +46,18 @@ TEST(BeepSetting, ParsesEveryValue) {
         beep::Backend backend;
         const char* logPath;
     } cases[] = {
-        {nullptr, beep::Backend::Auto, ""},
-        {"", beep::Backend::Auto, ""},
-        {"auto", beep::Backend::Auto, ""},
-        {"audio", beep::Backend::Audio, ""},
-        {"speaker", beep::Backend::Speaker, ""},
-        {"off", beep::Backend::Off, ""},
-        {"log:/tmp/a b", beep::Backend::Log, "/tmp/a b"},
-        {"log:", beep::Backend::Invalid, ""},
-        {"LOG:/x", beep::Backend::Invalid, ""},
-        {"Audio", beep::Backend::Invalid, ""},
-        {"beep", beep::Backend::Invalid, ""},
-        {"off ", beep::Backend::Invalid, ""},
+        {nullptr, beep::Backend::AUTO, ""},
+        {"", beep::Backend::AUTO, ""},
+        {"auto", beep::Backend::AUTO, ""},
+        {"audio", beep::Backend::AUDIO, ""},
+        {"speaker", beep::Backend::SPEAKER, ""},
+        {"off", beep::Backend::OFF, ""},
+        {"log:/tmp/a b", beep::Backend::LOG, "/tmp/a b"},
+        {"log:", beep::Backend::INVALID, ""},
+        {"LOG:/x", beep::Backend::INVALID, ""},
+        {"Audio", beep::Backend::INVALID, ""},
+        {"beep", beep::Backend::INVALID, ""},
+        {"off ", beep::Backend::INVALID, ""},
     };
     for (const Case& c : cases) {
         beep::Setting setting = beep::ParseSetting(c.value);

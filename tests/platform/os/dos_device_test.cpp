@@ -14,7 +14,7 @@ namespace {
 class OemHelperDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        board = std::make_shared<EmulatedBoard>(BoardKind::Via686);
+        board = std::make_shared<EmulatedBoard>(BoardKind::VIA686);
         InstallBoard(board);
     }
     void TearDown() override {
@@ -50,9 +50,9 @@ TEST_F(OemHelperDevice, OpensOnlyTheHelperAndOnlyWhenPciAccessExists) {
 
     std::string error;
     BoardAction missing;
-    missing.kind = BoardAction::SetFault;
-    missing.fault = BoardFault::PciMissing;
-    ASSERT_TRUE(board->Apply(missing, error));
+    missing.kind = BoardAction::SET_FAULT;
+    missing.fault = BoardFault::PCI_MISSING;
+    ASSERT_TRUE(board->Apply(missing, &error));
     h = 0;
     EXPECT_EQ(DosOpen("OEMHLP$", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, 0x40, 0), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(h, 0u);

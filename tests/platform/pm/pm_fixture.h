@@ -85,7 +85,7 @@ protected:
 
     // Dispatches everything queued for this thread without waiting; returns
     // false when WM_QUIT was read.
-    bool Pump() { return test_support::DispatchQueued(hab, test_support::OnQuit::Stop) == 0; }
+    bool Pump() { return test_support::DispatchQueued(hab, test_support::OnQuit::STOP) == 0; }
 
     HWND Recorder(HWND parent, LONG x, LONG y, LONG cx, LONG cy, ULONG style = WS_VISIBLE, USHORT id = 1) {
         return WinCreateWindow(parent, RECORDER, "", style, x, y, cx, cy, parent, HWND_TOP, id, nullptr, nullptr);
