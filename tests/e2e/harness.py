@@ -177,7 +177,35 @@ class Program:
             return f.read()
 
 
-class XSession:
+class ProgramsSession:
+    """What every session does with the programs it started (self.programs)
+    and its folder (self.dir) at its end."""
+
+    def stop(self):
+        for program in reversed(self.programs):
+            if program.running():
+                try:
+                    os.killpg(program.pid, 15)
+                except ProcessLookupError:
+                    pass
+                try:
+                    program.wait(5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(program.pid, 9)
+                    program.wait(5)
+        self.programs = []
+        if self in _live_sessions:
+            _live_sessions.remove(self)
+
+    def cleanup(self, keep=False):
+        self.stop()
+        if keep or os.environ.get("TORVIS_E2E_KEEP"):
+            print("session files kept in", self.dir)
+        else:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class XSession(ProgramsSession):
     """A private X display with an optional window manager."""
 
     def __init__(self, wm=WM, screens=None, weston_scale=1):
@@ -310,29 +338,6 @@ class XSession:
                 self.programs.remove(probe)
                 wait_for(lambda: not self.windows("wm-probe", visible=False), timeout=5,
                          what="the probe window to go")
-
-    def stop(self):
-        for program in reversed(self.programs):
-            if program.running():
-                try:
-                    os.killpg(program.pid, 15)
-                except ProcessLookupError:
-                    pass
-                try:
-                    program.wait(5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(program.pid, 9)
-                    program.wait(5)
-        self.programs = []
-        if self in _live_sessions:
-            _live_sessions.remove(self)
-
-    def cleanup(self, keep=False):
-        self.stop()
-        if keep or os.environ.get("TORVIS_E2E_KEEP"):
-            print("session files kept in", self.dir)
-        else:
-            shutil.rmtree(self.dir, ignore_errors=True)
 
     # ---- programs ----
 

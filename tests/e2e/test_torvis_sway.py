@@ -9,7 +9,6 @@ again."""
 
 import json
 import os
-import shutil
 import subprocess
 import tempfile
 import unittest
@@ -30,7 +29,7 @@ OWN_EDGE = 3
 NOBODY = 65534
 
 
-class SwaySession:
+class SwaySession(harness.ProgramsSession):
     """sway on its headless backend: its sockets in a runtime folder of the
     session, a plain background and a red title bar of its own."""
 
@@ -136,29 +135,6 @@ class SwaySession:
             with open(os.path.join(self.dir, "%02d-%s.ppm" % (self._shots, name)), "wb") as f:
                 f.write(blob)
         return parse_ppm(blob)
-
-    def stop(self):
-        for program in reversed(self.programs):
-            if program.running():
-                try:
-                    os.killpg(program.pid, 15)
-                except ProcessLookupError:
-                    pass
-                try:
-                    program.wait(5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(program.pid, 9)
-                    program.wait(5)
-        self.programs = []
-        if self in harness._live_sessions:
-            harness._live_sessions.remove(self)
-
-    def cleanup(self, keep=False):
-        self.stop()
-        if keep or os.environ.get("TORVIS_E2E_KEEP"):
-            print("session files kept in", self.dir)
-        else:
-            shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def box(rect):
